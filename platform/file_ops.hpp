@@ -1,0 +1,28 @@
+#pragma once
+// Native stand-ins for the DOS file commands and services; no command interpreter.
+#include <string>
+
+bool path_exists(const std::string& dos_path);
+bool is_directory(const std::string& dos_path);
+bool is_regular_file(const std::string& dos_path);
+bool make_directory(const std::string& dos_path);
+// Removes an empty directory.
+bool remove_directory(const std::string& dos_path);
+// Deletes a file; like DOS, refuses directories and read-only files.
+bool delete_file(const std::string& dos_path);
+// Renames; like DOS, refuses when the new name is another existing entry.
+bool rename_file(const std::string& from, const std::string& to);
+// "attrib -r -s -h DIR\*.*": makes the matching files writable and plain.
+void clear_attributes(const std::string& pattern);
+// "del DIR\*.*": deletes the matching entries that are not directories, hidden and system
+// ones too; read-only files only once clear_attributes has made them writable, as in DOS.
+void delete_matching(const std::string& pattern);
+// "copy FILE TARGET": into TARGET when it is a directory, else onto the file TARGET. The
+// source must be a regular file (a symlink is refused); the copy keeps its modification time.
+bool copy_file(const std::string& from, const std::string& to);
+// Current directory as a DOS path with drive, "C:\..." with backslashes.
+std::string current_directory();
+bool change_directory(const std::string& dos_path);
+// Drives: 1 is A. The host has one root, which every drive names; setting is accepted.
+int current_drive();
+void set_current_drive(int drive);

@@ -1,0 +1,185 @@
+#include "platform/programs.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_path.hpp"
+#include "platform/screen.hpp"
+
+extern char** environ;
+
+namespace {
+
+constexpr int NO_FD = -1;
+
+int saved_stdout = NO_FD;  // set by console_save: the original standard output
+int saved_stderr = NO_FD;  // set by console_save: the original standard error
+
+bool is_executable_file(const std::string& host) {
+  struct stat info;
+  return stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(host.c_str(), X_OK) == 0;
+}
+
+bool has_extension(const std::string& dos_path, const char* extension) {
+  std::string name = lower_ascii(dos_name_part(dos_path));
+  size_t length = std::strlen(extension);
+  return name.size() > length && name.compare(name.size() - length, length, extension) == 0;
+}
+
+// The DOS names program_run tries for a path, in order.
+std::vector<std::string> candidate_names(const std::string& path) {
+  if (dos_name_part(path).find('.') == std::string::npos) {
+    // The bare name last: programs built on the host carry no extension.
+    return {path + ".com", path + ".exe", path};
+  }
+  if (has_extension(path, ".exe") || has_extension(path, ".com")) return {path, path.substr(0, path.size() - 4)};
+  return {path};
+}
+
+std::string command_tail(const std::vector<std::string>& args) {
+  std::string tail;
+  for (size_t i = 0; i < args.size(); ++i) tail += (i ? " " : "") + args[i];
+  return tail;
+}
+
+// What a DOS C program finds in argv: the path, then the tail's blank-separated words.
+std::vector<std::string> child_words(const std::string& path, const std::string& tail) {
+  std::vector<std::string> words = {path};
+  std::string word;
+  for (char ch : tail + ' ') {
+    if (ch != ' ' && ch != '\t') {
+      word += ch;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+int decode_status(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) return RUN_ENDED_BY_CTRL_C;
+  return RUN_ENDED_BY_CRITICAL;
+}
+
+// The child starts with every signal at its default and none blocked, whatever the parent does.
+void reset_child_signals(posix_spawnattr_t& attr) {
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+int wait_for(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return RUN_NOT_STARTED;
+  }
+  return decode_status(status);
+}
+
+int spawn_and_wait(const std::string& host, std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  reset_child_signals(attr);
+  // Ctrl-C at the terminal is the child's to handle, as under DOS; the parent waits on.
+  struct sigaction ignore = {}, old_int, old_quit;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  pid_t child = 0;
+  int result = posix_spawn(&child, host.c_str(), nullptr, &attr, argv.data(), environ) == 0
+                   ? wait_for(child) : RUN_NOT_STARTED;
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  posix_spawnattr_destroy(&attr);
+  return result;
+}
+
+int save_descriptor(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+
+// DOS device names a program may reopen a standard stream on.
+bool is_device(const std::string& dos_path, const char* device) {
+  return upper_ascii(dos_name_part(dos_path)) == device;
+}
+
+// Reopens a standard stream; the target is tried first so a failure leaves the stream open.
+bool reopen_stream(FILE* stream, const std::string& dos_path, const char* mode) {
+  std::string host = is_device(dos_path, "NUL") ? "/dev/null" : host_path(dos_path);
+  std::string host_mode;
+  for (const char* flag = mode; *flag; ++flag) {
+    if (*flag != 't') host_mode += *flag;
+  }
+  console_save();
+  std::fflush(stream);
+  FILE* probe = std::fopen(host.c_str(), host_mode.c_str());
+  if (!probe) return false;
+  std::fclose(probe);
+  return std::freopen(host.c_str(), host_mode.c_str(), stream) != nullptr;
+}
+
+bool restore_stream(FILE* stream, int saved, int fd) {
+  console_save();
+  std::fflush(stream);
+  bool ok = saved != NO_FD && dup2(saved, fd) == fd;
+  std::clearerr(stream);
+  return ok;
+}
+
+}  // namespace
+
+std::string program_resolve(const std::string& path) {
+  for (const auto& name : candidate_names(path)) {
+    std::string host = host_path(name);
+    if (is_executable_file(host)) return host;
+  }
+  return "";
+}
+
+int program_run(const std::string& path, const std::vector<std::string>& args) {
+  std::string tail = command_tail(args);
+  if (tail.size() > static_cast<size_t>(COMMAND_TAIL_MAX)) return RUN_NOT_STARTED;
+  std::string host = program_resolve(path);
+  if (host.empty()) return RUN_NOT_STARTED;
+  std::fflush(nullptr);
+  screen_flush();
+  return spawn_and_wait(host, child_words(path, tail));
+}
+
+void console_save() {
+  if (saved_stdout == NO_FD) saved_stdout = save_descriptor(STDOUT_FILENO);
+  if (saved_stderr == NO_FD) saved_stderr = save_descriptor(STDERR_FILENO);
+}
+
+bool stdout_reopen(const std::string& dos_path, const char* mode) {
+  if (is_device(dos_path, "CON")) return stdout_restore();
+  return reopen_stream(stdout, dos_path, mode);
+}
+
+bool stderr_reopen(const std::string& dos_path, const char* mode) {
+  if (is_device(dos_path, "CON")) return stderr_restore();
+  return reopen_stream(stderr, dos_path, mode);
+}
+
+bool stdout_restore() { return restore_stream(stdout, saved_stdout, STDOUT_FILENO); }
+
+bool stderr_restore() { return restore_stream(stderr, saved_stderr, STDERR_FILENO); }
+
+void console_write(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,81 @@
+#include "tests/test_support.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "velmoro-test-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  char* made = mkdtemp(buffer.data());
+  path_ = made ? made : "";
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  // Read-only files must not keep the tree alive.
+  for (auto it = fs::recursive_directory_iterator(path_, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+  }
+  fs::remove_all(path_, error);
+}
+
+void write_file(const std::string& host_path, const std::string& bytes) {
+  fs::create_directories(fs::path(host_path).parent_path());
+  std::ofstream out(host_path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string read_file(const std::string& host_path) {
+  std::ifstream in(host_path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool host_exists(const std::string& host_path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(host_path, error));
+}
+
+std::vector<std::string> list_dir(const std::string& host_path) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(host_path, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void install_fake_tool(const std::string& dir, const std::string& name) {
+  fs::create_directories(dir);
+  fs::copy_file(FAKE_TOOL_PATH, fs::path(dir) / name, fs::copy_options::overwrite_existing);
+}
+
+void script_fake_tool(const std::string& record_dir, const std::string& name,
+                      const std::vector<std::string>& codes) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+  std::ofstream out(record_dir + "/codes", std::ios::app);
+  out << lower;
+  for (const auto& code : codes) out << ' ' << code;
+  out << '\n';
+}
+
+std::vector<std::string> fake_tool_calls(const std::string& record_dir) {
+  std::vector<std::string> calls;
+  std::ifstream in(record_dir + "/calls");
+  for (std::string line; std::getline(in, line);) calls.push_back(line);
+  return calls;
+}
+
+void use_fake_tool_record(const std::string& record_dir) {
+  setenv("FAKE_TOOL_DIR", record_dir.c_str(), 1);
+}

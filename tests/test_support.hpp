@@ -1,0 +1,41 @@
+#pragma once
+// Shared helpers of the tests: a temporary directory that is removed afterwards, small
+// file helpers, and the fake tool's record.
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary directory; removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // The directory, without a trailing '/'.
+  const std::string& path() const { return path_; }
+  // A path inside the directory.
+  std::string at(const std::string& relative) const { return path_ + "/" + relative; }
+
+ private:
+  std::string path_;
+};
+
+// Writes bytes to a host file, creating the parent directories.
+void write_file(const std::string& host_path, const std::string& bytes);
+// The bytes of a host file; "" when it is missing.
+std::string read_file(const std::string& host_path);
+bool host_exists(const std::string& host_path);
+// The names in a host directory, sorted; "." and ".." left out.
+std::vector<std::string> list_dir(const std::string& host_path);
+
+// The fake tool: installs it under a name (a copy of the fake tool binary) in a directory.
+void install_fake_tool(const std::string& dir, const std::string& name);
+// Scripts the exit codes of the fake tool: each call of the tool named name (its file
+// name, case-insensitive) takes the next code; the last one repeats. A code "INT" or
+// "TERM" makes it end by that signal. The script lives in record_dir.
+void script_fake_tool(const std::string& record_dir, const std::string& name,
+                      const std::vector<std::string>& codes);
+// The calls recorded in record_dir, one string per call: argv joined with '|'.
+std::vector<std::string> fake_tool_calls(const std::string& record_dir);
+// Points the fake tool at record_dir (sets FAKE_TOOL_DIR in this process's environment).
+void use_fake_tool_record(const std::string& record_dir);

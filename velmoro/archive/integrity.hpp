@@ -1,0 +1,8 @@
+#pragma once
+// Testing an archive in place, or by unpacking it into the work directory.
+#include <string>
+
+// The archiver's test: 0 passed, else the failure (the upload is disposed of).
+int test_archive_integrity(const std::string& path, const std::string& name);
+// Unpacks into the work directory: 0 passed, else the failure.
+int extract_archive(const std::string& path, const std::string& name);

@@ -1,0 +1,76 @@
+#include "velmoro/driver/config_load.hpp"
+
+#include "common/config.hpp"
+#include "platform/dos_path.hpp"
+#include "velmoro/driver/run_state.hpp"
+
+namespace {
+
+bool contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+void lower_in_place(std::string& field) { field = lower_ascii(field); }
+
+struct ToolName {
+  std::string Config::* directory;
+  const char* file_name;
+};
+
+const ToolName TOOL_NAMES[] = {
+    {&Config::arj_path, "arj.exe"},         {&Config::lha_path, "lha.exe"},
+    {&Config::pkzip_path, "pkzip.exe"},     {&Config::pkunzip_path, "pkunzip.exe"},
+    {&Config::pak_path, "pak.exe"},         {&Config::zoo_path, "zoo.exe"},
+    {&Config::pkpak_path, "pkpak.exe"},     {&Config::pkunpak_path, "pkunpak.exe"},
+    {&Config::sqz_path, "sqz.exe"},         {&Config::giftest_path, "giftest.exe"},
+    {&Config::recom_path, "recom.exe"},     {&Config::tdcheck_path, "tdcheck.exe"},
+    {&Config::slmail_path, "slmail.exe"},   {&Config::validate_path, "validate.exe"},
+    {&Config::uplist_path, "uplist.bbs"},
+};
+
+struct TargetLetter {
+  char letter;
+  int16_t kind;
+};
+
+const TargetLetter TARGET_LETTERS[] = {
+    {'c', KIND_ZIP}, {'a', KIND_ARJ}, {'b', KIND_LZH}, {'d', KIND_PAK},
+    {'e', KIND_ZOO}, {'f', KIND_ARC}, {'g', KIND_SQZ}, {'h', KIND_UNKNOWN},
+};
+
+void derive_switches() {
+  Config& c = config;
+  run_state.nav_scanner = contains(c.scanner_path, "nav.exe") || contains(c.scanner_path, "NAV.EXE");
+  for (std::string* field :
+       {&c.conversion_letter, &c.comment_mode, &c.mail_reports, &c.access_action, &c.use_desc_sdi}) {
+    lower_in_place(*field);
+  }
+  run_state.conversion_switch = c.conversion_letter == "h" ? SWITCH_OFF : SWITCH_ON;
+  bool no_scanner = contains(c.scanner_path, "none") || contains(c.scanner_path, "NONE");
+  run_state.scan_switch = no_scanner ? SWITCH_OFF : SWITCH_ON;
+  run_state.move_failed_files = lower_ascii(c.failed_action) == "a" ? 0 : 1;
+}
+
+}  // namespace
+
+void load_config(DosFile* file) {
+  set_velmoro_defaults(config);
+  read_config(file, READ_FOR_VELMORO, config);
+  derive_switches();
+}
+
+void build_tool_paths() {
+  for (const ToolName& tool : TOOL_NAMES) (config.*tool.directory) += tool.file_name;
+}
+
+void select_conversion_target() {
+  for (const TargetLetter& target : TARGET_LETTERS) {
+    if (config.conversion_letter == std::string(1, target.letter)) {
+      run_state.conversion_target = target.kind;
+    }
+  }
+}
+
+bool tool_unavailable(const std::string& directory) {
+  return lower_ascii(directory.substr(0, 4)) == "none";
+}

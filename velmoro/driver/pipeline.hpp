@@ -1,0 +1,15 @@
+#pragma once
+// The per-file pipeline: every stage of one upload, then its end-of-file steps.
+#include <cstdint>
+#include <string>
+
+struct CurrentUpload {
+  std::string file_name;  // the entry's name, upper-cased when its stages start
+  std::string file_path;  // upload_dir + name (identification lower-cases it)
+  uint32_t size = 0;      // the entry's size
+};
+
+// Runs the stages of one upload with their gates, writing the status-table cells.
+void run_file_stages(CurrentUpload& upload);
+// The end-of-file steps: work directory cleared, verdict reported and mailed, log entry.
+void finish_file(const CurrentUpload& upload);

@@ -1,0 +1,6 @@
+#pragma once
+// The activity log entry of each upload.
+#include <string>
+
+// Appends the upload's two-line entry to velmoro.log; nothing for "NO_FILES".
+void write_log_entry(const std::string& name);

@@ -1,0 +1,7 @@
+#pragma once
+// Mailing the report and lowering a caller's access through the board's utilities.
+
+// Mails velmoro.slm to the configured recipients.
+void mail_report();
+// Lowers the caller's access levels after a virus.
+void lower_user_access();

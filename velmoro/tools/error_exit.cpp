@@ -1,0 +1,80 @@
+#include "velmoro/tools/error_exit.hpp"
+
+#include "common/show_text.hpp"
+#include "platform/process.hpp"
+#include "platform/screen.hpp"
+#include "platform/text_file.hpp"
+#include "velmoro/driver/console.hpp"
+#include "velmoro/driver/run_state.hpp"
+#include "velmoro/tools/redirection.hpp"
+#include "velmoro/tools/work_dir.hpp"
+
+namespace {
+
+void remove_work_dir_for_error() {
+  if (!work_dir_exists()) return;
+  clear_work_dir();
+  if (!remove_work_dir()) {
+    show_error_lines("ERROR: Could not remove temporary directory!", "", 3);
+    log_error_line("ERROR: Could not remove temporary directory!");
+    fatal_exit(1);
+  }
+}
+
+}  // namespace
+
+void show_error_lines(const std::string& message, const std::string& second_line,
+                      int cursor_row) {
+  show_text(1, 1, COLOR_LIGHT_RED, COLOR_BLACK, 1, message);
+  if (!second_line.empty()) show_text(2, 1, COLOR_WHITE, COLOR_BLACK, 0, second_line);
+  screen_set_cursor(cursor_row, 1);
+}
+
+void prepare_error_screen() {
+  screen_set_visible_page(0);
+  screen_set_active_page(0);
+  if (screen_mode() && run_state.output_redirected == 1) restore_tool_output();
+  screen_clear();
+  // A failure inside the clean-up calls back here; it must not start the clean-up over.
+  // Before the configuration is read the work directory is not this run's to remove.
+  if (run_state.cleaning_up || !run_state.config_loaded) return;
+  run_state.cleaning_up = true;
+  remove_work_dir_for_error();
+  run_state.cleaning_up = false;
+}
+
+void log_error_line(const std::string& text) {
+  DosFile* log = file_open(LOG_FILE, "at");
+  if (!log) {
+    prepare_error_screen();
+    show_error_lines("ERROR: Log file open failed!", "Internal error!", 4);
+    fatal_exit(1);
+  }
+  file_write(log, text + "\n");
+  file_close(log);
+}
+
+void fatal_exit(int code) {
+  closing_pause(4);
+  file_close_all();
+  process_exit(code);
+}
+
+void fail_run(const std::string& message, const std::string& second_line, int cursor_row,
+              const std::string& log_text) {
+  prepare_error_screen();
+  show_error_lines(message, second_line, cursor_row);
+  if (!log_text.empty()) log_error_line(log_text);
+  fatal_exit(1);
+}
+
+void fail_run(const std::string& message, const std::string& second_line, int cursor_row) {
+  fail_run(message, second_line, cursor_row, message);
+}
+
+void fail_start(const std::string& message, const std::string& second_line, int cursor_row) {
+  prepare_error_screen();
+  show_error_lines(message, second_line, cursor_row);
+  log_error_line(message);
+  process_exit(1);
+}

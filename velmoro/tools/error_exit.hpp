@@ -1,0 +1,27 @@
+#pragma once
+// The one way velmoro ends after an error: screen and disk put in order, the message
+// shown and logged, a four-second pause, exit code 1.
+#include <string>
+
+constexpr const char* LOG_FILE = "velmoro.log";
+
+// Page 0 shown, tool output restored, screen cleared, work directory emptied and removed.
+void prepare_error_screen();
+// Appends the text and a newline to the activity log.
+void log_error_line(const std::string& text);
+// Four pauses with "..", every file closed, then the process ends with the code.
+[[noreturn]] void fatal_exit(int code);
+// The whole convention: prepare_error_screen, message on row 1 (light red, blinking), the
+// optional second line on row 2 (white), cursor to (cursor_row, 1), log_text logged,
+// fatal_exit with 1. An empty log_text logs nothing.
+[[noreturn]] void fail_run(const std::string& message, const std::string& second_line,
+                           int cursor_row, const std::string& log_text);
+// The same with the message itself logged.
+[[noreturn]] void fail_run(const std::string& message, const std::string& second_line,
+                           int cursor_row);
+// The start-up form: the same screen and log line, then the process ends at once with 1.
+[[noreturn]] void fail_start(const std::string& message, const std::string& second_line,
+                             int cursor_row);
+// Shows the two error lines and places the cursor, without preparing or logging.
+void show_error_lines(const std::string& message, const std::string& second_line,
+                      int cursor_row);
