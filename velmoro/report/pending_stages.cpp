@@ -1,11 +1,8 @@
-// Stand-ins for the reporting stages until they are built.
+// Stand-ins for mail, access lowering, the activity log and the upload list until they are built.
 #include "velmoro/report/activity_log.hpp"
 #include "velmoro/report/mail.hpp"
 #include "velmoro/report/upload_list.hpp"
-#include "velmoro/report/upload_report.hpp"
 
-void start_report(const std::string&, uint32_t) {}
-void report_stage(int, int) {}
 void mail_report() {}
 void lower_user_access() {}
 void write_log_entry(const std::string&) {}
