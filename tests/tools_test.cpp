@@ -1,0 +1,221 @@
+// Running tools, the junk files, the work directory and the disposal of failed uploads.
+#include <filesystem>
+
+#include "common/show_text.hpp"
+#include "platform/clock.hpp"
+#include "platform/screen.hpp"
+#include "tests/board_fixture.hpp"
+#include "velmoro/driver/config_load.hpp"
+#include "velmoro/driver/console.hpp"
+#include "velmoro/driver/run_state.hpp"
+#include "velmoro/tools/dispose.hpp"
+#include "velmoro/tools/redirection.hpp"
+#include "velmoro/tools/tool_runner.hpp"
+#include "velmoro/tools/work_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A board whose settings are loaded as velmoro would, without running the pipeline.
+class ToolsTest : public BoardTest {
+ public:
+  void SetUp() override {
+    BoardTest::SetUp();
+    config = settings();
+    build_tool_paths();
+    run_state.config_loaded = true;
+    run_state.upload_dir = uploads_dir() + "/";
+  }
+  // Runs an operation that may end the run; returns the exit code, or -1 if it returned.
+  template <typename F>
+  int ends_run(F operation) {
+    try {
+      operation();
+    } catch (const RunEnded& ended) {
+      return ended.code;
+    }
+    return -1;
+  }
+  std::vector<std::string> calls() { return fake_tool_calls(dir_.path()); }
+};
+
+}  // namespace
+
+TEST_F(ToolsTest, ArgumentsReachTheToolAsADosProgramWouldSeeThem) {
+  EXPECT_EQ(run_tool(config.arj_path, {"e", "-y", "C:\\UP\\GAME.ARJ", "-s comment.dat"}), 0);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0], config.arj_path + "|e|-y|C:\\UP\\GAME.ARJ|-s|comment.dat");
+}
+
+TEST_F(ToolsTest, ExitStatusesComeBackAsTheyAre) {
+  script_fake_tool(dir_.path(), "arj.exe", {"0", "3", "255", "INT", "TERM"});
+  for (int expected : {0, 3, 255, 256, 512}) {
+    EXPECT_EQ(run_tool(config.arj_path, {"t"}), expected);
+  }
+}
+
+TEST_F(ToolsTest, AToolThatCannotStartEndsTheRunNamingIt) {
+  struct Case {
+    std::string path;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {config.lha_path, {"t"}},  // not installed
+      {config.arj_path, {std::string(126, 'a')}},  // tail over 125 characters
+  };
+  for (const Case& c : cases) {
+    fs::remove(board("velmoro.log"));
+    EXPECT_EQ(ends_run([&] { run_tool_or_fail(c.path, c.args, "LHA.EXE"); }), 1);
+    EXPECT_EQ(row(1), "ERROR: Execution of LHA.EXE failed!");
+    EXPECT_EQ(attr(1, 1), 0x8C);
+    EXPECT_EQ(row(2), "May not exist or has wrong path in VELSETUP.");
+    EXPECT_EQ(cursor_row(), 4);
+    EXPECT_EQ(log_text(),
+              "ERROR: Execution of LHA.EXE failed!  Execution terminated!\r\n"
+              "May not exist or has wrong path in VELSETUP.\r\n");
+  }
+  EXPECT_TRUE(calls().empty()) << "a tail over 125 characters never starts the tool";
+  EXPECT_EQ(run_tool(config.arj_path, {std::string(125, 'a')}), 0);
+}
+
+TEST_F(ToolsTest, SqzRunsBetweenTwoScreenSwapsAndGivesItsOwnStatus) {
+  install_fake_tool(dir_.at("tools"), "sqz.exe");
+  script_fake_tool(dir_.path(), "sqz.exe", {"7"});
+  show_text(6, 1, 15, 0, 0, "GAME.SQZ");
+  EXPECT_EQ(run_sqz({"t", "GAME.SQZ"}), 7);
+  std::vector<std::string> seen = calls();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "velswap.exe");
+  EXPECT_EQ(seen[1], config.sqz_path + "|t|GAME.SQZ");
+  EXPECT_EQ(seen[2], "velswap.exe");
+  EXPECT_EQ(screen_visible_page(), 0);
+  EXPECT_EQ(screen_active_page(), 0);
+  EXPECT_EQ(row(6), "GAME.SQZ");
+}
+
+TEST_F(ToolsTest, GiftestOutputGoesToTheJunkFiles) {
+  install_fake_tool(dir_.at("tools"), "giftest.exe");
+  EXPECT_EQ(run_giftest({"PIC.GIF"}), 0);
+  EXPECT_EQ(calls().size(), 3u);
+  EXPECT_EQ(read_file(board("junkout.txt")), "giftest.exe wrote to standard output\n");
+  EXPECT_EQ(read_file(board("junkout1.txt")), "giftest.exe wrote to standard error\n");
+  EXPECT_EQ(run_state.output_redirected, 0);
+}
+
+TEST_F(ToolsTest, AMissingScreenSwapProgramEndsTheRun) {
+  fs::remove(board("velswap.exe"));
+  install_fake_tool(dir_.at("tools"), "sqz.exe");
+  EXPECT_EQ(ends_run([] { run_sqz({"t"}); }), 1);
+  EXPECT_EQ(row(1), "ERROR: Execution of VELSWAP.EXE failed!");
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ToolsTest, TheJunkFilesHoldOnlyTheLastStagesOutput) {
+  redirect_tool_output();
+  run_tool(config.arj_path, {"t"});
+  restore_tool_output();
+  redirect_tool_output();
+  run_tool(config.pkzip_path, {"-v"});
+  restore_tool_output();
+  EXPECT_EQ(read_file(board("junkout.txt")), "pkzip.exe wrote to standard output\n");
+  EXPECT_EQ(read_file(board("junkout1.txt")), "pkzip.exe wrote to standard error\n");
+}
+
+TEST_F(ToolsTest, DisposingOfAFailedUpload) {
+  struct Case {
+    const char* action;
+    int force;
+    FileLocation where;
+    int result;
+    bool gone, copied, forced;
+  };
+  const Case cases[] = {
+      {"A", 0, IN_UPLOAD_DIR, 0, true, false, false},
+      {"b", 0, IN_UPLOAD_DIR, 0, true, true, false},
+      {"B", 1, IN_UPLOAD_DIR, 0, true, false, true},
+      {"C", 0, IN_UPLOAD_DIR, 1, false, false, false},
+      {"A", 0, IN_WORK_DIR, 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + std::to_string(c.force) + std::to_string(c.where));
+    std::string dir = c.where == IN_UPLOAD_DIR ? uploads_dir() : board("WORK");
+    write_file(dir + "/BAD.ZIP", "caller's data");
+    fs::remove(board("FAILED/BAD.ZIP"));
+    run_state.forced_delete = 0;
+    config.failed_action = c.action;
+    EXPECT_EQ(dispose_failed_file("BAD.ZIP", c.where, c.force), c.result);
+    EXPECT_EQ(!host_exists(dir + "/BAD.ZIP"), c.gone);
+    EXPECT_EQ(read_file(board("FAILED/BAD.ZIP")), c.copied ? "caller's data" : "");
+    EXPECT_EQ(run_state.forced_delete, c.forced ? 1 : 0);
+  }
+}
+
+TEST_F(ToolsTest, AFailedCopyStillDeletesTheUpload) {
+  config.failed_action = "B";
+  config.failed_dir = board("MISSING/FAILED");
+  add_upload("BAD.ZIP");
+  EXPECT_EQ(dispose_failed_file("BAD.ZIP", IN_UPLOAD_DIR, 0), 0);
+  EXPECT_FALSE(host_exists(uploads_dir() + "/BAD.ZIP"));
+}
+
+TEST_F(ToolsTest, ClearingTheWorkDirectoryEmptiesOneLevel) {
+  write_file(board("WORK/PLAIN.TXT"), "x");
+  write_file(board("WORK/READONLY.TXT"), "x");
+  fs::permissions(board("WORK/READONLY.TXT"), fs::perms::owner_read);
+  write_file(board("WORK/.hidden"), "x");
+  write_file(board("WORK/SUB/INNER.TXT"), "x");
+  fs::create_symlink(board("reject.dat"), board("WORK/LINK"));
+  clear_work_dir();
+  EXPECT_TRUE(list_dir(board("WORK")).empty());
+  EXPECT_TRUE(host_exists(board("reject.dat"))) << "a link is removed, never followed";
+
+  write_file(board("WORK/SUB/DEEPER/FILE.TXT"), "x");
+  clear_work_dir();
+  EXPECT_TRUE(host_exists(board("WORK/SUB/DEEPER"))) << "only one level is emptied";
+  EXPECT_FALSE(remove_work_dir());
+}
+
+TEST_F(ToolsTest, EnteringAndLeavingTheWorkDirectory) {
+  create_work_dir();
+  std::string before = fs::current_path().string();
+  enter_work_dir();
+  EXPECT_EQ(fs::current_path(), fs::path(board("WORK")));
+  EXPECT_EQ(run_state.work_drive, 0) << "a work directory without a drive letter";
+  leave_work_dir();
+  EXPECT_EQ(fs::current_path().string(), before);
+
+  config.work_dir = "c:" + board("WORK");
+  enter_work_dir();
+  EXPECT_EQ(run_state.work_drive, 3);
+  EXPECT_EQ(fs::current_path(), fs::path(board("WORK")));
+  leave_work_dir();
+}
+
+TEST(ShowText, BlinkOnlyForOneAndTheCursorEndsAfterTheText) {
+  screen_reset();
+  show_text(3, 10, 12, 1, 1, "A");
+  show_text(3, 11, 12, 1, 2, "B");
+  EXPECT_EQ(screen_attr_at(0, 3, 10), 0x9C);
+  EXPECT_EQ(screen_attr_at(0, 3, 11), 0x1C);
+  show_text(4, 1, 7, 0, 0, "ab");
+  int row, column;
+  screen_get_cursor(row, column);
+  show_text(row, column, 7, 0, 0, "\x01");
+  EXPECT_EQ(screen_row_text(0, 4).substr(0, 3), "ab\x01");
+}
+
+TEST(Console, UnderscoresAndWholeSecondWaits) {
+  std::string name;
+  underscore_to_space("JOE_SMITH", name);
+  EXPECT_EQ(name, "JOE SMITH");
+  underscore_to_space("PLAIN", name);
+  EXPECT_EQ(name, "PLAIN");
+  clock_use_instant(true);
+  clock_advance_ms(1999);
+  wait_seconds(1);
+  EXPECT_EQ(clock_ms(), 2000) << "a second that has nearly passed counts as waited";
+  wait_seconds(2);
+  EXPECT_EQ(clock_ms(), 4000);
+  clock_use_instant(false);
+}

@@ -1,0 +1,95 @@
+// Runs of the real velmoro binary: exit codes and the files it leaves. The program runs in
+// a session of its own, so it never draws on the terminal of whoever runs the tests.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "common/config.hpp"
+#include "tests/test_support.hpp"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+int run_binary(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> words = {VELMORO_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int started = posix_spawn(&pid, VELMORO_PATH, &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (started != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// A board whose uploads are only tested, by the fake tool standing in for PKUNZIP.
+void make_board(const TempDir& dir) {
+  Config c;
+  set_velsetup_defaults(c);
+  c.work_dir = dir.at("WORK");
+  c.pkzip_path = dir.path() + "/tools/";
+  c.failed_dir = dir.at("FAILED");
+  c.scanner_path = "NONE";
+  c.conversion_letter = "H";
+  c.date_test_count = 0;
+  c.mail_reports = "N";
+  c.use_desc_sdi = "N";
+  c.comment_mode = "C";
+  std::string text = format_config_text(c);
+  std::string dos;
+  for (char ch : text) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  write_file(dir.at("velmoro.cfg"), dos);
+  write_file(dir.at("reject.dat"), "END\r\n");
+  fs::create_directories(dir.at("UPLOADS"));
+  install_fake_tool(dir.at("tools"), "pkunzip.exe");
+}
+
+}  // namespace
+
+TEST(VelmoroBinary, ABadCommandLineExitsWithOne) {
+  TempDir dir;
+  make_board(dir);
+  EXPECT_EQ(run_binary(dir.path(), {}), 1);
+  EXPECT_EQ(run_binary(dir.path(), {"Q", "UPLOADS"}), 1);
+  EXPECT_FALSE(host_exists(dir.at("velmoro.log")));
+}
+
+TEST(VelmoroBinary, AnEmptyUploadDirectoryExitsWithZeroAndLogsNothing) {
+  TempDir dir;
+  make_board(dir);
+  EXPECT_EQ(run_binary(dir.path(), {"N", dir.at("UPLOADS")}), 0);
+  EXPECT_FALSE(host_exists(dir.at("velmoro.log")));
+  EXPECT_FALSE(host_exists(dir.at("WORK")));
+}
+
+TEST(VelmoroBinary, FortyOneUploadsLeaveTheLastUntouched) {
+  TempDir dir;
+  make_board(dir);
+  for (int i = 1; i <= 41; ++i) {
+    write_file(dir.at("UPLOADS/U" + std::to_string(100 + i) + ".ZIP"), "data");
+  }
+  fs::last_write_time(dir.at("UPLOADS/U141.ZIP"), fs::file_time_type{});
+  EXPECT_EQ(run_binary(dir.path(), {"c", "UPLOADS", "JOHN_DOE"}), 0);
+  EXPECT_EQ(read_file(dir.at("velmoro.log")).find("ERROR: More than 40 files!  Processing first 40.\r\n"),
+            0u);
+  EXPECT_EQ(read_file(dir.at("UPLOADS/U141.ZIP")), "data");
+  EXPECT_EQ(fs::last_write_time(dir.at("UPLOADS/U141.ZIP")), fs::file_time_type{});
+  EXPECT_FALSE(host_exists(dir.at("WORK")));
+}
