@@ -69,6 +69,26 @@ void script_fake_tool(const std::string& record_dir, const std::string& name,
   out << '\n';
 }
 
+namespace {
+
+std::string lower_name(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+  return name;
+}
+
+}  // namespace
+
+void script_fake_tool_files(const std::string& record_dir, const std::string& name,
+                            const std::vector<std::pair<std::string, std::string>>& files) {
+  std::ofstream out(record_dir + "/files." + lower_name(name), std::ios::trunc);
+  for (const auto& [path, content] : files) out << path << '\t' << content << '\n';
+}
+
+void script_fake_tool_makes(const std::string& record_dir, const std::string& name,
+                            int arg_index) {
+  std::ofstream(record_dir + "/makes." + lower_name(name), std::ios::trunc) << arg_index;
+}
+
 std::vector<std::string> fake_tool_calls(const std::string& record_dir) {
   std::vector<std::string> calls;
   std::ifstream in(record_dir + "/calls");

@@ -35,6 +35,14 @@ void install_fake_tool(const std::string& dir, const std::string& name);
 // "TERM" makes it end by that signal. The script lives in record_dir.
 void script_fake_tool(const std::string& record_dir, const std::string& name,
                       const std::vector<std::string>& codes);
+// Scripts the members the fake tool creates when it runs under name: (path, content) pairs,
+// made in the directory of its last argument when that is a directory, else in its
+// current directory.
+void script_fake_tool_files(const std::string& record_dir, const std::string& name,
+                            const std::vector<std::pair<std::string, std::string>>& files);
+// Scripts the fake tool under name to create the file named by its argument arg_index.
+void script_fake_tool_makes(const std::string& record_dir, const std::string& name,
+                            int arg_index);
 // The calls recorded in record_dir, one string per call: argv joined with '|'.
 std::vector<std::string> fake_tool_calls(const std::string& record_dir);
 // Points the fake tool at record_dir (sets FAKE_TOOL_DIR in this process's environment).

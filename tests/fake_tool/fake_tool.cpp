@@ -4,10 +4,15 @@
 // call of that name the n-th code, the last one repeating. "INT" or "TERM" as a code ends
 // the tool by that signal. Unscripted names exit with 0. It also writes one line to its
 // standard output and one to its standard error, so tests can see where they went.
+// Extraction: each line "path<TAB>content" of $FAKE_TOOL_DIR/files.<name> becomes a file
+// in the directory named by the last argument when that is a directory, else in the
+// current directory. Packing: $FAKE_TOOL_DIR/makes.<name> holds an argument index N, and
+// the tool creates the file that argv[N] names.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,6 +54,40 @@ std::string scripted_code(const std::string& dir, const std::string& name, int c
   return "0";
 }
 
+// A DOS path as the host sees it: drive dropped, backslashes as slashes.
+std::string host_form(std::string path) {
+  if (path.size() >= 2 && path[1] == ':') path = path.substr(2);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+bool is_dir(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+void create_members(const std::string& dir, const std::string& name, int argc, char** argv) {
+  std::ifstream list(dir + "/files." + name);
+  std::string target = argc > 1 ? host_form(argv[argc - 1]) : "";
+  while (!target.empty() && target.back() == '/') target.pop_back();
+  std::string base = (!target.empty() && is_dir(target)) ? target + "/" : "";
+  for (std::string line; std::getline(list, line);) {
+    size_t tab = line.find('\t');
+    std::filesystem::path member = base + line.substr(0, tab);
+    std::error_code error;
+    if (member.has_parent_path()) std::filesystem::create_directories(member.parent_path(), error);
+    std::ofstream(member) << (tab == std::string::npos ? "" : line.substr(tab + 1));
+  }
+}
+
+void create_archive(const std::string& dir, const std::string& name, int argc, char** argv) {
+  std::ifstream index_file(dir + "/makes." + name);
+  int index = -1;
+  if (index_file >> index && index > 0 && index < argc) {
+    std::ofstream(host_form(argv[index])) << "archive made by " << name;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +102,8 @@ int main(int argc, char** argv) {
   std::printf("%s wrote to standard output\n", name.c_str());
   std::fprintf(stderr, "%s wrote to standard error\n", name.c_str());
   std::fflush(nullptr);
+  create_members(dir, name, argc, argv);
+  create_archive(dir, name, argc, argv);
   std::string code = scripted_code(dir, name, count_calls(dir, name));
   if (code == "INT") std::raise(SIGINT);
   if (code == "TERM") std::raise(SIGTERM);

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+// The report, in the directory the program was started in.
+constexpr const char* REPORT_FILE = "velmoro.slm";
+
 enum ReportStage : int16_t {
   STAGE_REJECT_LIST = 0,
   STAGE_IDENTIFY = 1,

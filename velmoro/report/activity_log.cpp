@@ -1,0 +1,74 @@
+#include "velmoro/report/activity_log.hpp"
+
+#include <cstdio>
+
+#include "platform/clock.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/text_file.hpp"
+#include "velmoro/driver/run_state.hpp"
+#include "velmoro/tools/error_exit.hpp"
+
+namespace {
+
+constexpr size_t CELL_WIDTH = 9;
+
+struct ResultWord {
+  int16_t result;
+  const char* word;
+};
+
+const ResultWord STAGE_WORDS[] = {
+    {RESULT_OK, "OK"},
+    {RESULT_FAILED, "FAIL"},
+    {RESULT_SKIPPED, "SKIPPED"},
+};
+
+// A stage's word padded to its cell; a result without a word leaves the cell blank.
+std::string stage_cell(int16_t result) {
+  std::string cell;
+  for (const ResultWord& row : STAGE_WORDS) {
+    if (row.result == result) cell = row.word;
+  }
+  cell.resize(CELL_WIDTH, ' ');
+  return cell;
+}
+
+// Every integrity result but a pass reads as a failure, also a rejection or a skip.
+std::string integrity_cell(int16_t result) {
+  return stage_cell(result == RESULT_OK ? RESULT_OK : RESULT_FAILED);
+}
+
+// A failed upload was moved only when moving is set and nothing forced its deletion.
+const char* final_word() {
+  const RunState& rs = run_state;
+  if (rs.final_result == RESULT_OK) return "OK";
+  if (rs.final_result == RESULT_NOT_PROCESSED) return "SKIPPED";
+  if (rs.final_result != RESULT_FAILED) return "";
+  return rs.move_failed_files == 1 && rs.forced_delete != 1 ? "MOVED" : "DELETED";
+}
+
+std::string opening_line(const std::string& name) {
+  int year, month, day, hour, minute, second;
+  clock_local_time(year, month, day, hour, minute, second);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "Log opened at %02d:%02d on %d-%d-%d.  ", hour, minute,
+                month, day, year);
+  return stamp + run_state.user_name + " uploaded the file " + name + "\n";
+}
+
+std::string verdict_line() {
+  return "   Integrity-" + integrity_cell(run_state.integrity_result) + "Virus test-" +
+         stage_cell(run_state.virus_result) + "Conversion-" +
+         stage_cell(run_state.conversion_result) + "Final-" + final_word() + "\n";
+}
+
+}  // namespace
+
+void write_log_entry(const std::string& name) {
+  if (upper_ascii(name) == "NO_FILES") return;
+  DosFile* log = file_open(LOG_FILE, "at");
+  // Nothing can be logged about a log that does not open.
+  if (!log) fail_run("ERROR: Log file open failed!", "Internal error!", 4, "");
+  file_write(log, opening_line(name) + verdict_line());
+  file_close(log);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The text of the upload report: its header and the messages of every stage, each
+// newline still a single '\n' (the report file is a text file).
+#include <cstdint>
+#include <string>
+
+// The two header lines naming the caller, the file and its size.
+std::string report_header(const std::string& file_name, uint32_t size);
+// The messages for a stage and its code; "" for a code with no row or an unknown stage.
+std::string stage_messages(int stage, int code);
