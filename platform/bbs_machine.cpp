@@ -22,7 +22,7 @@ void word_write(BbsMachine& machine, FarPointer address, uint16_t value) {
 FarPointer vector_entry(int number) { return {0, uint16_t((number & 0xFF) * 4)}; }
 
 // The answer's words in their order in the record.
-uint16_t Registers::* const ANSWER_WORDS[] = {
+uint16_t Registers::*const ANSWER_WORDS[] = {
     &Registers::ax, &Registers::bx, &Registers::cx, &Registers::dx, &Registers::bp,
     &Registers::si, &Registers::di, &Registers::ds, &Registers::es, &Registers::flags};
 
@@ -55,7 +55,8 @@ void MemoryMachine::vector_set(int number, FarPointer vector) {
 }
 
 void MemoryMachine::bbs_call(Registers& registers) {
-  FarPointer handler = vector_get(BBS_SERVICE_INTERRUPT);
+  // The interrupt's own dispatch, not a get-vector call of the program.
+  FarPointer handler = MemoryMachine::vector_get(BBS_SERVICE_INTERRUPT);
   if (handler == FarPointer{} || registers.ax != IMAGE_ANSWERED_SERVICE) return;
   for (size_t i = 0; i < std::size(ANSWER_WORDS); ++i) {
     registers.*ANSWER_WORDS[i] = word_read(*this, far_add(handler, uint16_t(2 * i)));

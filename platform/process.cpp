@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
 
 namespace {
@@ -16,11 +17,15 @@ std::function<void(int)>& exit_hook() {
   return hook;
 }
 
-void restore_at_exit() { screen_restore_terminal(); }
+void restore_at_exit() {
+  screen_restore_terminal();
+  keyboard_restore_terminal();
+}
 
 // Leaves the terminal usable, then ends by the same signal so the parent sees how.
 void restore_and_reraise(int sig) {
   screen_restore_terminal();
+  keyboard_restore_terminal();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -42,6 +47,7 @@ void process_exit(int code) {
   screen_flush();
   std::fflush(nullptr);
   screen_restore_terminal();  // does nothing when no terminal is drawn on
+  keyboard_restore_terminal();  // nor when raw mode was never set
   if (exit_hook()) exit_hook()(code);
   std::exit(code);
 }

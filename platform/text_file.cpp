@@ -46,6 +46,13 @@ bool parse_mode(const char* mode, std::string& host_mode, bool& text) {
   return true;
 }
 
+// DOS refuses to write a file with the read-only attribute, also to the superuser.
+bool writes_read_only_file(const std::string& host, const std::string& host_mode) {
+  struct stat info;
+  bool writes = host_mode.find_first_of("wa+") != std::string::npos;
+  return writes && stat(host.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR);
+}
+
 bool is_host_directory(FILE* stream) {
   struct stat info;
   return fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode);
@@ -84,7 +91,9 @@ DosFile* file_open(const std::string& dos_path, const char* mode) {
   std::string host_mode;
   bool text = true;
   if (!parse_mode(mode, host_mode, text)) return nullptr;
-  FILE* stream = std::fopen(host_path(dos_path).c_str(), host_mode.c_str());
+  std::string host = host_path(dos_path);
+  if (writes_read_only_file(host, host_mode)) return nullptr;
+  FILE* stream = std::fopen(host.c_str(), host_mode.c_str());
   if (!stream) return nullptr;
   if (is_host_directory(stream)) {
     std::fclose(stream);

@@ -26,7 +26,7 @@ constexpr FarPointer VIDEO_KEPT = {0x1234, 0x0567};
 constexpr FarPointer KEYBOARD_KEPT = {0x1234, 0x089A};
 
 void write_answer(MemoryMachine& pc, uint16_t ax, uint16_t bx, uint16_t cx) {
-  far_pointer_write(pc, ANSWER, {bx, ax});  // AX, then BX
+  far_pointer_write(pc, ANSWER, {bx, ax});                  // AX, then BX
   far_pointer_write(pc, far_add(ANSWER, 4), {0x4444, cx});  // CX, then DX
 }
 
@@ -49,7 +49,9 @@ MemoryMachine sample_pc() {
   return pc;
 }
 
-std::string image_bytes(const MemoryMachine& pc) { return std::string(pc.memory.begin(), pc.memory.end()); }
+std::string image_bytes(const MemoryMachine& pc) {
+  return std::string(pc.memory.begin(), pc.memory.end());
+}
 
 MemoryMachine pc_from_bytes(const std::string& bytes) {
   MemoryMachine pc;
@@ -114,8 +116,8 @@ Registers fresh_locate_call() {
 
 // The bytes the exchange may change: the two vectors and the two block slots.
 bool exchanged_byte(uint32_t linear) {
-  for (uint32_t start : {VIDEO_INTERRUPT * 4u, KEYBOARD_INTERRUPT * 4u, BLOCK_LINEAR + BLOCK_VIDEO_VECTOR,
-                         BLOCK_LINEAR + BLOCK_KEYBOARD_VECTOR}) {
+  for (uint32_t start : {VIDEO_INTERRUPT * 4u, KEYBOARD_INTERRUPT * 4u,
+                         BLOCK_LINEAR + BLOCK_VIDEO_VECTOR, BLOCK_LINEAR + BLOCK_KEYBOARD_VECTOR}) {
     if (linear >= start && linear < start + 4) return true;
   }
   return false;
@@ -128,11 +130,11 @@ void expect_exchanged(MemoryMachine& after, const MemoryMachine& before) {
   EXPECT_EQ(far_pointer_read(after, far_add(BLOCK, BLOCK_KEYBOARD_VECTOR)), KEYBOARD_NOW);
   ASSERT_EQ(after.memory.size(), before.memory.size());
   for (uint32_t i = 0; i < after.memory.size(); ++i) {
-    if (!exchanged_byte(i)) EXPECT_EQ(after.memory[i], before.memory[i]) << "byte " << i;
+    if (!exchanged_byte(i)) {
+      EXPECT_EQ(after.memory[i], before.memory[i]) << "byte " << i;
+    }
   }
 }
-
-void signature(MemoryMachine& pc, FarPointer vector) { pc.vector_set(BBS_SIGNATURE_INTERRUPT, vector); }
 
 struct SwapCase {
   const char* what;
@@ -141,19 +143,33 @@ struct SwapCase {
   bool exchanges;
 };
 
+void as_loaded(MemoryMachine&) {}
+void switch_80h(MemoryMachine& pc) { pc.byte_write(far_add(BLOCK, BLOCK_SWAP_SWITCH), 0x80); }
+void switch_off(MemoryMachine& pc) { pc.byte_write(far_add(BLOCK, BLOCK_SWAP_SWITCH), 0); }
+void answer_cx_0(MemoryMachine& pc) { write_answer(pc, BLOCK.segment, BLOCK.offset, 0); }
+void answer_cx_736d(MemoryMachine& pc) { write_answer(pc, BLOCK.segment, BLOCK.offset, 0x736D); }
+void no_service(MemoryMachine& pc) { pc.vector_set(0x7E, {}); }
+void signature(MemoryMachine& pc, FarPointer vector) {
+  pc.vector_set(BBS_SIGNATURE_INTERRUPT, vector);
+}
+void int79_0000_736d(MemoryMachine& pc) { signature(pc, {0x0000, 0x736D}); }
+void int79_0001_736c(MemoryMachine& pc) { signature(pc, {0x0001, 0x736C}); }
+void int79_736c_0000(MemoryMachine& pc) { signature(pc, {0x736C, 0x0000}); }
+void int79_0000_0000(MemoryMachine& pc) { signature(pc, {}); }
+void no_memory(MemoryMachine& pc) { pc.memory.clear(); }
+
 const SwapCase SWAP_CASES[] = {
-    {"BBS loaded, switch on", [](MemoryMachine&) {}, true, true},
-    {"switch byte 80h", [](MemoryMachine& pc) { pc.byte_write(far_add(BLOCK, 10), 0x80); }, true, true},
-    {"switch byte 0", [](MemoryMachine& pc) { pc.byte_write(far_add(BLOCK, 10), 0); }, true, false},
-    {"answer CX 0", [](MemoryMachine& pc) { write_answer(pc, BLOCK.segment, BLOCK.offset, 0); }, true, false},
-    {"answer CX 736Dh",
-     [](MemoryMachine& pc) { write_answer(pc, BLOCK.segment, BLOCK.offset, 0x736D); }, true, false},
-    {"no service handler", [](MemoryMachine& pc) { pc.vector_set(0x7E, {}); }, true, false},
-    {"INT 79h 0000:736D", [](MemoryMachine& pc) { signature(pc, {0x0000, 0x736D}); }, false, false},
-    {"INT 79h 0001:736C", [](MemoryMachine& pc) { signature(pc, {0x0001, 0x736C}); }, false, false},
-    {"INT 79h 736C:0000", [](MemoryMachine& pc) { signature(pc, {0x736C, 0x0000}); }, false, false},
-    {"INT 79h 0000:0000", [](MemoryMachine& pc) { signature(pc, {}); }, false, false},
-    {"no memory at all", [](MemoryMachine& pc) { pc.memory.clear(); }, false, false},
+    {"BBS loaded, switch on", as_loaded, true, true},
+    {"switch byte 80h", switch_80h, true, true},
+    {"switch byte 0", switch_off, true, false},
+    {"answer CX 0", answer_cx_0, true, false},
+    {"answer CX 736Dh", answer_cx_736d, true, false},
+    {"no service handler", no_service, true, false},
+    {"INT 79h 0000:736D", int79_0000_736d, false, false},
+    {"INT 79h 0001:736C", int79_0001_736c, false, false},
+    {"INT 79h 736C:0000", int79_736c_0000, false, false},
+    {"INT 79h 0000:0000", int79_0000_0000, false, false},
+    {"no memory at all", no_memory, false, false},
 };
 
 TEST(SwapTest, ExchangesOnlyWithTheSignatureTheAcknowledgementAndTheSwitch) {
@@ -165,7 +181,9 @@ TEST(SwapTest, ExchangesOnlyWithTheSignatureTheAcknowledgementAndTheSwitch) {
     EXPECT_EQ(swap_run(pc), 0);
     EXPECT_EQ(swap_state.bbs_present, each.calls_bbs);
     EXPECT_EQ(pc.passed.size(), each.calls_bbs ? 1u : 0u);
-    if (!pc.passed.empty()) EXPECT_EQ(pc.passed[0], fresh_locate_call());
+    if (!pc.passed.empty()) {
+      EXPECT_EQ(pc.passed[0], fresh_locate_call());
+    }
     if (each.exchanges) {
       expect_exchanged(pc, before);
     } else {
@@ -176,7 +194,9 @@ TEST(SwapTest, ExchangesOnlyWithTheSignatureTheAcknowledgementAndTheSwitch) {
 
 std::vector<std::string> block_bytes(const char* what, int from) {
   std::vector<std::string> entries;
-  for (int i = from; i < from + 4; ++i) entries.push_back(std::string(what) + " +" + std::to_string(i));
+  for (int i = from; i < from + 4; ++i) {
+    entries.push_back(std::string(what) + " +" + std::to_string(i));
+  }
   return entries;
 }
 
@@ -184,7 +204,9 @@ TEST(SwapTest, VideoIsExchangedBeforeKeyboardAndNothingElseOfTheBlockIsTouched) 
   RecordingPc pc(sample_pc());
   swap_run(pc);
   std::vector<std::string> expected = {"get 79", "call", "read +10", "get 10"};
-  auto append = [&](const std::vector<std::string>& more) { expected.insert(expected.end(), more.begin(), more.end()); };
+  auto append = [&](const std::vector<std::string>& more) {
+    expected.insert(expected.end(), more.begin(), more.end());
+  };
   append(block_bytes("read", 83));
   expected.push_back("set 10 " + hex(VIDEO_KEPT));
   append(block_bytes("write", 83));

@@ -42,11 +42,11 @@ void swap_screen_vectors(BbsMachine& machine) {
   if (!swap_state.bbs_block) return;
   FarPointer block = *swap_state.bbs_block;
   if (machine.byte_read(far_add(block, BLOCK_SWAP_SWITCH)) == 0) return;
-  for (const ExchangedVector& exchanged : EXCHANGED_VECTORS) exchange_vector(machine, block, exchanged);
+  for (const ExchangedVector& exchanged : EXCHANGED_VECTORS)
+    exchange_vector(machine, block, exchanged);
 }
 
 int swap_run(BbsMachine& machine) {
-  swap_state = {};
   swap_state.bbs_present = bbs_signature_found(machine);
   swap_state.bbs_block = query_bbs_block(machine);
   swap_screen_vectors(machine);

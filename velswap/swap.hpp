@@ -20,8 +20,8 @@ constexpr uint16_t BLOCK_KEYBOARD_VECTOR = 107;
 
 // What one run finds out at its start.
 struct SwapState {
-  bool bbs_present = false;               // INT 79h held the signature
-  std::optional<FarPointer> bbs_block;    // the data block, when service 00C7h answered
+  bool bbs_present = false;             // INT 79h held the signature
+  std::optional<FarPointer> bbs_block;  // the data block, when service 00C7h answered
 };
 extern SwapState swap_state;
 

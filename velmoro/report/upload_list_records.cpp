@@ -11,22 +11,36 @@
 
 namespace {
 
-// The list is read in blocks of whole records, about 64 KiB each.
-constexpr long RECORDS_PER_BLOCK = 372;
+// Blocks of whole records whose size is a multiple of the 4 KiB the system reads in.
+constexpr long RECORDS_PER_BLOCK = 512;
+constexpr size_t BLOCK_BYTES = RECORDS_PER_BLOCK * UPLOAD_LIST_RECORD_SIZE;
 
 char upper(unsigned char ch) {
   return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
 }
 
-// The name text ends at its first zero byte; the field's last byte is never part of it.
-bool name_contains(const unsigned char* record, std::string_view wanted) {
-  char text[NAME_TEXT_MAX];
-  size_t length = 0;
-  while (length < NAME_TEXT_MAX && record[length] != 0) {
-    text[length] = upper(record[length]);
-    ++length;
+// The name as searched for: upper case, and like any name ending at a zero byte.
+std::string search_text(const std::string& name) {
+  std::string text = upper_ascii(name);
+  return text.substr(0, text.find('\0'));
+}
+
+// A zero byte ends the comparison as a mismatch, since the searched text holds none.
+bool matches_at(const unsigned char* text, std::string_view wanted) {
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (upper(text[i]) != wanted[i]) return false;
   }
-  return std::string_view(text, length).find(wanted) != std::string_view::npos;
+  return true;
+}
+
+// The name text ends at its first zero byte and never takes in the field's last byte. It
+// is compared in place, as this runs for every record of a long list.
+bool name_contains(const unsigned char* name, std::string_view wanted) {
+  if (wanted.empty()) return true;
+  for (size_t start = 0; start + wanted.size() <= NAME_TEXT_MAX && name[start] != 0; ++start) {
+    if (matches_at(name + start, wanted)) return true;
+  }
+  return false;
 }
 
 // How many records of a block of bytes have their whole name field in it.
@@ -35,12 +49,12 @@ long names_held(size_t bytes) {
   return static_cast<long>((bytes - NAME_TEXT_SIZE) / UPLOAD_LIST_RECORD_SIZE) + 1;
 }
 
-// The record count at the start of the file; a file too short to hold it has no records.
-long read_entry_count(DosFile* list) {
-  unsigned char head[UPLOAD_LIST_FIRST_RECORD];
-  file_seek(list, 0);
-  if (file_read(list, head, sizeof head) < sizeof head) return 0;
-  return head[0] | head[1] << 8;
+// The first of a block's records whose name matches, or -1.
+long search_block(const unsigned char* records, long count, std::string_view wanted) {
+  for (long i = 0; i < count; ++i) {
+    if (name_contains(records + i * UPLOAD_LIST_RECORD_SIZE, wanted)) return i;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -58,16 +72,22 @@ DosFile* open_upload_list() {
 }
 
 long find_upload_record(DosFile* list, const std::string& name) {
-  const std::string wanted = upper_ascii(name);
-  long count = read_entry_count(list);
-  std::vector<unsigned char> block(RECORDS_PER_BLOCK * UPLOAD_LIST_RECORD_SIZE);
+  const std::string wanted = search_text(name);
+  // The first read takes the count together with the first block; later blocks are read
+  // in behind the count, so every read is a whole block.
+  std::vector<unsigned char> buffer(UPLOAD_LIST_FIRST_RECORD + BLOCK_BYTES);
+  unsigned char* records = buffer.data() + UPLOAD_LIST_FIRST_RECORD;
+  file_seek(list, 0);
+  size_t got = file_read(list, buffer.data(), buffer.size());
+  if (got < static_cast<size_t>(UPLOAD_LIST_FIRST_RECORD)) return -1;
+  long count = buffer[0] | buffer[1] << 8;
+  size_t bytes = got - UPLOAD_LIST_FIRST_RECORD;
   for (long first = 0; first < count; first += RECORDS_PER_BLOCK) {
+    if (first > 0) bytes = file_read(list, records, BLOCK_BYTES);
     long announced = std::min(count - first, RECORDS_PER_BLOCK);
-    size_t bytes = file_read(list, block.data(), announced * UPLOAD_LIST_RECORD_SIZE);
     long held = std::min(names_held(bytes), announced);
-    for (long i = 0; i < held; ++i) {
-      if (name_contains(block.data() + i * UPLOAD_LIST_RECORD_SIZE, wanted)) return first + i;
-    }
+    long found = search_block(records, held, wanted);
+    if (found >= 0) return first + found;
     if (held < announced) return -1;
   }
   return -1;

@@ -1,0 +1,40 @@
+#include "velsetup/item_editing.hpp"
+
+#include "velsetup/field_editors.hpp"
+
+namespace {
+
+void edit_text_value(const SetupItem& item) {
+  edit_text_item(item.page, item.row, item.col, item.width, item.limit, config.*item.text, item.mode);
+}
+
+void edit_choice_value(const SetupItem& item) {
+  edit_choice(item.page, item.key, item.row, item.col);
+  show_page_values(item.page);
+}
+
+void edit_number_value(const SetupItem& item) {
+  if (item.long_number) {
+    edit_number(item.row, item.col, item.width, CONVERSION_LI, config.*item.long_number);
+  } else {
+    int32_t value = config.*item.number;
+    edit_number(item.row, item.col, item.width, CONVERSION_I, value);
+    config.*item.number = static_cast<int16_t>(value);
+  }
+  show_page_values(item.page);
+}
+
+void edit_gif_values(const SetupItem& item) {
+  for (const GifMinimum& gif : gif_minimums())
+    edit_gif_minimum(GIF_MINIMUM_ROW, gif.col, gif.width, config.*gif.value);
+}
+
+using ItemEditorRun = void (*)(const SetupItem&);
+
+// Indexed by ItemEditor.
+constexpr ItemEditorRun ITEM_EDITORS[] = {edit_text_value, edit_choice_value, edit_number_value,
+                                          edit_gif_values};
+
+}  // namespace
+
+void edit_setup_item(const SetupItem& item) { ITEM_EDITORS[item.editor](item); }

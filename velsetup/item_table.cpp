@@ -1,0 +1,117 @@
+#include "velsetup/item_table.hpp"
+
+#include "platform/dos_path.hpp"
+#include "platform/screen.hpp"
+#include "velsetup/field_editors.hpp"
+#include "velsetup/setup_screen.hpp"
+
+namespace {
+
+using C = Config;
+
+constexpr int PATH_FIELD = 67;
+
+SetupItem text_item(int page, char key, std::string C::* field, int row, int col, int width,
+                    int limit, PathMode mode, ItemCondition condition = ALWAYS) {
+  return {page, key, EDIT_TEXT_ITEM, field, nullptr, nullptr, row, col, width, limit, mode, nullptr, condition};
+}
+
+SetupItem path_item(int page, char key, std::string C::* field, int row, PathMode mode) {
+  return text_item(page, key, field, row, 1, PATH_FIELD, PATH_FIELD, mode);
+}
+
+SetupItem choice_item(int page, char key, std::string C::* field, int row, int col,
+                      const char* answers) {
+  return {page, key, EDIT_CHOICE_ITEM, field, nullptr, nullptr, row, col, 1, 0, PATH_AS_TYPED, answers, ALWAYS};
+}
+
+SetupItem number_item(int page, char key, int16_t C::* field, int row, int col, int width,
+                      ItemCondition condition = ALWAYS) {
+  return {page, key, EDIT_NUMBER_ITEM, nullptr, field, nullptr, row, col, width, 0, PATH_AS_TYPED, nullptr, condition};
+}
+
+SetupItem long_number_item(int page, char key, int32_t C::* field, int row, int col, int width) {
+  return {page, key, EDIT_NUMBER_ITEM, nullptr, nullptr, field, row, col, width, 0, PATH_AS_TYPED, nullptr, ALWAYS};
+}
+
+SetupItem gif_item(int page, char key) {
+  return {page, key, EDIT_GIF_MINIMUMS, nullptr, nullptr, nullptr, GIF_MINIMUM_ROW, 54, 5, 5, PATH_AS_TYPED, nullptr, ALWAYS};
+}
+
+const std::vector<SetupItem> ITEMS = {
+    path_item(1, '1', &C::work_dir, 7, PATH_STRIP_BACKSLASH),
+    path_item(1, '2', &C::arj_path, 9, PATH_ADD_BACKSLASH),
+    path_item(1, '3', &C::lha_path, 11, PATH_ADD_BACKSLASH),
+    path_item(1, '4', &C::pkzip_path, 13, PATH_ADD_BACKSLASH),
+    path_item(1, '5', &C::pak_path, 15, PATH_ADD_BACKSLASH),
+    path_item(1, '6', &C::zoo_path, 17, PATH_ADD_BACKSLASH),
+    path_item(1, '7', &C::pkpak_path, 19, PATH_ADD_BACKSLASH),
+    path_item(1, '8', &C::sqz_path, 21, PATH_ADD_BACKSLASH),
+    text_item(2, '1', &C::scanner_path, 7, 1, 74, 74, PATH_AS_TYPED),
+    text_item(2, '2', &C::scanner_params, 9, 1, 80, 79, PATH_AS_TYPED),
+    path_item(2, '3', &C::giftest_path, 11, PATH_ADD_BACKSLASH),
+    path_item(2, '4', &C::recom_path, 13, PATH_ADD_BACKSLASH),
+    path_item(2, '5', &C::tdcheck_path, 15, PATH_ADD_BACKSLASH),
+    path_item(2, '6', &C::failed_dir, 17, PATH_STRIP_BACKSLASH),
+    choice_item(3, '1', &C::conversion_letter, 7, 75, "ABCDEFGH"),
+    choice_item(3, '2', &C::zip_auth_verify, 9, 74, "YN"),
+    choice_item(3, '3', &C::comment_mode, 12, 56, "ABC"),
+    number_item(3, '4', &C::date_test_count, 15, 75, 5),
+    long_number_item(3, '5', &C::date_test_year, 16, 45, 30),
+    text_item(3, '6', &C::added_file, 19, 34, 13, 13, PATH_AS_TYPED),
+    choice_item(3, '7', &C::failed_action, 21, 70, "AB"),
+    choice_item(3, '8', &C::status_line, 23, 44, "YN"),
+    path_item(4, '1', &C::validate_path, 7, PATH_ADD_BACKSLASH),
+    path_item(4, '2', &C::slmail_path, 9, PATH_ADD_BACKSLASH),
+    path_item(4, '3', &C::uplist_path, 11, PATH_ADD_BACKSLASH),
+    choice_item(4, '4', &C::mail_reports, 12, 49, "YN"),
+    text_item(4, '5', &C::mail_to_1, 14, 26, 41, 39, PATH_AS_TYPED, WHILE_MAIL_REPORTS),
+    text_item(4, '6', &C::mail_to_2, 15, 40, 41, 39, PATH_AS_TYPED, WHILE_MAIL_REPORTS),
+    choice_item(4, '7', &C::access_action, 17, 71, "ABCD"),
+    number_item(4, '8', &C::files_access_level, 18, 41, 17, WHILE_ACCESS_LOWERED),
+    number_item(4, '9', &C::bbs_access_level, 19, 39, 17, WHILE_ACCESS_LOWERED),
+    choice_item(4, 'A', &C::use_desc_sdi, 20, 73, "YN"),
+    gif_item(5, '1'),
+    choice_item(5, '2', &C::accept_giflite, 7, 44, "YN"),
+};
+
+const std::vector<GifMinimum> GIF_MINIMUMS = {
+    {&C::gif_min_width, 54, 5},
+    {&C::gif_min_height, 60, 5},
+    {&C::gif_min_colors, 66, 4},
+};
+
+void show_value(const SetupItem& item) {
+  if (item.text) show_attr_text(item.row, item.col, ATTR_VALUE, config.*item.text);
+  if (item.number) show_attr_text(item.row, item.col, ATTR_VALUE, std::to_string(config.*item.number));
+  if (item.long_number)
+    show_attr_text(item.row, item.col, ATTR_VALUE, std::to_string(config.*item.long_number));
+  if (item.editor != EDIT_GIF_MINIMUMS) return;
+  for (const GifMinimum& gif : GIF_MINIMUMS)
+    show_attr_text(GIF_MINIMUM_ROW, gif.col, ATTR_VALUE, std::to_string(config.*gif.value));
+}
+
+}  // namespace
+
+const std::vector<SetupItem>& setup_items() { return ITEMS; }
+
+const std::vector<GifMinimum>& gif_minimums() { return GIF_MINIMUMS; }
+
+const SetupItem* find_setup_item(int page, int key) {
+  for (const SetupItem& item : ITEMS)
+    if (item.page == page && item.key == fold_key(key)) return &item;
+  return nullptr;
+}
+
+// Letter settings are compared ignoring case: a hand-edited file may hold "y".
+bool item_available(const SetupItem& item) {
+  if (item.condition == WHILE_MAIL_REPORTS) return upper_ascii(config.mail_reports) == "Y";
+  if (item.condition == WHILE_ACCESS_LOWERED) return upper_ascii(config.access_action) != "D";
+  return true;
+}
+
+void show_page_values(int page) {
+  for (const SetupItem& item : ITEMS)
+    if (item.page == page) show_value(item);
+  screen_set_cursor(24, 1);
+}

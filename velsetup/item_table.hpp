@@ -1,0 +1,55 @@
+#pragma once
+// What each page shows and edits: one row per item, with its place on the screen, its
+// editor, its limits and what is done to it after editing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/config.hpp"
+
+enum ItemEditor { EDIT_TEXT_ITEM, EDIT_CHOICE_ITEM, EDIT_NUMBER_ITEM, EDIT_GIF_MINIMUMS };
+
+// Page 4's items that are offered only while another answer allows them.
+enum ItemCondition { ALWAYS, WHILE_MAIL_REPORTS, WHILE_ACCESS_LOWERED };
+
+// How a directory value is tidied after editing.
+enum PathMode { PATH_ADD_BACKSLASH = 1, PATH_STRIP_BACKSLASH = 2, PATH_AS_TYPED = 3 };
+
+// The C library conversion of a number entry: "%i" into 16 bits or "%li" into 32 bits.
+enum NumberConversion { CONVERSION_I, CONVERSION_LI };
+
+struct SetupItem {
+  int page;
+  char key;                        // the key that picks the item on its page
+  ItemEditor editor;
+  std::string Config::* text;      // text and choice items
+  int16_t Config::* number;        // "%i" numbers
+  int32_t Config::* long_number;   // the "%li" number
+  int row;
+  int col;
+  int width;                       // cells of a text field, or cells blanked for a number
+  int limit;                       // characters a text accepts
+  PathMode mode;                   // text items
+  const char* answers;             // choice items: the letters accepted
+  ItemCondition condition;
+};
+
+// One of the three numbers of page 5 item 1, all on row 6.
+struct GifMinimum {
+  int16_t Config::* value;
+  int col;
+  int width;
+};
+
+constexpr int GIF_MINIMUM_ROW = 6;
+
+// Every item, page by page in the order the guided pass offers them.
+const std::vector<SetupItem>& setup_items();
+const std::vector<GifMinimum>& gif_minimums();
+// The item that the key (folded to upper case) picks on the page; nullptr for none.
+const SetupItem* find_setup_item(int page, int key);
+// False for page 4's conditional items while their condition does not hold.
+bool item_available(const SetupItem& item);
+// Paints every value of the page at its place in light blue, then puts the cursor on
+// row 24, column 1. A page without items only moves the cursor.
+void show_page_values(int page);
