@@ -17,9 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long RECORD_COUNT = 32767;
-constexpr int ROUNDS = 101;
+constexpr int ROUNDS = 301;
 constexpr double TARGET_RATIO = 1.5;
-constexpr size_t PLAIN_BLOCK = 65536;
 
 std::string record_name(long index) {
   char name[16];
@@ -59,7 +58,7 @@ long lookup_last(const std::string& path) {
 
 size_t plain_read(const std::string& path) {
   DosFile* file = file_open(path, "rb");
-  std::vector<char> block(PLAIN_BLOCK);
+  std::vector<char> block(UPLOAD_LIST_BLOCK_BYTES);
   size_t total = 0;
   for (size_t got; (got = file_read(file, block.data(), block.size())) > 0;) total += got;
   file_close(file);
@@ -81,16 +80,18 @@ int main() {
 
   long found = -1;
   size_t read = 0;
-  std::vector<double> lookups, reads;
+  std::vector<double> lookups, reads, ratios;
   // Alternating the two keeps both on the same footing of cache and clock speed.
   for (int round = 0; round < ROUNDS; ++round) {
     lookups.push_back(seconds_of([&] { found = lookup_last(path); }));
     reads.push_back(seconds_of([&] { read = plain_read(path); }));
+    ratios.push_back(lookups.back() / reads.back());
   }
   fs::remove_all(dir);
 
   double lookup = median(lookups), plain = median(reads);
-  double ratio = lookup / plain;
+  // The median of the rounds' own ratios is steady against a busy machine.
+  double ratio = median(ratios);
   std::printf("records %ld, file %zu bytes, last record found at %ld\n", RECORD_COUNT, read, found);
   std::printf("lookup %.3f ms, plain read %.3f ms, ratio %.2f (target at most %.1f)\n",
               lookup * 1e3, plain * 1e3, ratio, TARGET_RATIO);

@@ -29,9 +29,8 @@ struct LetterKey {
 
 // CSI and SS3 sequences ended by a letter; modifiers such as "1;5" are ignored.
 constexpr LetterKey LETTER_KEYS[] = {
-    {'A', SCAN_UP},   {'B', SCAN_DOWN}, {'C', SCAN_RIGHT}, {'D', SCAN_LEFT},
-    {'H', SCAN_HOME}, {'F', SCAN_END},  {'P', SCAN_F1},    {'Q', SCAN_F1 + 1},
-    {'R', SCAN_F1 + 2}, {'S', SCAN_F1 + 3},
+    {'A', SCAN_UP},  {'B', SCAN_DOWN}, {'C', SCAN_RIGHT},  {'D', SCAN_LEFT},   {'H', SCAN_HOME},
+    {'F', SCAN_END}, {'P', SCAN_F1},   {'Q', SCAN_F1 + 1}, {'R', SCAN_F1 + 2}, {'S', SCAN_F1 + 3},
 };
 
 struct NumberKey {
@@ -41,20 +40,20 @@ struct NumberKey {
 
 // CSI sequences of the form ESC [ number ~.
 constexpr NumberKey TILDE_KEYS[] = {
-    {1, SCAN_HOME},  {2, SCAN_INSERT}, {3, SCAN_DELETE}, {4, SCAN_END},    {5, SCAN_PGUP},
-    {6, SCAN_PGDN},  {7, SCAN_HOME},   {8, SCAN_END},    {11, SCAN_F1},    {12, SCAN_F1 + 1},
+    {1, SCAN_HOME},    {2, SCAN_INSERT},  {3, SCAN_DELETE},  {4, SCAN_END},     {5, SCAN_PGUP},
+    {6, SCAN_PGDN},    {7, SCAN_HOME},    {8, SCAN_END},     {11, SCAN_F1},     {12, SCAN_F1 + 1},
     {13, SCAN_F1 + 2}, {14, SCAN_F1 + 3}, {15, SCAN_F1 + 4}, {17, SCAN_F1 + 5}, {18, SCAN_F1 + 6},
-    {19, SCAN_F1 + 7}, {20, SCAN_F1 + 8}, {21, SCAN_F10},  {23, SCAN_F11},   {24, SCAN_F12},
+    {19, SCAN_F1 + 7}, {20, SCAN_F1 + 8}, {21, SCAN_F10},    {23, SCAN_F11},    {24, SCAN_F12},
 };
 
 // Where keys come from and what is waiting.
 struct Keyboard {
-  int fd = -1;             // the input descriptor; -1 until first opened
-  bool owned = false;      // opened here (/dev/tty) and closed when replaced
-  bool open_failed = false;  // /dev/tty could not be opened: no keys will come
-  int pending = -1;        // the scan code of an extended key, returned by the next read
+  int fd = -1;                // the input descriptor; -1 until first opened
+  bool owned = false;         // opened here (/dev/tty) and closed when replaced
+  bool open_failed = false;   // /dev/tty could not be opened: no keys will come
+  int pending = -1;           // the scan code of an extended key, returned by the next read
   int pushed_back = NO_BYTE;  // a byte read ahead while looking for a sequence
-  bool scripted = false;   // keys and lines come from the queues below
+  bool scripted = false;      // keys and lines come from the queues below
   std::deque<int> script_keys;
   std::deque<std::string> script_lines;
 };
@@ -63,7 +62,7 @@ Keyboard g_keyboard;
 // The terminal's own modes, saved before raw mode; atomics because a signal handler
 // restores them.
 termios g_saved_modes{};
-std::atomic<int> g_mode_fd{-1};       // the terminal whose modes were changed
+std::atomic<int> g_mode_fd{-1};  // the terminal whose modes were changed
 std::atomic<bool> g_modes_changed{false};
 
 bool is_terminal() { return g_mode_fd.load() >= 0; }

@@ -103,7 +103,8 @@ int fold_key(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
 
 void edit_text(int row, int col, int width, std::string& text, int limit) {
   Edit edit{{row, col, width}, text, limit, 0};
-  for (int cell = 1; cell <= width; ++cell) paint_cell(edit.field, cell, FIELD_FILL, ATTR_EMPTY_FIELD);
+  for (int cell = 1; cell <= width; ++cell)
+    paint_cell(edit.field, cell, FIELD_FILL, ATTR_EMPTY_FIELD);
   paint_text(edit.field, text);
   // Number entry drops the rest of its line at once, so no typed input is left waiting here.
   edit.p = edit.n() + 1;

@@ -5,7 +5,8 @@
 namespace {
 
 void edit_text_value(const SetupItem& item) {
-  edit_text_item(item.page, item.row, item.col, item.width, item.limit, config.*item.text, item.mode);
+  edit_text_item(item.page, item.row, item.col, item.width, item.limit, config.*item.text,
+                 item.mode);
 }
 
 void edit_choice_value(const SetupItem& item) {

@@ -11,31 +11,67 @@ using C = Config;
 
 constexpr int PATH_FIELD = 67;
 
-SetupItem text_item(int page, char key, std::string C::* field, int row, int col, int width,
+SetupItem text_item(int page, char key, std::string C::*field, int row, int col, int width,
                     int limit, PathMode mode, ItemCondition condition = ALWAYS) {
-  return {page, key, EDIT_TEXT_ITEM, field, nullptr, nullptr, row, col, width, limit, mode, nullptr, condition};
+  return {.page = page,
+          .key = key,
+          .editor = EDIT_TEXT_ITEM,
+          .text = field,
+          .row = row,
+          .col = col,
+          .width = width,
+          .limit = limit,
+          .mode = mode,
+          .condition = condition};
 }
 
-SetupItem path_item(int page, char key, std::string C::* field, int row, PathMode mode) {
+SetupItem path_item(int page, char key, std::string C::*field, int row, PathMode mode) {
   return text_item(page, key, field, row, 1, PATH_FIELD, PATH_FIELD, mode);
 }
 
-SetupItem choice_item(int page, char key, std::string C::* field, int row, int col,
+SetupItem choice_item(int page, char key, std::string C::*field, int row, int col,
                       const char* answers) {
-  return {page, key, EDIT_CHOICE_ITEM, field, nullptr, nullptr, row, col, 1, 0, PATH_AS_TYPED, answers, ALWAYS};
+  return {.page = page,
+          .key = key,
+          .editor = EDIT_CHOICE_ITEM,
+          .text = field,
+          .row = row,
+          .col = col,
+          .width = 1,
+          .answers = answers};
 }
 
-SetupItem number_item(int page, char key, int16_t C::* field, int row, int col, int width,
+SetupItem number_item(int page, char key, int16_t C::*field, int row, int col, int width,
                       ItemCondition condition = ALWAYS) {
-  return {page, key, EDIT_NUMBER_ITEM, nullptr, field, nullptr, row, col, width, 0, PATH_AS_TYPED, nullptr, condition};
+  return {.page = page,
+          .key = key,
+          .editor = EDIT_NUMBER_ITEM,
+          .number = field,
+          .row = row,
+          .col = col,
+          .width = width,
+          .condition = condition};
 }
 
-SetupItem long_number_item(int page, char key, int32_t C::* field, int row, int col, int width) {
-  return {page, key, EDIT_NUMBER_ITEM, nullptr, nullptr, field, row, col, width, 0, PATH_AS_TYPED, nullptr, ALWAYS};
+SetupItem long_number_item(int page, char key, int32_t C::*field, int row, int col, int width) {
+  return {.page = page,
+          .key = key,
+          .editor = EDIT_NUMBER_ITEM,
+          .long_number = field,
+          .row = row,
+          .col = col,
+          .width = width};
 }
 
+// The first of the three numbers stands for the item; gif_minimums() has all three.
 SetupItem gif_item(int page, char key) {
-  return {page, key, EDIT_GIF_MINIMUMS, nullptr, nullptr, nullptr, GIF_MINIMUM_ROW, 54, 5, 5, PATH_AS_TYPED, nullptr, ALWAYS};
+  return {.page = page,
+          .key = key,
+          .editor = EDIT_GIF_MINIMUMS,
+          .row = GIF_MINIMUM_ROW,
+          .col = 54,
+          .width = 5,
+          .limit = 5};
 }
 
 const std::vector<SetupItem> ITEMS = {
@@ -83,7 +119,8 @@ const std::vector<GifMinimum> GIF_MINIMUMS = {
 
 void show_value(const SetupItem& item) {
   if (item.text) show_attr_text(item.row, item.col, ATTR_VALUE, config.*item.text);
-  if (item.number) show_attr_text(item.row, item.col, ATTR_VALUE, std::to_string(config.*item.number));
+  if (item.number)
+    show_attr_text(item.row, item.col, ATTR_VALUE, std::to_string(config.*item.number));
   if (item.long_number)
     show_attr_text(item.row, item.col, ATTR_VALUE, std::to_string(config.*item.long_number));
   if (item.editor != EDIT_GIF_MINIMUMS) return;

@@ -19,24 +19,24 @@ enum PathMode { PATH_ADD_BACKSLASH = 1, PATH_STRIP_BACKSLASH = 2, PATH_AS_TYPED 
 enum NumberConversion { CONVERSION_I, CONVERSION_LI };
 
 struct SetupItem {
-  int page;
-  char key;                        // the key that picks the item on its page
-  ItemEditor editor;
-  std::string Config::* text;      // text and choice items
-  int16_t Config::* number;        // "%i" numbers
-  int32_t Config::* long_number;   // the "%li" number
-  int row;
-  int col;
-  int width;                       // cells of a text field, or cells blanked for a number
-  int limit;                       // characters a text accepts
-  PathMode mode;                   // text items
-  const char* answers;             // choice items: the letters accepted
-  ItemCondition condition;
+  int page = 0;
+  char key = 0;  // the key that picks the item on its page
+  ItemEditor editor = EDIT_TEXT_ITEM;
+  std::string Config::*text = nullptr;     // text and choice items
+  int16_t Config::*number = nullptr;       // "%i" numbers
+  int32_t Config::*long_number = nullptr;  // the "%li" number
+  int row = 0;
+  int col = 0;
+  int width = 0;                  // cells of a text field, or cells blanked for a number
+  int limit = 0;                  // characters a text accepts
+  PathMode mode = PATH_AS_TYPED;  // text items
+  const char* answers = nullptr;  // choice items: the letters accepted
+  ItemCondition condition = ALWAYS;
 };
 
 // One of the three numbers of page 5 item 1, all on row 6.
 struct GifMinimum {
-  int16_t Config::* value;
+  int16_t Config::*value;
   int col;
   int width;
 };

@@ -69,7 +69,8 @@ PageImage build_image(const PageText& text) {
     for (int col = 1; col <= SCREEN_COLS; ++col) put_cell(image, row, col, BLANK, ATTR_ANSWER);
   put_text(image, 1, 1, ATTR_WHITE, SETUP_TITLE);
   if (text.number != PAGE_EXIT) {
-    std::string indicator = "Page " + std::to_string(text.number) + " of " + std::to_string(PAGE_COUNT);
+    std::string indicator =
+        "Page " + std::to_string(text.number) + " of " + std::to_string(PAGE_COUNT);
     put_text(image, 1, INDICATOR_COL, ATTR_PAGE_INDICATOR, indicator);
   }
   put_text(image, 2, 1, ATTR_YELLOW, SETUP_NOTICE);

@@ -4,14 +4,17 @@ namespace {
 
 const std::vector<FooterPiece> FIRST_FOOTER = {
     {7, "Pick # to edit"}, {6, "<PgDn> = next page"}, {6, "<ESC> to save or quit"}, {7, nullptr}};
-const std::vector<FooterPiece> MIDDLE_FOOTER = {
-    {2, "Pick # to edit"}, {1, "<PgDn> = next page"}, {1, "<PgUp> = prior page"},
-    {1, "<ESC> to save or quit"}, {2, nullptr}};
+const std::vector<FooterPiece> MIDDLE_FOOTER = {{2, "Pick # to edit"},
+                                                {1, "<PgDn> = next page"},
+                                                {1, "<PgUp> = prior page"},
+                                                {1, "<ESC> to save or quit"},
+                                                {2, nullptr}};
 const std::vector<FooterPiece> LAST_FOOTER = {
     {7, "Pick # to edit"}, {6, "<PgUp> = prev page"}, {6, "<ESC> to save or quit"}, {7, nullptr}};
 
 const PageText PAGES[] = {
-    {1, "Directories/Drives",
+    {1,
+     "Directories/Drives",
      {
          {6, 1, "{y(1)} Drive & path for temporary directory ({wMUST NOT EXIST!}):"},
          {8, 1, "{y(2)} Drive & path to {cARJ.EXE}: ({gARJ archive format})"},
@@ -23,7 +26,8 @@ const PageText PAGES[] = {
          {20, 1, "{y(8)} Drive & path to {cSQZ.EXE}: ({gSQZ archive format})"},
      },
      FIRST_FOOTER},
-    {2, "Directories/Drives continued",
+    {2,
+     "Directories/Drives continued",
      {
          {6, 1,
           "{y(1)} Drive & path to {cSCAN.EXE}, {cNETSCAN.EXE}, or {cNAV.EXE} {wWITH FILENAME} or "
@@ -34,10 +38,12 @@ const PageText PAGES[] = {
          {10, 1, "{y(3)} Drive & path to {cGIFTEST.EXE}:"},
          {12, 1, "{y(4)} Drive & path to {cRECOM.EXE}:"},
          {14, 1, "{y(5)} Drive & path to {cTDCHECK.EXE}:"},
-         {16, 1, "{y(6)} Drive & path to an {wEXISTING} directory where failed files will be moved to:"},
+         {16, 1,
+          "{y(6)} Drive & path to an {wEXISTING} directory where failed files will be moved to:"},
      },
      MIDDLE_FOOTER},
-    {3, "Options Setup",
+    {3,
+     "Options Setup",
      {
          {6, 1, "{y(1)} Archive format conversion - Do you want to convert to:"},
          {7, 1,
@@ -51,17 +57,20 @@ const PageText PAGES[] = {
          {16, 1, "{y(5)   }If testing, year to check for? (YYYY)"},
          {18, 1, "{y(6)} Adding a file to archives (BBS ad, etc.) - Type NONE to skip"},
          {19, 1, "      What file should be added?"},
-         {21, 1, "{y(7)} If a file fails, {yA)}{cDelete it}, or {yB)}{cMove it to holding directory}?"},
+         {21, 1,
+          "{y(7)} If a file fails, {yA)}{cDelete it}, or {yB)}{cMove it to holding directory}?"},
          {23, 1, "{y(8)} Display status line during processing?"},
      },
      MIDDLE_FOOTER},
-    {4, "Searchlight(C) BBS Setup",
+    {4,
+     "Searchlight(C) BBS Setup",
      {
          {6, 1, "{y(1)} Drive & path to {cVALIDATE.EXE}:"},
          {8, 1, "{y(2)} Drive & path to {cSLMAIL.EXE}:"},
          {10, 1, "{y(3)} Drive & path to the file {cUPLIST.BBS} ({gSearchlight home directory}):"},
          {12, 1, "{y(4)} Do you want reports sent to you via {cSLMail}?"},
-         {13, 1, "{rFor 5 & 6, enter multi-word names with underscore as separator - Ex. JOE_SMITH}"},
+         {13, 1,
+          "{rFor 5 & 6, enter multi-word names with underscore as separator - Ex. JOE_SMITH}"},
          {14, 1, "{y(5)   }Send to user (#1):"},
          {15, 1, "{y(6)   }Send to user (#2), or type NONE:"},
          {16, 1, "{y(7)} If a virus is detected in an upload, lower the user's"},
@@ -77,7 +86,8 @@ const PageText PAGES[] = {
           "SL 3.5+!})?"},
      },
      MIDDLE_FOOTER},
-    {5, "GIF Processing Setup",
+    {5,
+     "GIF Processing Setup",
      {
          {6, 1, "{y(1)} What is the minimum resolution/colors to accept?"},
          {6, 59, "x"},
@@ -85,7 +95,8 @@ const PageText PAGES[] = {
          {7, 1, "{y(2)} Do you want to accept GIFLite'd GIF's?"},
      },
      LAST_FOOTER},
-    {PAGE_EXIT, "Exitting...",
+    {PAGE_EXIT,
+     "Exitting...",
      {
          {6, 1,
           "Would you like to {yA)}{cSAVE} changes, {yB)}{cDISCARD} changes, or {yC)}{cCANCEL}?"},

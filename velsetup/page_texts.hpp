@@ -21,10 +21,10 @@ struct FooterPiece {
 };
 
 struct PageText {
-  int number;                        // 1 to 5, or PAGE_EXIT
-  const char* heading;               // row 4, underlined on row 5
+  int number;           // 1 to 5, or PAGE_EXIT
+  const char* heading;  // row 4, underlined on row 5
   std::vector<PromptText> prompts;
-  std::vector<FooterPiece> footer;   // row 25; empty on the exit page
+  std::vector<FooterPiece> footer;  // row 25; empty on the exit page
 };
 
 // The texts of page 1 to 5 or PAGE_EXIT; nullptr for any other number.

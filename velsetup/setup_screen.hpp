@@ -5,18 +5,18 @@
 #include <initializer_list>
 #include <string>
 
-constexpr uint8_t ATTR_WHITE = 0x0F;          // title, prompt texts, messages
-constexpr uint8_t ATTR_PAGE_INDICATOR = 0x1F; // "Page n of 5"
-constexpr uint8_t ATTR_YELLOW = 0x0E;         // notice line, item numbers, choice letters
-constexpr uint8_t ATTR_LIGHT_GREEN = 0x0A;    // headings, warnings, introduction
-constexpr uint8_t ATTR_LIGHT_CYAN = 0x0B;     // names in prompts, choice words, footers
-constexpr uint8_t ATTR_GREEN = 0x02;          // remarks in parentheses
-constexpr uint8_t ATTR_LIGHT_RED = 0x0C;      // the page 4 note, "VELMORO.CFG not found."
-constexpr uint8_t ATTR_ERROR = 0x8C;          // blinking light red "ERROR:" lines
-constexpr uint8_t ATTR_VALUE = 0x09;          // every displayed value
-constexpr uint8_t ATTR_ANSWER = 0x07;         // answer cells and number entry
-constexpr uint8_t ATTR_EMPTY_FIELD = 0x70;    // the unused part of a text field
-constexpr uint8_t ATTR_CLEARED = 0x00;        // a field after editing
+constexpr uint8_t ATTR_WHITE = 0x0F;           // title, prompt texts, messages
+constexpr uint8_t ATTR_PAGE_INDICATOR = 0x1F;  // "Page n of 5"
+constexpr uint8_t ATTR_YELLOW = 0x0E;          // notice line, item numbers, choice letters
+constexpr uint8_t ATTR_LIGHT_GREEN = 0x0A;     // headings, warnings, introduction
+constexpr uint8_t ATTR_LIGHT_CYAN = 0x0B;      // names in prompts, choice words, footers
+constexpr uint8_t ATTR_GREEN = 0x02;           // remarks in parentheses
+constexpr uint8_t ATTR_LIGHT_RED = 0x0C;       // the page 4 note, "VELMORO.CFG not found."
+constexpr uint8_t ATTR_ERROR = 0x8C;           // blinking light red "ERROR:" lines
+constexpr uint8_t ATTR_VALUE = 0x09;           // every displayed value
+constexpr uint8_t ATTR_ANSWER = 0x07;          // answer cells and number entry
+constexpr uint8_t ATTR_EMPTY_FIELD = 0x70;     // the unused part of a text field
+constexpr uint8_t ATTR_CLEARED = 0x00;         // a field after editing
 
 constexpr const char* SETUP_TITLE = "Velmoro 1.5 Configuration Utility";
 constexpr const char* SETUP_NOTICE =

@@ -19,10 +19,12 @@ constexpr int QUESTION_ROW = 6;
 constexpr int QUESTION_COL = 35;
 
 constexpr MessageLine INTRODUCTION[] = {
-    {4, ATTR_LIGHT_GREEN, "This is the first configuration of Velmoro. Once it has begun, it cannot"},
+    {4, ATTR_LIGHT_GREEN,
+     "This is the first configuration of Velmoro. Once it has begun, it cannot"},
     {5, ATTR_LIGHT_GREEN, "be left until every page has been completed."},
     {6, ATTR_LIGHT_GREEN, "After this first configuration, VELSETUP can be run again to make any"},
-    {7, ATTR_LIGHT_GREEN, "necessary changes, so anything typed wrongly now can be corrected later."},
+    {7, ATTR_LIGHT_GREEN,
+     "necessary changes, so anything typed wrongly now can be corrected later."},
     {8, ATTR_LIGHT_GREEN, "Every item of every page is offered once, page by page."},
     {10, ATTR_WHITE, "[Press any key to begin configuration]"},
 };
@@ -89,9 +91,9 @@ int install_new_file() {
   run_guided_pass();
   file_close(setup_config_file);
   setup_config_file = nullptr;
-  show_message_screen(
-      {{4, ATTR_LIGHT_GREEN, "Configuration saved!  Run VELSETUP again to make any necessary changes."}},
-      6);
+  show_message_screen({{4, ATTR_LIGHT_GREEN,
+                        "Configuration saved!  Run VELSETUP again to make any necessary changes."}},
+                      6);
   return EXIT_DONE;
 }
 

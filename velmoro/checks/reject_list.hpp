@@ -1,8 +1,18 @@
 #pragma once
 // Unwanted names (REJECT.DAT) and archives with too many old members.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-// Non-zero when REJECT.DAT lists the name; the upload is then disposed of.
+// The operator's list of unwanted names, in the current directory.
+constexpr const char* REJECT_LIST_FILE = "reject.dat";
+// Longest entry of REJECT.DAT; a longer one could never occur in an 8.3 name and is skipped.
+constexpr size_t REJECT_ENTRY_MAX = 15;
+
+// Non-zero when REJECT.DAT lists the name; the upload is then deleted.
 int check_reject_list(const std::string& name);
-// Non-zero when too many unpacked members are dated before date_test_year.
+// Non-zero when too many unpacked members are dated before date_test_year; the upload is
+// then deleted.
 int test_file_dates(const std::string& name);
+// The year of a DOS date word: 1980 plus its bits 9 to 15.
+int dos_date_year(uint16_t date);

@@ -1,6 +1,20 @@
 #pragma once
-// Scanning the unpacked upload for viruses.
+// Scanning the unpacked upload for viruses with SCAN/NETSCAN or NAV.
 #include <string>
+#include <vector>
 
-// 0 clean; otherwise the scanner's status (virus_found tells a virus from an error).
+// The scanners' own switches, used when scanner_params is "NONE".
+constexpr const char* SCAN_DEFAULT_PARAMS = "/NOMEM /A /D /NOPAUSE /SUB /NOEXPIRE";
+constexpr const char* NAV_DEFAULT_PARAMS = "/M- /NS /S";
+
+// 0 clean; otherwise the scanner's status (virus_found tells a virus from an error). A
+// virus has the upload disposed of as failed_action says.
 int scan_for_viruses(const std::string& name);
+
+// The scanner's arguments after its path: switches and the work directory's "*.*", in the
+// order of the configured scanner family.
+std::vector<std::string> scanner_arguments();
+// True when the status means a virus for the configured family (SCAN 1, NAV 3).
+bool scanner_found_virus(int status);
+// The status as the driver sees it: NAV's "no virus" 4 becomes 0.
+int scanner_verdict(int status);

@@ -48,6 +48,7 @@ CurrentUpload upload_at(const std::vector<UploadEntry>& uploads, size_t index) {
   upload.file_name = uploads[index].name.get();
   upload.file_path = run_state.upload_dir + upload.file_name;
   upload.size = uploads[index].size;
+  run_state.name_length = static_cast<int>(upload.file_name.size());
   return upload;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The record layout of UPLIST.BBS and the search for an upload's record.
+#include <cstddef>
 #include <string>
 
 struct DosFile;
@@ -7,17 +8,20 @@ struct DosFile;
 // A 16-bit record count and an unused byte, then the records.
 constexpr long UPLOAD_LIST_FIRST_RECORD = 3;
 constexpr long UPLOAD_LIST_RECORD_SIZE = 176;
-// Offsets inside a record: the name field, the description's length byte and its text.
+// Inside a record: the 13-byte name field of at most 12 characters, then at 53 the
+// description's length byte and its text of at most 60 characters.
 constexpr long NAME_TEXT_SIZE = 13;
 constexpr long NAME_TEXT_MAX = 12;
 constexpr long DESCRIPTION_LENGTH_AT = 53;
 constexpr long DESCRIPTION_MAX = 60;
+// The search reads the list in blocks of this size, a multiple of 4 KiB.
+constexpr size_t UPLOAD_LIST_BLOCK_BYTES = 22 * 4096;
 
 // Where record i starts in the file.
 long upload_record_offset(long index);
 // Opens UPLIST.BBS for reading and writing; ends the run when it cannot be opened.
 DosFile* open_upload_list();
 // The first record whose upper-cased name text contains the name upper-cased, or -1.
-// Reads the file once from its start; records the count announces but the file lacks
-// match nothing.
+// Reads the file once from its start; records the count announces but the file does not
+// hold whole match nothing.
 long find_upload_record(DosFile* list, const std::string& name);

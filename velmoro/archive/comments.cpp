@@ -1,0 +1,94 @@
+#include "common/config.hpp"
+#include "velmoro/archive/conversion.hpp"
+#include "velmoro/archive/editing.hpp"
+#include "velmoro/driver/console.hpp"
+#include "velmoro/driver/run_state.hpp"
+#include "velmoro/report/upload_report.hpp"
+#include "velmoro/tools/redirection.hpp"
+#include "velmoro/tools/tool_runner.hpp"
+
+namespace {
+
+// The argument word that stands for the archive to comment.
+constexpr const char* ARG_ARCHIVE = "<archive>";
+constexpr int MAX_COMMENT_ARGS = 4;
+
+struct CommentCommand {
+  int16_t format;                  // the ArchiveKind of the archive commented
+  const char* comment_mode;        // "a" strips, "b" replaces with comment.dat
+  std::string Config::* program;
+  const char* tool_name;
+  const char* args[MAX_COMMENT_ARGS];  // unused slots nullptr
+};
+
+const CommentCommand COMMENT_COMMANDS[] = {
+    {KIND_ZIP, "b", &Config::recom_path, "RECOM.EXE", {"-s comment.dat", ARG_ARCHIVE}},
+    {KIND_ZIP, "a", &Config::recom_path, "RECOM.EXE", {ARG_ARCHIVE}},
+    {KIND_ARJ, "b", &Config::arj_path, "ARJ.EXE", {"c", "-y", ARG_ARCHIVE, "-zcomment.dat"}},
+    {KIND_ARJ, "a", &Config::arj_path, "ARJ.EXE", {"c", "-y", ARG_ARCHIVE, "-zNUL"}},
+};
+
+// The converted archive that a conversion letter leaves in the upload directory.
+struct ConvertedArchive {
+  const char* conversion_letter;
+  int16_t format;
+  const char* extension;
+};
+
+const ConvertedArchive CONVERTED_ARCHIVES[] = {
+    {"a", KIND_ARJ, ".ARJ"},
+    {"c", KIND_ZIP, ".ZIP"},
+};
+
+struct CommentTarget {
+  std::string archive;
+  int16_t format = 0;
+};
+
+// Without conversion the upload itself is commented; otherwise the archive it became.
+bool choose_comment_target(const std::string& path, const std::string& name,
+                           CommentTarget& target) {
+  if (config.conversion_letter == "h") {
+    target = {path, run_state.archive_kind};
+    return true;
+  }
+  for (const ConvertedArchive& converted : CONVERTED_ARCHIVES) {
+    if (config.conversion_letter == converted.conversion_letter) {
+      target = {run_state.upload_dir + base_name(name) + converted.extension, converted.format};
+      return true;
+    }
+  }
+  return false;
+}
+
+const CommentCommand* find_comment_command(int16_t format) {
+  for (const CommentCommand& command : COMMENT_COMMANDS) {
+    if (command.format == format && config.comment_mode == command.comment_mode) return &command;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> comment_arguments(const CommentCommand& command,
+                                           const std::string& archive) {
+  std::vector<std::string> args;
+  for (const char* word : command.args) {
+    if (word) args.push_back(word == std::string(ARG_ARCHIVE) ? archive : word);
+  }
+  return args;
+}
+
+}  // namespace
+
+void process_comments(const std::string& path, const std::string& name) {
+  CommentTarget target;
+  if (!choose_comment_target(path, name, target)) return;
+  const CommentCommand* command = find_comment_command(target.format);
+  if (!command) return;
+  show_progress("Adding comment to archive...");
+  redirect_tool_output();
+  int status = run_tool_or_fail(config.*command->program,
+                                comment_arguments(*command, target.archive), command->tool_name);
+  restore_tool_output();
+  if (config.mail_reports == "y") report_stage(STAGE_COMMENT, status);
+  show_progress("Comment addition done.");
+}

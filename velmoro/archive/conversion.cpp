@@ -1,0 +1,48 @@
+#include "velmoro/archive/conversion.hpp"
+
+#include "common/config.hpp"
+#include "platform/dos_path.hpp"
+#include "velmoro/archive/packer_commands.hpp"
+#include "velmoro/archive/upload_replacement.hpp"
+#include "velmoro/driver/console.hpp"
+#include "velmoro/driver/run_state.hpp"
+#include "velmoro/report/upload_report.hpp"
+#include "velmoro/tools/redirection.hpp"
+
+namespace {
+
+// The packer of the target format. Without one a changed archive is re-packed in its own
+// format, since its members were changed for the board; an unchanged one stays as it is.
+const PackerCommand* conversion_packer() {
+  const PackerCommand* packer = find_packer(run_state.conversion_target);
+  if (!packer && run_state.archive_modified == 1) packer = find_packer(run_state.archive_kind);
+  return packer;
+}
+
+std::string conversion_delete_error() {
+  return run_state.archive_modified == 1 ? "ERROR: Could not delete archive for recompression!"
+                                         : "ERROR: Could not delete file during conversion!";
+}
+
+}  // namespace
+
+std::string base_name(const std::string& file_name) {
+  return upper_ascii(file_name.substr(0, file_name.find('.'))).substr(0, BASE_NAME_MAX);
+}
+
+int convert_archive(const std::string& name) {
+  const PackerCommand* packer = conversion_packer();
+  if (!packer) {
+    run_state.conversion_result = RESULT_SKIPPED;
+    return 0;
+  }
+  show_progress("Compressing files...");
+  redirect_tool_output();
+  int result = pack_in_place_of_upload(name, *packer, config.work_dir + "\\*.*", true,
+                                       conversion_delete_error());
+  record_packing_result(result);
+  restore_tool_output();
+  if (config.mail_reports == "y") report_stage(STAGE_CONVERSION, result);
+  show_progress("File compression done.");
+  return result;
+}

@@ -1,0 +1,69 @@
+// Testing an upload with its own archiver, in place or by unpacking it.
+#include "velmoro/archive/integrity.hpp"
+
+#include "common/config.hpp"
+#include "platform/dos_path.hpp"
+#include "velmoro/archive/archiver_commands.hpp"
+#include "velmoro/driver/console.hpp"
+#include "velmoro/driver/run_state.hpp"
+#include "velmoro/report/upload_report.hpp"
+#include "velmoro/tools/dispose.hpp"
+#include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/redirection.hpp"
+
+namespace {
+
+// What tells the two stages apart besides their command tables.
+struct StageTexts {
+  int report_stage;
+  const char* status_before;
+  const char* status_after;
+  const char* delete_failed_line;  // second row of the error screen
+  const char* delete_failed_log;
+};
+
+const StageTexts TEST_TEXTS = {
+    STAGE_INTEGRITY, "Testing integrity of archive...", "Archive integrity testing done.",
+    "After integrity test.", "ERROR: Attempt to delete file failed!  After integ test."};
+
+const StageTexts EXTRACT_TEXTS = {
+    STAGE_EXTRACT, "Testing/Decompressing archive...", "Archive testing/decompression done.",
+    "After decompression/testing.",
+    "ERROR: Attempt to delete file failed!  After decomp/testing."};
+
+void fail_upload(const std::string& name, const StageTexts& texts) {
+  if (dispose_failed_file(name, IN_UPLOAD_DIR, 0) != 0) {
+    fail_run("ERROR: Attempt to delete file failed!", texts.delete_failed_line, 4,
+             texts.delete_failed_log);
+  }
+  run_state.final_result = RESULT_FAILED;
+  run_state.integrity_result = RESULT_FAILED;
+  run_state.virus_result = RESULT_SKIPPED;
+  run_state.conversion_result = RESULT_SKIPPED;
+}
+
+int run_stage(const StageTexts& texts, std::span<const ArchiverCommand> commands,
+              const std::string& path, const std::string& name) {
+  show_progress(texts.status_before);
+  redirect_tool_output();
+  int result = run_archiver_commands(commands, run_state.archive_kind, path);
+  if (result != 0) {
+    fail_upload(name, texts);
+  } else {
+    run_state.integrity_result = RESULT_OK;
+  }
+  restore_tool_output();
+  if (lower_ascii(config.mail_reports) == "y") report_stage(texts.report_stage, result);
+  show_progress(texts.status_after);
+  return result;
+}
+
+}  // namespace
+
+int test_archive_integrity(const std::string& path, const std::string& name) {
+  return run_stage(TEST_TEXTS, integrity_test_commands(), path, name);
+}
+
+int extract_archive(const std::string& path, const std::string& name) {
+  return run_stage(EXTRACT_TEXTS, extraction_commands(), path, name);
+}

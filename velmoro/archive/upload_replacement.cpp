@@ -1,0 +1,81 @@
+#include "velmoro/archive/upload_replacement.hpp"
+
+#include "platform/file_ops.hpp"
+#include "velmoro/archive/conversion.hpp"
+#include "velmoro/driver/run_state.hpp"
+#include "velmoro/report/upload_list.hpp"
+#include "velmoro/tools/dispose.hpp"
+#include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/tool_runner.hpp"
+
+namespace {
+
+std::string upload_path(const std::string& name) { return run_state.upload_dir + name; }
+
+void dispose_or_fail(const std::string& name, int force, const std::string& delete_error) {
+  if (dispose_failed_file(name, IN_UPLOAD_DIR, force) != 0) fail_run(delete_error, "", 3);
+}
+
+// The new name belongs to another file: packing would add to it, so the upload goes.
+int refuse_taken_target(const std::string& name, const std::string& delete_error) {
+  dispose_or_fail(name, 1, delete_error);
+  run_state.target_exists = TARGET_EXISTS;
+  return PACKING_FAILED;
+}
+
+// An upload re-packed under its own name is moved out of the packer's way, so that a new
+// archive is written rather than members added to the old one. "" when it cannot be moved.
+std::string move_aside(const std::string& name) {
+  std::string aside = base_name(name) + ASIDE_EXTENSION;
+  return rename_file(upload_path(name), upload_path(aside)) ? aside : "";
+}
+
+// Gives the upload its own name again; the name it now has.
+std::string put_back(const std::string& current, const std::string& name) {
+  if (current == name || rename_file(upload_path(current), upload_path(name))) return name;
+  return current;
+}
+
+// The packer failed: nothing of its work stays, and the upload is a failed one.
+int give_up(const std::string& archive, const std::string& current, const std::string& name,
+            int status, const std::string& delete_error) {
+  if (path_exists(archive) && !delete_file(archive)) fail_run(delete_error, "", 3);
+  dispose_or_fail(put_back(current, name), 0, delete_error);
+  return status > 0 ? status : PACKING_FAILED;
+}
+
+}  // namespace
+
+int pack_in_place_of_upload(const std::string& name, const PackerCommand& packer,
+                            const std::string& files, bool from_work_dir,
+                            const std::string& delete_error) {
+  std::string new_name = base_name(name) + packer.extension;
+  std::string archive = upload_path(new_name);
+  bool own_name = new_name == name;
+  if (!own_name && path_exists(archive)) return refuse_taken_target(name, delete_error);
+  std::string current = own_name ? move_aside(name) : name;
+  if (current.empty()) {
+    dispose_or_fail(name, 0, delete_error);
+    return PACKING_FAILED;
+  }
+  int status = run_packer(packer, archive, files, from_work_dir);
+  if (status == -1) {
+    put_back(current, name);
+    report_tool_failure(1, packer.tool_name);
+  }
+  if (status != 0 || !is_regular_file(archive)) {
+    return give_up(archive, current, name, status, delete_error);
+  }
+  rename_in_upload_list(name, new_name);
+  dispose_or_fail(current, 1, delete_error);
+  return 0;
+}
+
+void record_packing_result(int result) {
+  if (result > 0) {
+    run_state.final_result = RESULT_FAILED;
+    run_state.conversion_result = RESULT_FAILED;
+  } else {
+    run_state.conversion_result = RESULT_OK;
+  }
+}

@@ -1,0 +1,90 @@
+#include "velmoro/checks/gif_test.hpp"
+
+#include "common/config.hpp"
+#include "common/show_text.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/screen.hpp"
+#include "platform/text_file.hpp"
+#include "velmoro/checks/check_cells.hpp"
+#include "velmoro/checks/gif_header.hpp"
+#include "velmoro/driver/console.hpp"
+#include "velmoro/driver/run_state.hpp"
+#include "velmoro/report/upload_report.hpp"
+#include "velmoro/tools/dispose.hpp"
+#include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/tool_runner.hpp"
+
+namespace {
+
+constexpr int BLANKED_COLUMNS = 20;
+
+RunState& rs = run_state;
+
+// GIFTEST may have written on the status line; the columns after the name are cleaned.
+void blank_after_name() {
+  int column = rs.name_length + 1;
+  show_text(rs.status_row, column, COLOR_LIGHT_GREY, COLOR_BLACK, 0,
+            std::string(BLANKED_COLUMNS, ' '));
+  screen_set_cursor(rs.status_row, column);
+}
+
+// The operator's minimums, then the marker; the first that applies decides.
+int check_picture(DosFile* file, int result) {
+  if (config.gif_min_width > rs.gif_width || config.gif_min_height > rs.gif_height) {
+    show_refusal("GIF RESOLUTION IS LESS THAN " + std::to_string(config.gif_min_width) + "x" +
+                 std::to_string(config.gif_min_height));
+    return GIF_TOO_SMALL;
+  }
+  if (config.gif_min_colors > rs.gif_colors) {
+    show_refusal("GIF HAS LESS THAN " + std::to_string(config.gif_min_colors) + " COLORS");
+    return GIF_TOO_FEW_COLORS;
+  }
+  if (!has_giflite_marker(file)) return result;
+  rs.gif_lite = 1;
+  if (lower_ascii(config.accept_giflite) != "n") return result;
+  show_refusal("GIFLITE'D FILES ARE NOT BEING ACCEPTED");
+  return GIF_LITE_REFUSED;
+}
+
+// Reads the picture itself; one too short to hold a header is an invalid header.
+int measure_picture(const std::string& path, int result) {
+  DosFile* file = file_open(path, "rb");
+  if (!file) fail_run("ERROR: Could not find or open GIF file!", "Internal error!", 4);
+  result = read_gif_header(file) ? check_picture(file, result) : GIFTEST_HEADER_INVALID;
+  file_close(file);
+  return result;
+}
+
+void dispose_picture(const std::string& name) {
+  if (dispose_failed_file(name, IN_UPLOAD_DIR, 0) != 0) {
+    fail_run("ERROR: Attempt to delete file failed!", "After GIF integrity test.", 4,
+             "ERROR: Attempt to delete file failed!  After GIF integ test.");
+  }
+  rs.final_result = RESULT_FAILED;
+  rs.integrity_result = RESULT_FAILED;
+  rs.virus_result = RESULT_SKIPPED;
+  rs.conversion_result = RESULT_SKIPPED;
+}
+
+// A pass becomes 0; GIFTEST's "not found" and "unknown error" leave the picture where it is.
+int settle(int result, const std::string& name) {
+  if (result == GIFTEST_PASSED || result == GIFTEST_PASSED_TOO) {
+    rs.integrity_result = RESULT_OK;
+    return 0;
+  }
+  if (result != GIFTEST_NOT_FOUND && result != GIFTEST_UNKNOWN_ERROR) dispose_picture(name);
+  return result;
+}
+
+}  // namespace
+
+int test_gif(const std::string& path, const std::string& name) {
+  show_progress("Testing GIF and getting image data...");
+  int result = run_giftest({path});
+  blank_after_name();
+  if (result != GIFTEST_HEADER_INVALID) result = measure_picture(path, result);
+  result = settle(result, name);
+  if (reports_on()) report_stage(STAGE_GIF, result);
+  show_progress("GIF testing done.");
+  return result;
+}

@@ -1,0 +1,45 @@
+#include "velmoro/checks/reject_list.hpp"
+
+#include "velmoro/checks/check_cells.hpp"
+#include "velmoro/driver/console.hpp"
+#include "velmoro/driver/run_state.hpp"
+#include "velmoro/report/upload_report.hpp"
+#include "velmoro/tools/dispose.hpp"
+#include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/word_list.hpp"
+
+namespace {
+
+// Reads the list up to END or its end; true when an entry occurs in the name.
+bool listed_in(WordList& list, const std::string& name) {
+  std::string entry;
+  while (next_word(list, entry)) {
+    if (word_matches(entry, name)) return true;
+  }
+  return false;
+}
+
+void reject(const std::string& name) {
+  if (dispose_failed_file(name, IN_UPLOAD_DIR, 1) != 0) {
+    fail_run("ERROR: Could not delete rejected file!", "", 4);
+  }
+  mark_rejected();
+  show_refusal("FILE NOT WANTED");
+}
+
+}  // namespace
+
+int check_reject_list(const std::string& name) {
+  show_progress("Checking against unwanted file list...");
+  WordList list;
+  if (!open_word_list(list, REJECT_LIST_FILE, REJECT_ENTRY_MAX)) {
+    fail_run("ERROR: Could not find REJECT.DAT!", "", 8);
+  }
+  // The pseudo-entry of an empty run names no file: there is nothing to throw out.
+  bool listed = listed_in(list, name) && run_state.archive_kind != KIND_NO_FILES;
+  if (listed) reject(name);
+  close_word_list(list);
+  if (listed && reports_on()) report_stage(STAGE_REJECT_LIST, 1);
+  show_progress("Unwanted file checking done.");
+  return listed ? 1 : 0;
+}
