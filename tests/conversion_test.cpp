@@ -356,8 +356,8 @@ TEST_F(ConversionTest, CompressionCellsReportAndResults) {
       EXPECT_EQ(run_state.final_result, RESULT_FAILED);
     }
     bool screen = mode == 'C';
-    std::string cells = ok ? std::string(13, ' ') + "FILE HAS BEEN COMPRESSED" + std::string(32, ' ') + "OK"
-                           : std::string(11, ' ') + "COMPRESSION FAILED" + std::string(38, ' ') + "FAILED";
+    std::string cells = ok ? std::string(12, ' ') + "FILE HAS BEEN COMPRESSED" + std::string(32, ' ') + "OK"
+                           : std::string(10, ' ') + "COMPRESSION FAILED" + std::string(38, ' ') + "FAILED";
     EXPECT_EQ(cells_from(6, 2), screen ? cells : "") << "plain mode writes no cells";
     if (screen) {
       EXPECT_EQ(attr(6, ok ? 14 : 12), COLOR_LIGHT_GREEN);

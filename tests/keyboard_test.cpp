@@ -30,7 +30,7 @@ class KeyboardTest : public ::testing::Test {
   }
   void TearDown() override {
     keyboard_read_from_fd(-1);
-    keyboard_use_script(true);
+    keyboard_use_script(false);
     process_set_exit_hook(nullptr);
     if (pipe_[0] >= 0) close(pipe_[0]);
     if (pipe_[1] >= 0) close(pipe_[1]);
@@ -214,7 +214,7 @@ class TerminalKeyboardTest : public ::testing::Test {
   }
   void TearDown() override {
     keyboard_read_from_fd(-1);
-    keyboard_use_script(true);
+    keyboard_use_script(false);
     process_set_exit_hook(nullptr);
     close(slave_);
     close(master_);
