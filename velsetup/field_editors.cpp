@@ -39,7 +39,7 @@ struct Edit {
 
 void insert_char(Edit& edit, char ch) {
   // The last cell of the field never takes a character, so typing at the end stops one short.
-  if (edit.n() >= edit.limit) return;
+  if (edit.p == edit.field.width || edit.n() >= edit.limit) return;
   bool at_end = edit.p == edit.n() + 1;
   edit.text.insert(static_cast<size_t>(edit.p - 1), 1, ch);
   if (at_end) {

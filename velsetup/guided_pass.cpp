@@ -10,7 +10,7 @@ void run_guided_pass() {
     show_page_values(page);
     // The condition is looked at when the item's turn comes, after the answers before it.
     for (const SetupItem& item : setup_items())
-      if (item.page == page) edit_setup_item(item);
+      if (item.page == page && item_available(item)) edit_setup_item(item);
   }
   save_config();
 }

@@ -1,3 +1,5 @@
+#include "velmoro/report/upload_list_records.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -7,7 +9,6 @@
 
 #include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
-#include "velmoro/report/upload_list_records.hpp"
 
 namespace {
 

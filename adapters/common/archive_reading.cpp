@@ -1,0 +1,100 @@
+#include "adapters/common/archive_reading.hpp"
+
+#include "adapters/common/dos_files.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/safe_extract.hpp"
+#include "adapters/common/settings.hpp"
+#include "adapters/common/tool_result.hpp"
+
+namespace {
+
+const ToolCode UNZIP_CODES[] = {
+    {0, 0, OUTCOME_OK},           {1, 1, OUTCOME_WARNING},       {2, 3, OUTCOME_DAMAGED},
+    {4, 8, OUTCOME_NO_MEMORY},    {9, 9, OUTCOME_DAMAGED},       {11, 11, OUTCOME_NOTHING_TO_DO},
+    {12, 12, OUTCOME_DAMAGED},    {50, 50, OUTCOME_WRITE_FAILED}, {51, 51, OUTCOME_DAMAGED},
+    {80, 80, OUTCOME_INTERRUPTED}, {81, 82, OUTCOME_WARNING},
+};
+
+const ToolCode ARJ_TOOL_CODES[] = {
+    {0, 0, OUTCOME_OK},           {1, 1, OUTCOME_WARNING},        {3, 4, OUTCOME_DAMAGED},
+    {5, 5, OUTCOME_WRITE_FAILED}, {6, 6, OUTCOME_CANNOT_OPEN},    {8, 8, OUTCOME_NO_MEMORY},
+    {9, 9, OUTCOME_DAMAGED},      {10, 10, OUTCOME_NO_MEMORY},    {11, 11, OUTCOME_INTERRUPTED},
+};
+
+// lhasa, nomarch, lsar and unar: 0 sound, 1 damaged.
+const ToolCode SIMPLE_CODES[] = {
+    {0, 0, OUTCOME_OK},
+    {1, 1, OUTCOME_DAMAGED},
+};
+
+ToolCall unzip_test(const std::string& archive) { return {adapter_settings.unzip, {"-tqq", archive}}; }
+
+ToolCall unzip_unpack(const std::string& archive, const std::string& dir) {
+  return {adapter_settings.unzip, {"-j", "-o", "-qq", archive, "-d", dir}};
+}
+
+ToolCall arj_test(const std::string& archive) { return {adapter_settings.arj, {"t", "-i", "-y", archive}}; }
+
+// arj takes the target as a directory only with a trailing '/'.
+ToolCall arj_unpack(const std::string& archive, const std::string& dir) {
+  return {adapter_settings.arj, {"e", "-i", "-y", archive, dir + "/"}};
+}
+
+ToolCall lhasa_test(const std::string& archive) { return {adapter_settings.lhasa, {"t", archive}}; }
+
+// x with f (overwrite), i (ignore stored paths) and w= (target directory).
+ToolCall lhasa_unpack(const std::string& archive, const std::string& dir) {
+  return {adapter_settings.lhasa, {"xfiw=" + dir, archive}};
+}
+
+ToolCall nomarch_test(const std::string& archive) { return {adapter_settings.nomarch, {"-t", archive}}; }
+
+// nomarch unpacks into its working directory; -U keeps the stored case of names.
+ToolCall nomarch_unpack(const std::string& archive, const std::string& dir) {
+  return {adapter_settings.nomarch, {"-U", archive}, dir};
+}
+
+ToolCall lsar_test(const std::string& archive) { return {adapter_settings.lsar, {"-t", archive}}; }
+
+ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
+  return {adapter_settings.unar, {"-q", "-f", "-D", "-o", dir, archive}};
+}
+
+// A missing archive, or one whose headers fail, never reaches the tool.
+Outcome check_archive(const ReadFormat& format, const std::string& archive, MemberList& members) {
+  if (!is_regular_file(archive)) {
+    note("archive not found: " + archive);
+    return OUTCOME_NOT_FOUND;
+  }
+  return scan_and_check(archive, format.scanner, members);
+}
+
+}  // namespace
+
+const ReadFormat ZIP_FORMAT = {"ZIP", scan_zip, unzip_test, unzip_unpack, UNZIP_CODES};
+const ReadFormat ARJ_FORMAT = {"ARJ", scan_arj, arj_test, arj_unpack, ARJ_TOOL_CODES};
+const ReadFormat LZH_FORMAT = {"LZH", scan_lzh, lhasa_test, lhasa_unpack, SIMPLE_CODES};
+const ReadFormat ARC_FORMAT = {"ARC", scan_arc, nomarch_test, nomarch_unpack, SIMPLE_CODES};
+const ReadFormat ZOO_FORMAT = {"ZOO", scan_zoo, lsar_test, unar_unpack, SIMPLE_CODES};
+
+Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
+  std::string archive = absolute_host_path(dos_archive);
+  MemberList members;
+  Outcome outcome = check_archive(format, archive, members);
+  if (outcome != OUTCOME_OK) return outcome;
+  return tool_outcome(run_host_tool(format.test_call(archive)), format.codes);
+}
+
+Outcome extract_archive(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target) {
+  std::string archive = absolute_host_path(dos_archive);
+  std::string target = absolute_host_path(dos_target);
+  MemberList members;
+  Outcome outcome = check_archive(format, archive, members);
+  if (outcome != OUTCOME_OK) return outcome;
+  if (!is_directory(target)) {
+    note("target directory not found: " + target);
+    return OUTCOME_WRITE_FAILED;
+  }
+  UnpackCall make_call = [&](const std::string& dir) { return format.unpack_call(archive, dir); };
+  return unpack_safely(make_call, format.codes, target, members);
+}

@@ -1,0 +1,120 @@
+#include "adapters/common/private_tree.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int MAX_LISTED_DEPTH = 64;
+constexpr int MAX_REMOVED_DEPTH = 512;
+constexpr size_t MAX_LINK_TARGET = 4096;
+constexpr const char* TREE_TEMPLATE = ".unpack-XXXXXX";
+
+TreeEntryKind entry_kind(mode_t mode) {
+  if (S_ISREG(mode)) return ENTRY_FILE;
+  if (S_ISDIR(mode)) return ENTRY_DIRECTORY;
+  if (S_ISLNK(mode)) return ENTRY_LINK;
+  return ENTRY_OTHER;
+}
+
+// Opens a subdirectory without following a link; a directory the tool left unreadable is
+// made readable first (it is ours).
+int open_subdirectory(int parent, const char* name) {
+  int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = openat(parent, name, flags);
+  if (fd < 0 && fchmodat(parent, name, 0700, AT_SYMLINK_NOFOLLOW) == 0) fd = openat(parent, name, flags);
+  return fd;
+}
+
+using EntryVisitor = std::function<void(int parent, const std::string& path, const char* name,
+                                        const struct stat& info)>;
+
+// Calls visit for every entry below the directory fd (children before their directory is
+// visited, so that a visitor may remove what it sees); false on an unreadable directory.
+bool walk(int dir_fd, const std::string& prefix, int depth, int max_depth, const EntryVisitor& visit) {
+  if (depth > max_depth) {
+    close(dir_fd);
+    return false;
+  }
+  DIR* handle = fdopendir(dir_fd);
+  if (handle == nullptr) {
+    close(dir_fd);
+    return false;
+  }
+  bool sound = true;
+  while (const dirent* entry = readdir(handle)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info;
+    if (fstatat(dirfd(handle), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      sound = false;
+      continue;
+    }
+    std::string path = prefix.empty() ? name : prefix + "/" + name;
+    if (S_ISDIR(info.st_mode)) {
+      int child = open_subdirectory(dirfd(handle), name.c_str());
+      sound = (child >= 0 && walk(child, path, depth + 1, max_depth, visit)) && sound;
+    }
+    visit(dirfd(handle), path, name.c_str(), info);
+  }
+  closedir(handle);
+  return sound;
+}
+
+bool walk_path(const std::string& dir, int max_depth, const EntryVisitor& visit) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  return walk(fd, "", 0, max_depth, visit);
+}
+
+std::string read_link(int parent, const char* name) {
+  char buffer[MAX_LINK_TARGET];
+  ssize_t length = readlinkat(parent, name, buffer, sizeof buffer);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+bool make_private_tree(const std::string& target_dir, PrivateTree& tree) {
+  std::string pattern = target_dir + "/" + TREE_TEMPLATE;
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  tree.root = pattern;
+  tree.inner = tree.root + "/in/side";
+  if (mkdir((tree.root + "/in").c_str(), 0700) != 0 || mkdir(tree.inner.c_str(), 0700) != 0) {
+    remove_tree(tree.root);
+    return false;
+  }
+  return true;
+}
+
+bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries) {
+  return walk_path(dir, MAX_LISTED_DEPTH, [&](int parent, const std::string& path, const char* name, const struct stat& info) {
+    TreeEntry entry;
+    entry.path = path;
+    entry.kind = entry_kind(info.st_mode);
+    if (entry.kind == ENTRY_FILE) entry.size = static_cast<long long>(info.st_size);
+    if (entry.kind == ENTRY_LINK) entry.link_target = read_link(parent, name);
+    entries.push_back(entry);
+  });
+}
+
+TreeUsage tree_usage(const std::string& dir) {
+  TreeUsage usage;
+  walk_path(dir, MAX_LISTED_DEPTH, [&](int, const std::string&, const char*, const struct stat& info) {
+    ++usage.entries;
+    if (S_ISREG(info.st_mode)) usage.bytes += static_cast<long long>(info.st_size);
+  });
+  return usage;
+}
+
+void remove_tree(const std::string& dir) {
+  walk_path(dir, MAX_REMOVED_DEPTH, [](int parent, const std::string&, const char* name, const struct stat& info) {
+    unlinkat(parent, name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+  });
+  rmdir(dir.c_str());
+}

@@ -1,0 +1,108 @@
+// The members of a ZIP archive, from its central directory. A self-extractor's leading
+// program is allowed for: the directory is found from the end record, not from offsets.
+#include <algorithm>
+
+#include "adapters/common/members.hpp"
+
+namespace {
+
+constexpr size_t END_RECORD_SIZE = 22;
+constexpr size_t MAX_COMMENT = 65535;
+constexpr size_t CENTRAL_HEADER_SIZE = 46;
+constexpr size_t LOCAL_HEADER_SIZE = 30;
+constexpr size_t MAX_LINK_TARGET = 4096;
+constexpr uint32_t UNIX_TYPE_MASK = 0170000;
+constexpr uint32_t UNIX_LINK = 0120000;
+constexpr uint32_t UNIX_DIRECTORY = 0040000;
+constexpr uint32_t UNIX_REGULAR = 0100000;
+constexpr int HOST_UNIX = 3;
+
+struct EndRecord {
+  uint64_t offset = 0;           // where the record starts
+  uint16_t entries = 0;
+  uint32_t directory_size = 0;
+  uint32_t directory_offset = 0; // as stored: relative to the archive's own start
+};
+
+ScanResult damaged(MemberList& list, const std::string& why) {
+  list.problem = why;
+  return SCAN_DAMAGED;
+}
+
+// The end record whose comment reaches exactly to the end of the file.
+bool find_end_record(const ArchiveFile& file, EndRecord& record) {
+  if (file.size < END_RECORD_SIZE) return false;
+  uint64_t span = std::min<uint64_t>(file.size, END_RECORD_SIZE + MAX_COMMENT);
+  std::string tail;
+  if (!read_bytes(file, file.size - span, static_cast<size_t>(span), tail)) return false;
+  for (size_t at = tail.size() - END_RECORD_SIZE + 1; at-- > 0;) {
+    if (tail.compare(at, 4, "PK\x05\x06") != 0) continue;
+    if (at + END_RECORD_SIZE + le16(tail, at + 20) != tail.size()) continue;
+    record.offset = file.size - span + at;
+    record.entries = le16(tail, at + 10);
+    record.directory_size = le32(tail, at + 12);
+    record.directory_offset = le32(tail, at + 16);
+    return true;
+  }
+  return false;
+}
+
+MemberKind unix_kind(uint32_t mode) {
+  switch (mode & UNIX_TYPE_MASK) {
+    case 0:
+    case UNIX_REGULAR: return MEMBER_FILE;
+    case UNIX_DIRECTORY: return MEMBER_DIRECTORY;
+    case UNIX_LINK: return MEMBER_LINK;
+    default: return MEMBER_OTHER;
+  }
+}
+
+// A stored link's target is its data; a compressed one is read by the unpacking tool.
+void read_link_target(const ArchiveFile& file, uint64_t local_offset, const std::string& central,
+                      size_t at, Member& member) {
+  if (le16(central, at + 10) != 0) return;
+  uint32_t stored_size = le32(central, at + 20);
+  std::string local;
+  if (stored_size > MAX_LINK_TARGET || !read_bytes(file, local_offset, LOCAL_HEADER_SIZE, local)) return;
+  if (local.compare(0, 4, "PK\x03\x04") != 0) return;
+  uint64_t data = local_offset + LOCAL_HEADER_SIZE + le16(local, 26) + le16(local, 28);
+  read_bytes(file, data, stored_size, member.link_target);
+}
+
+}  // namespace
+
+ScanResult scan_zip(const ArchiveFile& file, MemberList& list, long long max_entries) {
+  EndRecord record;
+  if (!find_end_record(file, record)) return damaged(list, "no ZIP end record");
+  if (record.entries == 0xFFFF || record.directory_offset == 0xFFFFFFFFu) {
+    return damaged(list, "ZIP64 archives are not read here");
+  }
+  if (record.entries > max_entries) return SCAN_TOO_MANY;
+  uint64_t largest_directory = static_cast<uint64_t>(record.entries) * (CENTRAL_HEADER_SIZE + 3 * 65535);
+  if (record.directory_size > record.offset || record.directory_size > largest_directory) {
+    return damaged(list, "central directory out of range");
+  }
+  uint64_t directory_start = record.offset - record.directory_size;
+  if (directory_start < record.directory_offset) return damaged(list, "central directory out of range");
+  uint64_t shift = directory_start - record.directory_offset;  // a self-extractor's program
+  std::string central;
+  if (!read_bytes(file, directory_start, record.directory_size, central)) return damaged(list, "truncated");
+  size_t at = 0;
+  for (int i = 0; i < record.entries; ++i) {
+    if (at + CENTRAL_HEADER_SIZE > central.size() || central.compare(at, 4, "PK\x01\x02") != 0) {
+      return damaged(list, "bad central directory entry");
+    }
+    size_t name_length = le16(central, at + 28);
+    size_t entry_size = CENTRAL_HEADER_SIZE + name_length + le16(central, at + 30) + le16(central, at + 32);
+    if (at + entry_size > central.size()) return damaged(list, "bad central directory entry");
+    Member member;
+    member.name = central.substr(at + CENTRAL_HEADER_SIZE, name_length);
+    member.size = le32(central, at + 24);
+    if (byte_at(central, at + 5) == HOST_UNIX) member.kind = unix_kind(le32(central, at + 38) >> 16);
+    if (!member.name.empty() && member.name.back() == '/') member.kind = MEMBER_DIRECTORY;
+    if (member.kind == MEMBER_LINK) read_link_target(file, shift + le32(central, at + 42), central, at, member);
+    list.members.push_back(member);
+    at += entry_size;
+  }
+  return SCAN_OK;
+}

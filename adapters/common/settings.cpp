@@ -1,0 +1,108 @@
+#include "adapters/common/settings.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "adapters/common/messages.hpp"
+
+AdapterSettings adapter_settings;
+
+namespace {
+
+struct NumberKey {
+  const char* key;
+  long long AdapterSettings::* field;
+  long long smallest;
+};
+
+struct PathKey {
+  const char* key;
+  std::string AdapterSettings::* field;
+};
+
+const NumberKey NUMBER_KEYS[] = {
+    {"max_members", &AdapterSettings::max_members, 1},
+    {"max_bytes", &AdapterSettings::max_bytes, 1},
+    {"time_limit", &AdapterSettings::time_limit, 1},
+};
+
+const PathKey PATH_KEYS[] = {
+    {"unzip", &AdapterSettings::unzip},     {"zip", &AdapterSettings::zip},
+    {"arj", &AdapterSettings::arj},         {"lhasa", &AdapterSettings::lhasa},
+    {"nomarch", &AdapterSettings::nomarch}, {"arc", &AdapterSettings::arc},
+    {"unar", &AdapterSettings::unar},       {"lsar", &AdapterSettings::lsar},
+};
+
+std::string trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+bool parse_number(const std::string& text, long long smallest, long long& value) {
+  if (text.empty() || text.size() > 18) return false;
+  long long number = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    number = number * 10 + (ch - '0');
+  }
+  if (number < smallest) return false;
+  value = number;
+  return true;
+}
+
+bool set_number(const std::string& key, const std::string& value) {
+  for (const NumberKey& row : NUMBER_KEYS) {
+    if (key != row.key) continue;
+    if (!parse_number(value, row.smallest, adapter_settings.*row.field)) {
+      note("settings: bad value for " + key + ": " + value + " (default kept)");
+    }
+    return true;
+  }
+  return false;
+}
+
+bool set_path(const std::string& key, const std::string& value) {
+  for (const PathKey& row : PATH_KEYS) {
+    if (key != row.key) continue;
+    // Tools are started by absolute path only, never looked up on a search path.
+    if (value.empty() || value[0] != '/') {
+      note("settings: " + key + " must be an absolute path: " + value + " (default kept)");
+    } else {
+      adapter_settings.*row.field = value;
+    }
+    return true;
+  }
+  return false;
+}
+
+void apply_line(const std::string& raw) {
+  std::string line = trimmed(raw);
+  if (line.empty() || line[0] == '#' || line[0] == ';') return;
+  size_t equals = line.find('=');
+  if (equals == std::string::npos) {
+    note("settings: line ignored: " + line);
+    return;
+  }
+  std::string key = trimmed(line.substr(0, equals));
+  std::string value = trimmed(line.substr(equals + 1));
+  if (!set_number(key, value) && !set_path(key, value)) note("settings: unknown key ignored: " + key);
+}
+
+}  // namespace
+
+std::string adapter_settings_path() {
+  char buffer[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return SETTINGS_FILE_NAME;
+  std::string self(buffer, static_cast<size_t>(length));
+  size_t cut = self.rfind('/');
+  return self.substr(0, cut + 1) + SETTINGS_FILE_NAME;
+}
+
+void load_adapter_settings(const std::string& path) {
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) apply_line(line);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The adapters' settings, read from adapters.ini beside the adapter programs. Every
+// setting has a built-in default, so a missing file or a missing line changes nothing.
+#include <string>
+
+constexpr const char* SETTINGS_FILE_NAME = "adapters.ini";
+
+struct AdapterSettings {
+  long long max_members = 4096;           // most entries one extraction may create
+  long long max_bytes = 256LL << 20;      // most bytes one extraction may write
+  long long time_limit = 120;             // seconds one Debian tool may run
+  std::string unzip = "/usr/bin/unzip";   // the Debian tools, by absolute path
+  std::string zip = "/usr/bin/zip";
+  std::string arj = "/usr/bin/arj";
+  std::string lhasa = "/usr/bin/lhasa";
+  std::string nomarch = "/usr/bin/nomarch";
+  std::string arc = "/usr/bin/arc";
+  std::string unar = "/usr/bin/unar";
+  std::string lsar = "/usr/bin/lsar";
+};
+
+// The settings in force; load_adapter_settings fills them.
+extern AdapterSettings adapter_settings;
+
+// The settings file beside the running program (found through /proc/self/exe).
+std::string adapter_settings_path();
+// Reads "key = value" lines into adapter_settings. A missing file is fine; an unknown key
+// or a bad value is reported on standard error and leaves the default in force.
+void load_adapter_settings(const std::string& path);
