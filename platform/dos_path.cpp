@@ -81,16 +81,32 @@ bool all_dos_chars(std::string_view text) {
   return true;
 }
 
+// The path with its separators made '/' and its drive dropped, nothing resolved.
+std::string as_written(std::string_view rest) {
+  std::string host(rest);
+  for (char& ch : host) {
+    if (ch == '\\') ch = '/';
+  }
+  return host;
+}
+
 }  // namespace
 
 std::string host_path(const std::string& dos_path) {
   std::string_view rest = dos_path;
   if (has_drive(dos_path)) rest.remove_prefix(2);
   if (rest.empty()) return has_drive(dos_path) ? "." : "";
+  // Most paths name an existing entry exactly: one lstat instead of one per component.
+  std::string written = as_written(rest);
+  if (entry_exists(written)) return written;
   std::string host = is_separator(rest.front()) ? "/" : "";
   std::vector<std::string> parts = split_components(rest);
+  bool missing = false;
   for (size_t i = 0; i < parts.size(); ++i) {
-    host += resolve_component(host, parts[i]);
+    // Below a component that does not exist nothing can be matched.
+    std::string name = missing ? parts[i] : resolve_component(host, parts[i]);
+    missing = missing || !entry_exists(host + name);
+    host += name;
     if (i + 1 < parts.size() || is_separator(rest.back())) host += '/';
   }
   return host;

@@ -143,6 +143,7 @@ struct CommentCase {
   int16_t kind;
   const char* mode;
   const char* call;  // "" when nothing runs
+  bool repacked = false;  // its members changed, so it was re-packed in its own format
 };
 
 const CommentCase COMMENT_CASES[] = {
@@ -151,6 +152,7 @@ const CommentCase COMMENT_CASES[] = {
     {"H", "GAME.ARJ", KIND_ARJ, "B", "arj.exe|c|-y|{P}|-zcomment.dat"},
     {"H", "GAME.ARJ", KIND_ARJ, "a", "arj.exe|c|-y|{P}|-zNUL"},
     {"H", "GAME.LZH", KIND_LZH, "B", ""},
+    {"H", "GAME.EXE", KIND_ARJ, "B", "arj.exe|c|-y|{U}GAME.ARJ|-zcomment.dat", true},
     {"A", "GAME.ZIP", KIND_ZIP, "B", "arj.exe|c|-y|{U}GAME.ARJ|-zcomment.dat"},
     {"C", "GAME.ARJ", KIND_ARJ, "A", "recom.exe|{U}GAME.ZIP"},
     {"B", "GAME.ZIP", KIND_ZIP, "B", ""},
@@ -163,6 +165,7 @@ TEST_F(EditingTest, CommentCommandsPerFormatAndMode) {
     settings().mail_reports = "Y";
     settings().comment_mode = c.mode;
     start_with(c.letter, c.upload, c.kind);
+    run_state.archive_modified = c.repacked;
     std::string path = up() + c.upload;
     process_comments(path, c.upload);
     std::string expected = c.call;

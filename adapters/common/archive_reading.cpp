@@ -27,37 +27,37 @@ const ToolCode SIMPLE_CODES[] = {
     {1, 1, OUTCOME_DAMAGED},
 };
 
-ToolCall unzip_test(const std::string& archive) { return {adapter_settings.unzip, {"-tqq", archive}}; }
+ToolCall unzip_test(const std::string& archive) { return make_tool_call(adapter_settings.unzip, {"-tqq", archive}); }
 
 ToolCall unzip_unpack(const std::string& archive, const std::string& dir) {
-  return {adapter_settings.unzip, {"-j", "-o", "-qq", archive, "-d", dir}};
+  return make_tool_call(adapter_settings.unzip, {"-j", "-o", "-qq", archive, "-d", dir});
 }
 
-ToolCall arj_test(const std::string& archive) { return {adapter_settings.arj, {"t", "-i", "-y", archive}}; }
+ToolCall arj_test(const std::string& archive) { return make_tool_call(adapter_settings.arj, {"t", "-i", "-y", archive}); }
 
 // arj takes the target as a directory only with a trailing '/'.
 ToolCall arj_unpack(const std::string& archive, const std::string& dir) {
-  return {adapter_settings.arj, {"e", "-i", "-y", archive, dir + "/"}};
+  return make_tool_call(adapter_settings.arj, {"e", "-i", "-y", archive, dir + "/"});
 }
 
-ToolCall lhasa_test(const std::string& archive) { return {adapter_settings.lhasa, {"t", archive}}; }
+ToolCall lhasa_test(const std::string& archive) { return make_tool_call(adapter_settings.lhasa, {"t", archive}); }
 
 // x with f (overwrite), i (ignore stored paths) and w= (target directory).
 ToolCall lhasa_unpack(const std::string& archive, const std::string& dir) {
-  return {adapter_settings.lhasa, {"xfiw=" + dir, archive}};
+  return make_tool_call(adapter_settings.lhasa, {"xfiw=" + dir, archive});
 }
 
-ToolCall nomarch_test(const std::string& archive) { return {adapter_settings.nomarch, {"-t", archive}}; }
+ToolCall nomarch_test(const std::string& archive) { return make_tool_call(adapter_settings.nomarch, {"-t", archive}); }
 
 // nomarch unpacks into its working directory; -U keeps the stored case of names.
 ToolCall nomarch_unpack(const std::string& archive, const std::string& dir) {
-  return {adapter_settings.nomarch, {"-U", archive}, dir};
+  return make_tool_call(adapter_settings.nomarch, {"-U", archive}, dir);
 }
 
-ToolCall lsar_test(const std::string& archive) { return {adapter_settings.lsar, {"-t", archive}}; }
+ToolCall lsar_test(const std::string& archive) { return make_tool_call(adapter_settings.lsar, {"-t", archive}); }
 
 ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
-  return {adapter_settings.unar, {"-q", "-f", "-D", "-o", dir, archive}};
+  return make_tool_call(adapter_settings.unar, {"-q", "-f", "-D", "-o", dir, archive});
 }
 
 // A missing archive, or one whose headers fail, never reaches the tool.

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <utility>
+
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 
@@ -121,6 +123,14 @@ void install_interrupt_handlers() {
   // A core file of a crashing tool would land among the unpacked members.
   rlimit no_core = {0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
+}
+
+ToolCall make_tool_call(const std::string& program, std::vector<std::string> args, const std::string& dir) {
+  ToolCall call;
+  call.program = program;
+  call.args = std::move(args);
+  call.dir = dir;
+  return call;
 }
 
 bool interrupted() { return interrupt_signal != 0; }

@@ -12,6 +12,9 @@ struct ToolCall {
   long long file_size_limit = 0;   // largest file the tool may write; 0 for no limit
 };
 
+// A call of the program with the arguments, in the directory ("" keeps ours).
+ToolCall make_tool_call(const std::string& program, std::vector<std::string> args, const std::string& dir = "");
+
 enum RunEnd {
   RUN_EXITED,       // code is the exit code
   RUN_SIGNALLED,    // code is the signal

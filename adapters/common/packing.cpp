@@ -42,19 +42,19 @@ struct PackFormat {
 
 ToolCall zip_call(const std::string& archive, const std::vector<std::string>& files) {
   // -nw: a member named like a wildcard is taken as it is; -X: no Unix extra fields.
-  ToolCall call = {adapter_settings.zip, {"-j", "-q", "-nw", "-X", "-9", archive}};
+  ToolCall call = make_tool_call(adapter_settings.zip, {"-j", "-q", "-nw", "-X", "-9", archive});
   call.args.insert(call.args.end(), files.begin(), files.end());
   return call;
 }
 
 ToolCall arj_call(const std::string& archive, const std::vector<std::string>& files) {
-  ToolCall call = {adapter_settings.arj, {"a", "-i", "-y", "-e", archive}};
+  ToolCall call = make_tool_call(adapter_settings.arj, {"a", "-i", "-y", "-e", archive});
   call.args.insert(call.args.end(), files.begin(), files.end());
   return call;
 }
 
 ToolCall arc_call(const std::string& archive, const std::vector<std::string>& files) {
-  ToolCall call = {adapter_settings.arc, {"a", archive}};
+  ToolCall call = make_tool_call(adapter_settings.arc, {"a", archive});
   call.args.insert(call.args.end(), files.begin(), files.end());
   return call;
 }
@@ -124,6 +124,6 @@ Outcome comment_arj(const std::string& dos_archive, const std::string& dos_comme
     note("comment file not found: " + comment);
     return OUTCOME_CANNOT_OPEN;
   }
-  ToolCall call = {adapter_settings.arj, {"c", "-i", "-y", archive, "-z" + comment}};
+  ToolCall call = make_tool_call(adapter_settings.arj, {"c", "-i", "-y", archive, "-z" + comment});
   return tool_outcome(run_host_tool(call), ARJ_PACK_CODES);
 }

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "adapters/common/members.hpp"
+#include "adapters/common/zip_end_record.hpp"
 
 namespace {
 
-constexpr size_t END_RECORD_SIZE = 22;
-constexpr size_t MAX_COMMENT = 65535;
 constexpr size_t CENTRAL_HEADER_SIZE = 46;
 constexpr size_t LOCAL_HEADER_SIZE = 30;
 constexpr size_t MAX_LINK_TARGET = 4096;
@@ -17,34 +16,9 @@ constexpr uint32_t UNIX_DIRECTORY = 0040000;
 constexpr uint32_t UNIX_REGULAR = 0100000;
 constexpr int HOST_UNIX = 3;
 
-struct EndRecord {
-  uint64_t offset = 0;           // where the record starts
-  uint16_t entries = 0;
-  uint32_t directory_size = 0;
-  uint32_t directory_offset = 0; // as stored: relative to the archive's own start
-};
-
 ScanResult damaged(MemberList& list, const std::string& why) {
   list.problem = why;
   return SCAN_DAMAGED;
-}
-
-// The end record whose comment reaches exactly to the end of the file.
-bool find_end_record(const ArchiveFile& file, EndRecord& record) {
-  if (file.size < END_RECORD_SIZE) return false;
-  uint64_t span = std::min<uint64_t>(file.size, END_RECORD_SIZE + MAX_COMMENT);
-  std::string tail;
-  if (!read_bytes(file, file.size - span, static_cast<size_t>(span), tail)) return false;
-  for (size_t at = tail.size() - END_RECORD_SIZE + 1; at-- > 0;) {
-    if (tail.compare(at, 4, "PK\x05\x06") != 0) continue;
-    if (at + END_RECORD_SIZE + le16(tail, at + 20) != tail.size()) continue;
-    record.offset = file.size - span + at;
-    record.entries = le16(tail, at + 10);
-    record.directory_size = le32(tail, at + 12);
-    record.directory_offset = le32(tail, at + 16);
-    return true;
-  }
-  return false;
 }
 
 MemberKind unix_kind(uint32_t mode) {
@@ -72,8 +46,8 @@ void read_link_target(const ArchiveFile& file, uint64_t local_offset, const std:
 }  // namespace
 
 ScanResult scan_zip(const ArchiveFile& file, MemberList& list, long long max_entries) {
-  EndRecord record;
-  if (!find_end_record(file, record)) return damaged(list, "no ZIP end record");
+  ZipEndRecord record;
+  if (!find_zip_end_record(file, record)) return damaged(list, "no ZIP end record");
   if (record.entries == 0xFFFF || record.directory_offset == 0xFFFFFFFFu) {
     return damaged(list, "ZIP64 archives are not read here");
   }

@@ -1,5 +1,6 @@
 #include "adapters/common/settings.hpp"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <fstream>

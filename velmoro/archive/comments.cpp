@@ -1,6 +1,7 @@
 #include "common/config.hpp"
 #include "velmoro/archive/conversion.hpp"
 #include "velmoro/archive/editing.hpp"
+#include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/driver/console.hpp"
 #include "velmoro/driver/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"
@@ -45,11 +46,15 @@ struct CommentTarget {
   int16_t format = 0;
 };
 
-// Without conversion the upload itself is commented; otherwise the archive it became.
+// Without conversion the upload itself is commented, or the archive it was re-packed into
+// when its members changed; otherwise the archive it was converted to.
 bool choose_comment_target(const std::string& path, const std::string& name,
                            CommentTarget& target) {
   if (config.conversion_letter == "h") {
-    target = {path, run_state.archive_kind};
+    const PackerCommand* own = find_packer(run_state.archive_kind);
+    bool repacked = run_state.archive_modified == 1 && own;
+    target = {repacked ? run_state.upload_dir + base_name(name) + own->extension : path,
+              run_state.archive_kind};
     return true;
   }
   for (const ConvertedArchive& converted : CONVERTED_ARCHIVES) {

@@ -1,0 +1,39 @@
+#include "adapters/common/adapter.hpp"
+
+#include "adapters/common/host_tool.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/settings.hpp"
+
+namespace {
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string tail;
+  for (const std::string& word : words) tail += (tail.empty() ? "" : " ") + word;
+  return tail;
+}
+
+Outcome run_operation(const Adapter& adapter, const Request& request) {
+  for (const OperationRow& row : adapter.operations) {
+    if (row.operation == request.operation) return row.run(request);
+  }
+  return OUTCOME_BAD_PARAMETERS;
+}
+
+}  // namespace
+
+int run_adapter(const Adapter& adapter, int argc, char** argv) {
+  set_program_name(adapter.name);
+  install_interrupt_handlers();
+  load_adapter_settings(adapter_settings_path());
+  std::vector<std::string> words = tail_words(argc, argv);
+  Request request;
+  Outcome outcome = OUTCOME_BAD_PARAMETERS;
+  if (match_command(adapter.forms, words, request)) {
+    outcome = run_operation(adapter, request);
+  } else {
+    note("command line not accepted: " + joined(words));
+  }
+  if (interrupted()) outcome = OUTCOME_INTERRUPTED;
+  if (outcome != OUTCOME_OK) note(outcome_text(outcome));
+  return dos_exit_code(adapter.codes, outcome);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// A checker of Teledisk (TD0) disk images: the signature and the header CRC, then, where
+// the image is not compressed, the comment block, every track header and every sector
+// with its data, each against its CRC.
+#include <string>
+
+enum ImageCheck { IMAGE_SOUND, IMAGE_DAMAGED, IMAGE_UNREADABLE };
+
+// Checks the image (host path); problem says what is wrong.
+ImageCheck check_td0_image(const std::string& host_path, std::string& problem);
+// Checks image bytes already read.
+ImageCheck check_td0_bytes(const std::string& bytes, std::string& problem);

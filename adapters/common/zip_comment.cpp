@@ -1,0 +1,103 @@
+#include "adapters/common/zip_comment.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "adapters/common/dos_files.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/zip_end_record.hpp"
+
+namespace {
+
+constexpr uint64_t COPY_CHUNK = 1 << 16;
+constexpr uint64_t LENGTH_FIELD_OFFSET = 20;  // in the end record
+
+bool write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Copies the archive up to the comment length field, then the new length and comment.
+bool write_new_archive(const ArchiveFile& file, uint64_t keep, const std::string& comment, int out) {
+  for (uint64_t at = 0; at < keep; at += COPY_CHUNK) {
+    std::string chunk;
+    if (!read_bytes(file, at, static_cast<size_t>(std::min(COPY_CHUNK, keep - at)), chunk)) return false;
+    if (!write_all(out, chunk)) return false;
+  }
+  std::string length = {static_cast<char>(comment.size() & 0xFF), static_cast<char>(comment.size() >> 8)};
+  return write_all(out, length + comment) && fsync(out) == 0;
+}
+
+bool comment_allowed(const std::string& comment) {
+  if (comment.size() > ZIP_MAX_COMMENT) {
+    note("comment longer than a ZIP archive holds");
+    return false;
+  }
+  if (comment.find("PK\x05\x06") != std::string::npos) {
+    note("comment holds the ZIP end record's signature");
+    return false;
+  }
+  return true;
+}
+
+Outcome replace_archive(const std::string& archive, const ArchiveFile& file, uint64_t keep,
+                        const std::string& comment) {
+  std::string temporary = archive.substr(0, archive.rfind('/') + 1) + ".recom-XXXXXX";
+  int out = mkstemp(temporary.data());
+  if (out < 0) {
+    note("cannot write beside " + archive);
+    return OUTCOME_WRITE_FAILED;
+  }
+  struct stat info;
+  bool written = write_new_archive(file, keep, comment, out);
+  if (fstat(file.fd, &info) == 0) fchmod(out, info.st_mode & 07777);
+  written = close(out) == 0 && written;
+  if (!written || rename(temporary.c_str(), archive.c_str()) != 0) {
+    unlink(temporary.c_str());
+    note("cannot write " + archive);
+    return OUTCOME_WRITE_FAILED;
+  }
+  return OUTCOME_OK;
+}
+
+}  // namespace
+
+Outcome set_zip_comment(const std::string& archive, const std::string& comment) {
+  if (!comment_allowed(comment)) return OUTCOME_CANNOT_OPEN;
+  ArchiveFile file;
+  if (!is_regular_file(archive) || !open_archive_file(archive, file)) {
+    note("archive not found: " + archive);
+    return OUTCOME_NOT_FOUND;
+  }
+  ZipEndRecord record;
+  Outcome outcome = OUTCOME_DAMAGED;
+  if (find_zip_end_record(file, record)) {
+    outcome = replace_archive(archive, file, record.offset + LENGTH_FIELD_OFFSET, comment);
+  } else {
+    note("not a ZIP archive: " + archive);
+  }
+  close_archive_file(file);
+  return outcome;
+}
+
+bool read_comment_file(const std::string& host_path, std::string& bytes) {
+  if (!is_regular_file(host_path)) return false;
+  // One byte more than a comment may hold is enough to refuse a longer file.
+  std::ifstream in(host_path, std::ios::binary);
+  bytes.assign(ZIP_MAX_COMMENT + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return !in.bad();
+}

@@ -1,0 +1,22 @@
+// PKPAK: packs files into an ARC archive with arc.
+#include "adapters/common/adapter.hpp"
+#include "adapters/common/packing.hpp"
+
+namespace {
+
+const CommandForm PKPAK_FORMS[] = {
+    {OP_PACK, {WORD_ARCHIVE, WORD_FILES}},
+};
+
+// Every failure is 1: the DOS program's codes are told apart only by zero and not zero.
+const OutcomeCode PKPAK_CODES[] = {{OUTCOME_OK, 0}, {OUTCOME_FAILED, 1}};
+
+Outcome pack(const Request& request) { return pack_arc(request.archive, request.files); }
+
+const OperationRow PKPAK_OPERATIONS[] = {{OP_PACK, pack}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_adapter({"PKPAK", PKPAK_FORMS, PKPAK_OPERATIONS, PKPAK_CODES}, argc, argv);
+}

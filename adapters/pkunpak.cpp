@@ -1,0 +1,25 @@
+// PKUNPAK: tests ARC archives and unpacks them flat, with nomarch.
+#include "adapters/common/adapter.hpp"
+#include "adapters/common/archive_reading.hpp"
+
+namespace {
+
+const CommandForm PKUNPAK_FORMS[] = {
+    {OP_TEST, {"-t", WORD_ARCHIVE}},
+    {OP_EXTRACT, {WORD_ARCHIVE, WORD_TARGET}},
+};
+
+// Every failure is 1: the DOS program's codes are told apart only by zero and not zero.
+const OutcomeCode PKUNPAK_CODES[] = {{OUTCOME_OK, 0}, {OUTCOME_FAILED, 1}};
+
+Outcome test(const Request& request) { return test_archive(ARC_FORMAT, request.archive); }
+
+Outcome extract(const Request& request) { return extract_archive(ARC_FORMAT, request.archive, request.target); }
+
+const OperationRow PKUNPAK_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_adapter({"PKUNPAK", PKUNPAK_FORMS, PKUNPAK_OPERATIONS, PKUNPAK_CODES}, argc, argv);
+}

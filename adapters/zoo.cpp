@@ -1,0 +1,33 @@
+// ZOO: tests ZOO archives with lsar and unpacks them with unar (both from the unar
+// package, when it is installed). unar keeps stored directories; the unpacking flattens
+// them. No Debian tool packs ZOO archives.
+#include "adapters/common/adapter.hpp"
+#include "adapters/common/archive_reading.hpp"
+#include "adapters/common/messages.hpp"
+
+namespace {
+
+// ZOO names no target: it unpacks into the current directory.
+const CommandForm ZOO_FORMS[] = {
+    {OP_TEST, {"-test", WORD_ARCHIVE}},
+    {OP_EXTRACT, {"-extract", WORD_ARCHIVE}},
+    {OP_PACK, {"-add", WORD_ARCHIVE, WORD_FILES}},
+};
+
+// Every failure is 1: the DOS program's codes are told apart only by zero and not zero.
+const OutcomeCode ZOO_CODES[] = {{OUTCOME_OK, 0}, {OUTCOME_FAILED, 1}};
+
+Outcome test(const Request& request) { return test_archive(ZOO_FORMAT, request.archive); }
+
+Outcome extract(const Request& request) { return extract_archive(ZOO_FORMAT, request.archive, "."); }
+
+Outcome pack(const Request&) {
+  note("ZOO archives cannot be made on this system: Debian has no ZOO packer");
+  return OUTCOME_NOT_POSSIBLE;
+}
+
+const OperationRow ZOO_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_adapter({"ZOO", ZOO_FORMS, ZOO_OPERATIONS, ZOO_CODES}, argc, argv); }

@@ -1,0 +1,154 @@
+// The pipeline's own cost over 40 uploads of mixed kinds, against spawning the same fake
+// tool with the same command lines directly, in the same run. The pipeline should add at
+// most 10 percent to what its tools cost.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/config.hpp"
+#include "platform/clock.hpp"
+#include "platform/process.hpp"
+#include "platform/programs.hpp"
+#include "platform/screen.hpp"
+#include "platform/text_file.hpp"
+#include "tests/test_support.hpp"
+#include "velmoro/driver/run.hpp"
+#include "velmoro/driver/run_state.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ROUNDS = 7;
+constexpr double TARGET_RATIO = 1.10;
+
+struct RunEnded {
+  int code;
+};
+
+const char* const TOOLS[] = {"arj.exe", "lha.exe", "pkzip.exe", "pkunzip.exe", "pak.exe",
+                             "zoo.exe", "pkpak.exe", "pkunpak.exe", "sqz.exe", "giftest.exe",
+                             "recom.exe", "tdcheck.exe", "slmail.exe", "validate.exe", "scan.exe"};
+
+void write_board_config(const TempDir& board) {
+  Config c;
+  set_velsetup_defaults(c);
+  std::string tools = board.path() + "/tools/";
+  for (std::string* path : {&c.arj_path, &c.lha_path, &c.pkzip_path, &c.pak_path, &c.zoo_path,
+                            &c.pkpak_path, &c.sqz_path, &c.giftest_path, &c.recom_path,
+                            &c.tdcheck_path, &c.validate_path, &c.slmail_path}) {
+    *path = tools;
+  }
+  c.scanner_path = tools + "scan.exe";
+  c.uplist_path = board.path() + "/";
+  c.work_dir = board.at("WORK");
+  c.failed_dir = board.at("FAILED");
+  c.gif_min_width = c.gif_min_height = c.gif_min_colors = 0;
+  DosFile* file = file_open(board.at("velmoro.cfg"), "wt");
+  write_config(file, c);
+  file_close(file);
+}
+
+void lay_out_board(const TempDir& board) {
+  fs::create_directories(board.at("FAILED"));
+  for (const char* tool : TOOLS) install_fake_tool(board.at("tools"), tool);
+  install_fake_tool(board.path(), "velswap.exe");
+  script_fake_tool_makes(board.path(), "pkzip.exe", 2);
+  for (const char* list : {"reject.dat", "compress.dat", "remove.dat"}) {
+    write_file(board.at(list), "END\r\n");
+  }
+  write_file(board.at("comment.dat"), "A comment.\r\n");
+  write_board_config(board);
+}
+
+// 40 uploads: ZIP, ARJ, LZH, ARC, GIF and plain files.
+void make_uploads(const TempDir& board) {
+  fs::remove_all(board.at("UPLOADS"));
+  fs::create_directories(board.at("UPLOADS"));
+  const char* kinds[] = {".ZIP", ".ARJ", ".LZH", ".ARC", ".GIF", ".TXT"};
+  std::string gif = std::string("GIF89a\x40\x01\xC8\x00\xF7\x00\x00", 13) + std::string(800, '\0');
+  for (int i = 0; i < 40; ++i) {
+    std::string kind = kinds[i % 6];
+    write_file(board.at("UPLOADS/U" + std::to_string(100 + i) + kind), kind == ".GIF" ? gif : "data");
+  }
+  write_file(board.at("uplist.bbs"), std::string(3, '\0'));
+  fs::remove(board.at("calls"));
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double run_pipeline(const TempDir& board) {
+  make_uploads(board);
+  run_state = RunState{};
+  set_velmoro_defaults(config);
+  screen_reset();
+  std::string mode = "N", dir = board.at("UPLOADS");
+  char* argv[] = {const_cast<char*>("velmoro"), mode.data(), dir.data(), nullptr};
+  auto start = std::chrono::steady_clock::now();
+  try {
+    velmoro_main(3, argv);
+  } catch (const RunEnded&) {
+    std::fprintf(stderr, "the pipeline ended with an error\n");
+  }
+  return seconds_since(start);
+}
+
+// The recorded command lines, started directly one after the other.
+double run_tools_directly(const std::vector<std::string>& calls) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+  for (const std::string& call : calls) {
+    std::vector<std::string> words;
+    for (size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+      end = call.find('|', start);
+      words.push_back(call.substr(start, end - start));
+    }
+    runs.emplace_back(words[0], std::vector<std::string>(words.begin() + 1, words.end()));
+  }
+  auto start = std::chrono::steady_clock::now();
+  for (const auto& [program, args] : runs) program_run(program, args);
+  return seconds_since(start);
+}
+
+}  // namespace
+
+int main() {
+  TempDir board;
+  std::string old_cwd = fs::current_path().string();
+  fs::current_path(board.path());
+  use_fake_tool_record(board.path());
+  lay_out_board(board);
+  clock_use_instant(true);
+  process_set_exit_hook([](int code) { throw RunEnded{code}; });
+  // Every tool's output goes nowhere; the figures go to the real standard output.
+  FILE* report = fdopen(dup(1), "w");
+  int null_fd = open("/dev/null", O_WRONLY);
+  dup2(null_fd, 1);
+  dup2(null_fd, 2);
+  console_save();
+
+  double pipeline = 1e9, direct = 1e9;
+  size_t tool_runs = 0;
+  for (int round = 0; round < ROUNDS; ++round) {
+    pipeline = std::min(pipeline, run_pipeline(board));
+    std::vector<std::string> calls = fake_tool_calls(board.path());
+    tool_runs = calls.size();
+    fs::remove(board.at("calls"));
+    direct = std::min(direct, run_tools_directly(calls));
+  }
+  fs::current_path(old_cwd);
+  double ratio = pipeline / direct;
+  std::fprintf(report, "40 uploads, %zu tool runs\n", tool_runs);
+  std::fprintf(report, "pipeline: %.1f ms, the same tools spawned directly: %.1f ms\n",
+               pipeline * 1e3, direct * 1e3);
+  std::fprintf(report, "ratio: %.3f (target at most %.2f)\n", ratio, TARGET_RATIO);
+  std::fclose(report);
+  return ratio <= TARGET_RATIO ? 0 : 1;
+}
