@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int ROUNDS = 7;
+constexpr int ROUNDS = 15;
 constexpr double TARGET_RATIO = 1.10;
 
 struct RunEnded {
@@ -112,9 +112,15 @@ double run_tools_directly(const std::vector<std::string>& calls) {
     }
     runs.emplace_back(words[0], std::vector<std::string>(words.begin() + 1, words.end()));
   }
+  // The tools write where the pipeline's tools write: into files, not onto a device.
+  stdout_reopen("direct1.txt", "wt");
+  stderr_reopen("direct2.txt", "wt");
   auto start = std::chrono::steady_clock::now();
   for (const auto& [program, args] : runs) program_run(program, args);
-  return seconds_since(start);
+  double elapsed = seconds_since(start);
+  stdout_restore();
+  stderr_restore();
+  return elapsed;
 }
 
 }  // namespace

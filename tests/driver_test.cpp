@@ -165,3 +165,19 @@ TEST_F(DriverTest, ALeftOverWorkDirectoryIsEmptied) {
   EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 0);
   EXPECT_FALSE(host_exists(board("WORK")));
 }
+
+TEST_F(DriverTest, AFailedRePackInTheTargetFormatIsShownAsAFailure) {
+  settings().conversion_letter = "C";
+  write_config();
+  write_file(board("remove.dat"), "OTHERBBS\r\nEND\r\n");
+  install_fake_tool(board("tools"), "recom.exe");
+  script_fake_tool_files(dir_.path(), "pkunzip.exe", {{"GAME.EXE", "x"}, {"OTHERBBS.TXT", "ad"}});
+  script_fake_tool(dir_.path(), "pkzip.exe", {"4"});
+  add_upload("GAME.ZIP");
+  EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 0);
+  EXPECT_EQ(row(6).substr(42, 6), "FAILED");
+  EXPECT_EQ(row(6).substr(67, 6), "FAILED");
+  for (const std::string& call : fake_tool_calls(dir_.path())) {
+    EXPECT_EQ(call.find("recom.exe"), std::string::npos) << "no comment on a failed re-pack";
+  }
+}

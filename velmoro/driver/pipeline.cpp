@@ -134,7 +134,10 @@ int convert_upload(const CurrentUpload& upload, int r) {
   } else {
     rs.conversion_result = RESULT_SKIPPED;
   }
-  if (rs.archive_kind == rs.conversion_target && rs.self_extracting != 1) r = ALREADY_IN_TARGET;
+  // A forced re-pack that failed keeps its failure; the target format alone is no success.
+  if (rs.archive_kind == rs.conversion_target && rs.self_extracting != 1 && r == 0) {
+    r = ALREADY_IN_TARGET;
+  }
   return r;
 }
 

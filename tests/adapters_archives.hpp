@@ -1,0 +1,52 @@
+#pragma once
+// Archives built byte by byte for the adapters' tests, where no Debian tool makes them
+// (LZH, ZOO, PAK, TD0) or where a tool would refuse to store a hostile member (ZIP, ARJ,
+// ARC). Members are stored uncompressed; the check sums are computed here, apart from the
+// adapters' own code.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TestMember {
+  std::string name;  // the stored path
+  std::string data;  // the content, or a link's target
+  bool link = false; // a symbolic link (ZIP and LZH can hold one)
+};
+
+uint32_t test_crc32(const std::string& bytes);
+uint16_t test_crc16(const std::string& bytes);
+
+// A ZIP archive made on Unix (so links are links), with an optional archive comment.
+std::string zip_bytes(const std::vector<TestMember>& members, const std::string& comment = "");
+std::string arj_bytes(const std::vector<TestMember>& members);
+// An LZH archive with headers of level 0, 1 or 2 (links need level 2). At level 1 a
+// directory part of the name goes into an extended header.
+std::string lzh_bytes(const std::vector<TestMember>& members, int level);
+// An ARC archive; PAK archives made with ARC's methods have the same bytes.
+std::string arc_bytes(const std::vector<TestMember>& members);
+// A ZOO archive; a name with a directory part or longer than 8.3 gets a long-name entry.
+std::string zoo_bytes(const std::vector<TestMember>& members);
+
+// Teledisk images. A sector's data is encoded raw (0), as a repeated pair (1, the data
+// must be one pair repeated) or run-length encoded (2, the data must be one 8-byte
+// pattern repeated).
+struct TestSector {
+  int number;
+  std::string data;
+  int encoding = 0;
+};
+
+struct TestTrack {
+  int cylinder;
+  int head;
+  std::vector<TestSector> sectors;
+};
+
+// The image: header ("TD", or "td" for advanced compression), an optional comment block,
+// the tracks and the end mark.
+std::string td0_bytes(const std::vector<TestTrack>& tracks, const std::string& comment = "",
+                      bool compressed = false);
+// Offsets in an image made by td0_bytes with no comment: where the first track header
+// starts, and where the data of its first sector starts.
+constexpr size_t TD0_FIRST_TRACK = 12;
+constexpr size_t TD0_FIRST_SECTOR_DATA = TD0_FIRST_TRACK + 4 + 6 + 3;

@@ -1,0 +1,47 @@
+#pragma once
+// Helpers of the archiver adapters' tests: running the built adapters and the Debian tools
+// with their output caught in files, copies of the adapters with settings of the test's
+// own, and looking at what a run left on disk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_support.hpp"
+
+struct ProgramRun {
+  int code = -1;    // exit code; 1000 + signal when ended by one; -1 when not started
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs a program by path with the arguments (each one argv word), standard input from
+// /dev/null, in the directory dir ("" for ours), and waits.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& dir = "");
+// The built adapter of that name ("pkunzip.exe").
+std::string adapter(const std::string& name);
+// True when the file exists and may be run.
+bool have_program(const std::string& path);
+
+#define SKIP_UNLESS_INSTALLED(path) \
+  if (!have_program(path)) GTEST_SKIP() << (path) << " is not installed"
+
+// Copies of all the adapters in a directory of their own, beside an adapters.ini holding
+// the given text: a test's own limits without touching the build's settings.
+class AdapterCopy {
+ public:
+  explicit AdapterCopy(const std::string& settings_text);
+  std::string path(const std::string& name) const { return dir_.at(name); }
+
+ private:
+  TempDir dir_;
+};
+
+// The bytes with count bytes from at on inverted.
+std::string flipped(std::string bytes, size_t at, size_t count = 4);
+// Every entry below dir, sorted: "name" for a file, "name/" for a directory, "name -> target"
+// for a link; paths relative to dir.
+std::vector<std::string> tree_of(const std::string& dir);
+// The content of every regular file directly in dir, by name.
+std::vector<std::pair<std::string, std::string>> files_in(const std::string& dir);
