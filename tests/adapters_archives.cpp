@@ -58,10 +58,13 @@ std::string arj_member(const TestMember& member) {
   return arj_header(basic) + member.data;
 }
 
+// Level 0 as LHA wrote it under DOS: '\\' between the parts of a path.
 std::string lzh_level0(const TestMember& member) {
+  std::string name = member.name;
+  for (char& ch : name) ch = ch == '/' ? '\\' : ch;
   std::string body = "-lh0-" + le32(member.data.size()) + le32(member.data.size()) +
-                     le32((DOS_DATE << 16) | DOS_TIME) + byte(0x20) + byte(0) + byte(member.name.size()) +
-                     member.name + le16(test_crc16(member.data));
+                     le32((DOS_DATE << 16) | DOS_TIME) + byte(0x20) + byte(0) + byte(name.size()) + name +
+                     le16(test_crc16(member.data));
   unsigned sum = 0;
   for (unsigned char ch : body) sum += ch;
   return byte(body.size()) + byte(sum) + body + member.data;
@@ -90,12 +93,16 @@ std::string lzh_extension(uint8_t type, const std::string& data) {
   return le16(extension.size() + 2) + extension;
 }
 
-// Level 2: every extension is led by its size; the common one holds the header CRC.
+// Level 2: every extension is led by its size; the common one holds the header CRC, the
+// directory part of a path has one of its own.
 std::string lzh_level2(const TestMember& member) {
   std::string method = member.link ? "-lhd-" : "-lh0-";
   std::string data = member.link ? "" : member.data;
-  std::string name = member.link ? member.name + "|" + member.data : member.name;
+  size_t cut = member.name.find_last_of('/');
+  std::string name = cut == std::string::npos ? member.name : member.name.substr(cut + 1);
+  if (member.link) name += "|" + member.data;
   std::string extensions = lzh_extension(0x00, le16(0)) + lzh_extension(0x01, name);
+  if (cut != std::string::npos) extensions += lzh_extension(0x02, member.name.substr(0, cut) + "\xFF");
   if (member.link) extensions += lzh_extension(0x50, le16(UNIX_LINK));
   extensions += le16(0);
   std::string base = method + le32(data.size()) + le32(data.size()) + le32(800000000) + byte(0x20) + byte(2) +

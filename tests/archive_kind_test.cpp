@@ -47,15 +47,6 @@ class ArchiveKindTest : public BoardTest {
     }
     fs::remove(board("velmoro.slm"));
   }
-  template <typename F>
-  int ends_run(F operation) {
-    try {
-      operation();
-    } catch (const RunEnded& ended) {
-      return ended.code;
-    }
-    return -1;
-  }
   Config initial_settings_;
 };
 

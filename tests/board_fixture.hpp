@@ -28,6 +28,16 @@ class BoardTest : public ::testing::Test {
   int run_velmoro(const std::vector<std::string>& args);
   // An upload file in UPLOADS.
   void add_upload(const std::string& name, const std::string& bytes = "data");
+  // Runs an operation that may end the run; returns the exit code, or -1 if it returned.
+  template <typename F>
+  int ends_run(F operation) {
+    try {
+      operation();
+    } catch (const RunEnded& ended) {
+      return ended.code;
+    }
+    return -1;
+  }
   std::string board(const std::string& relative) const { return dir_.at(relative); }
   std::string uploads_dir() const { return dir_.at("UPLOADS"); }
   std::string log_text() const { return read_file(dir_.at("velmoro.log")); }

@@ -68,6 +68,9 @@ const ErrorCase CASES[] = {
      nullptr, true},
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.what; }
+
 }  // namespace
 
 using ErrorExitTest = BoardTest;

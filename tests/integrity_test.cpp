@@ -90,15 +90,6 @@ class IntegrityTest : public BoardTest {
   }
   std::vector<std::string> calls() { return fake_tool_calls(dir_.path()); }
   std::string report() { return read_file(board("velmoro.slm")); }
-  template <typename F>
-  int ends_run(F operation) {
-    try {
-      operation();
-    } catch (const RunEnded& ended) {
-      return ended.code;
-    }
-    return -1;
-  }
   Config initial_settings_;
 };
 

@@ -27,16 +27,6 @@ class ToolsTest : public BoardTest {
     run_state.config_loaded = true;
     run_state.upload_dir = uploads_dir() + "/";
   }
-  // Runs an operation that may end the run; returns the exit code, or -1 if it returned.
-  template <typename F>
-  int ends_run(F operation) {
-    try {
-      operation();
-    } catch (const RunEnded& ended) {
-      return ended.code;
-    }
-    return -1;
-  }
   std::vector<std::string> calls() { return fake_tool_calls(dir_.path()); }
 };
 
