@@ -34,7 +34,8 @@ TEST(RecomAdapter, ReplacesTheCommentWithTheExactBytesAndStripsIt) {
   EXPECT_EQ(recom({"-s comment.dat", dir.at("GAME.ZIP")}, dir.path()), 0);
   std::string replaced = read_file(dir.at("GAME.ZIP"));
   EXPECT_EQ(zip_comment(replaced), comment);
-  EXPECT_EQ(replaced.substr(0, members_part.size() - 11), members_part.substr(0, members_part.size() - 11));
+  size_t before_length = members_part.size() - std::string("old comment").size() - 2;
+  EXPECT_EQ(replaced.substr(0, before_length), members_part.substr(0, before_length));
   if (have_program(UNZIP)) EXPECT_EQ(run_program(UNZIP, {"-tqq", dir.at("GAME.ZIP")}).code, 0);
 
   EXPECT_EQ(recom({dir.at("GAME.ZIP")}, dir.path()), 0);
