@@ -20,7 +20,7 @@ const OutcomeCode SQZ_CODES[] = {
 };
 
 Outcome read(const Request& request) {
-  if (!is_regular_file(absolute_host_path(request.archive))) {
+  if (!is_host_file(absolute_host_path(request.archive))) {
     note("archive not found: " + request.archive);
     return OUTCOME_NOT_FOUND;
   }

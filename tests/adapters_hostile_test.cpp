@@ -4,6 +4,7 @@
 // outside the target, and the target holds no link, no directory and nothing of a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/adapters_archives.hpp"
@@ -133,7 +134,8 @@ void run_row(const Row& row, const Extractor& extractor) {
   EXPECT_EQ(run.code, row.fails ? extractor.damaged_code : 0) << run.err;
   EXPECT_EQ(tree_of(sandbox.box.path()), expected_tree(extractor, row.fails ? std::vector<std::string>{".keep"} : row.kept));
   EXPECT_EQ(read_file(sandbox.box.at("outside/VICTIM.TXT")), "victim\r\n");
-  if (!row.fails && row.kept.size() > 1) EXPECT_EQ(read_file(sandbox.box.at("target/GOOD.TXT")).empty(), false);
+  bool kept_good = std::find(row.kept.begin(), row.kept.end(), "GOOD.TXT") != row.kept.end();
+  if (!row.fails && kept_good) EXPECT_EQ(read_file(sandbox.box.at("target/GOOD.TXT")), "good\r\n");
 }
 
 }  // namespace

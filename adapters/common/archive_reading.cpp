@@ -62,7 +62,7 @@ ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
 
 // A missing archive, or one whose headers fail, never reaches the tool.
 Outcome check_archive(const ReadFormat& format, const std::string& archive, MemberList& members) {
-  if (!is_regular_file(archive)) {
+  if (!is_host_file(archive)) {
     note("archive not found: " + archive);
     return OUTCOME_NOT_FOUND;
   }
@@ -91,7 +91,7 @@ Outcome extract_archive(const ReadFormat& format, const std::string& dos_archive
   MemberList members;
   Outcome outcome = check_archive(format, archive, members);
   if (outcome != OUTCOME_OK) return outcome;
-  if (!is_directory(target)) {
+  if (!is_host_directory(target)) {
     note("target directory not found: " + target);
     return OUTCOME_WRITE_FAILED;
   }

@@ -73,12 +73,12 @@ std::string absolute_host_path(const std::string& dos_path) {
   return host;
 }
 
-bool is_regular_file(const std::string& host_path) {
+bool is_host_file(const std::string& host_path) {
   struct stat info;
   return stat(host_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool is_directory(const std::string& host_path) {
+bool is_host_directory(const std::string& host_path) {
   struct stat info;
   return stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -94,7 +94,7 @@ std::vector<std::string> expand_file_argument(const std::string& dos_argument) {
   std::string last = dos_name_part(dos_argument);
   if (!has_wildcard(last)) {
     std::string path = absolute_host_path(dos_argument);
-    if (is_regular_file(path)) return {path};
+    if (is_host_file(path)) return {path};
     return {};
   }
   std::string directory = dos_directory_part(dos_argument);

@@ -7,8 +7,8 @@
 // a trailing '/' (the root stays "/").
 std::string absolute_host_path(const std::string& dos_path);
 // True for an existing regular file (a link to one counts: uploads are followed).
-bool is_regular_file(const std::string& host_path);
-bool is_directory(const std::string& host_path);
+bool is_host_file(const std::string& host_path);
+bool is_host_directory(const std::string& host_path);
 // True when the DOS name pattern (* and ?, name and extension matched apart) matches the
 // name, ignoring ASCII case.
 bool dos_pattern_matches(const std::string& pattern, const std::string& name);

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr size_t MAX_NAME_PART = 255;
+
 std::vector<std::string> path_parts(const std::string& stored_path) {
   std::vector<std::string> parts;
   std::string part;
@@ -57,7 +59,19 @@ bool over_limits(const MemberList& list) {
   return false;
 }
 
+// A part longer than the host's longest file name cannot be unpacked whole.
+bool has_overlong_part(const std::string& stored_path) {
+  for (const std::string& part : path_parts(stored_path)) {
+    if (part.size() > MAX_NAME_PART) return true;
+  }
+  return false;
+}
+
 bool unsafe_member(const MemberList& list, const Member& member) {
+  if (has_overlong_part(member.name)) {
+    note("member name longer than " + std::to_string(MAX_NAME_PART) + " characters: " + member.name.substr(0, 40) + "...");
+    return true;
+  }
   if (path_leaves(member.name)) {
     note("member " + member.name + " would leave the target directory");
     return true;

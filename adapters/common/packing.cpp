@@ -91,7 +91,7 @@ Outcome pack_with(const PackFormat& format, const std::string& dos_archive, cons
   }
   if (!format.names_fit(files)) return OUTCOME_CANNOT_OPEN;
   Outcome outcome = tool_outcome(run_host_tool(format.make_call(archive, files)), format.codes);
-  if (outcome == OUTCOME_OK && !is_regular_file(archive)) {
+  if (outcome == OUTCOME_OK && !is_host_file(archive)) {
     note("the packer made no archive " + archive);
     return OUTCOME_CANNOT_CREATE;
   }
@@ -114,13 +114,13 @@ Outcome pack_arc(const std::string& dos_archive, const std::string& dos_files) {
 
 Outcome comment_arj(const std::string& dos_archive, const std::string& dos_comment_file) {
   std::string archive = absolute_host_path(dos_archive);
-  if (!is_regular_file(archive)) {
+  if (!is_host_file(archive)) {
     note("archive not found: " + archive);
     return OUTCOME_NOT_FOUND;
   }
   // DOS's NUL device is an empty comment; on Linux that is /dev/null.
   std::string comment = same_word(dos_comment_file, "NUL") ? "/dev/null" : absolute_host_path(dos_comment_file);
-  if (comment != "/dev/null" && !is_regular_file(comment)) {
+  if (comment != "/dev/null" && !is_host_file(comment)) {
     note("comment file not found: " + comment);
     return OUTCOME_CANNOT_OPEN;
   }

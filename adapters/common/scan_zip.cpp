@@ -21,14 +21,20 @@ ScanResult damaged(MemberList& list, const std::string& why) {
   return SCAN_DAMAGED;
 }
 
+struct UnixKind {
+  uint32_t type;
+  MemberKind kind;
+};
+
+const UnixKind UNIX_KINDS[] = {
+    {0, MEMBER_FILE}, {UNIX_REGULAR, MEMBER_FILE}, {UNIX_DIRECTORY, MEMBER_DIRECTORY}, {UNIX_LINK, MEMBER_LINK}};
+
+// Devices, pipes and sockets are other members: never unpacked as files.
 MemberKind unix_kind(uint32_t mode) {
-  switch (mode & UNIX_TYPE_MASK) {
-    case 0:
-    case UNIX_REGULAR: return MEMBER_FILE;
-    case UNIX_DIRECTORY: return MEMBER_DIRECTORY;
-    case UNIX_LINK: return MEMBER_LINK;
-    default: return MEMBER_OTHER;
+  for (const UnixKind& row : UNIX_KINDS) {
+    if ((mode & UNIX_TYPE_MASK) == row.type) return row.kind;
   }
+  return MEMBER_OTHER;
 }
 
 // A stored link's target is its data; a compressed one is read by the unpacking tool.

@@ -151,7 +151,7 @@ ImageCheck check_td0_bytes(const std::string& bytes, std::string& problem) {
 
 ImageCheck check_td0_image(const std::string& host_path, std::string& problem) {
   ArchiveFile file;
-  if (!is_regular_file(host_path) || !open_archive_file(host_path, file)) {
+  if (!is_host_file(host_path) || !open_archive_file(host_path, file)) {
     problem = "cannot open " + host_path;
     return IMAGE_UNREADABLE;
   }

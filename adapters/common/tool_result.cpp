@@ -2,14 +2,25 @@
 
 #include <signal.h>
 
+namespace {
+
+struct EndOutcome {
+  RunEnd end;
+  Outcome outcome;
+};
+
+const EndOutcome END_OUTCOMES[] = {
+    {RUN_OVER_LIMIT, OUTCOME_DAMAGED},   {RUN_INTERRUPTED, OUTCOME_INTERRUPTED},
+    {RUN_TIMED_OUT, OUTCOME_FAILED},     {RUN_NOT_STARTED, OUTCOME_FAILED},
+};
+
+}  // namespace
+
 Outcome tool_outcome(const ToolRun& run, std::span<const ToolCode> codes) {
-  switch (run.end) {
-    case RUN_EXITED: return tool_code_outcome(codes, run.code);
-    case RUN_OVER_LIMIT: return OUTCOME_DAMAGED;
-    case RUN_INTERRUPTED: return OUTCOME_INTERRUPTED;
-    case RUN_SIGNALLED: return run.code == SIGINT ? OUTCOME_INTERRUPTED : OUTCOME_FAILED;
-    case RUN_TIMED_OUT:
-    case RUN_NOT_STARTED: return OUTCOME_FAILED;
+  if (run.end == RUN_EXITED) return tool_code_outcome(codes, run.code);
+  if (run.end == RUN_SIGNALLED) return run.code == SIGINT ? OUTCOME_INTERRUPTED : OUTCOME_FAILED;
+  for (const EndOutcome& row : END_OUTCOMES) {
+    if (row.end == run.end) return row.outcome;
   }
   return OUTCOME_FAILED;
 }

@@ -77,7 +77,7 @@ Outcome replace_archive(const std::string& archive, const ArchiveFile& file, uin
 Outcome set_zip_comment(const std::string& archive, const std::string& comment) {
   if (!comment_allowed(comment)) return OUTCOME_CANNOT_OPEN;
   ArchiveFile file;
-  if (!is_regular_file(archive) || !open_archive_file(archive, file)) {
+  if (!is_host_file(archive) || !open_archive_file(archive, file)) {
     note("archive not found: " + archive);
     return OUTCOME_NOT_FOUND;
   }
@@ -93,7 +93,7 @@ Outcome set_zip_comment(const std::string& archive, const std::string& comment) 
 }
 
 bool read_comment_file(const std::string& host_path, std::string& bytes) {
-  if (!is_regular_file(host_path)) return false;
+  if (!is_host_file(host_path)) return false;
   // One byte more than a comment may hold is enough to refuse a longer file.
   std::ifstream in(host_path, std::ios::binary);
   bytes.assign(ZIP_MAX_COMMENT + 1, '\0');
