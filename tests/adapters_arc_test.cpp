@@ -50,7 +50,9 @@ TEST(ArcAdapters, PkunpakAndPakTestAndUnpackGoodDamagedTruncatedAndMissingArchiv
     if (c.code == 0) expected = {"A.TXT", "C.TXT"};
     EXPECT_EQ(tree_of(unpak.path()), expected) << c.name;
     EXPECT_EQ(tree_of(pak.path()), expected) << c.name;
-    if (c.code == 0) EXPECT_EQ(read_file(pak.at("C.TXT")), long_text()) << c.name;
+    if (c.code == 0) {
+      EXPECT_EQ(read_file(pak.at("C.TXT")), long_text()) << c.name;
+    }
   }
 }
 

@@ -57,7 +57,8 @@ struct Sandbox {
 
 struct Row {
   const char* what;
-  std::function<std::vector<TestMember>(const Sandbox&)> members;
+  // The members, for a format whose names hold at most the given length.
+  std::function<std::vector<TestMember>(const Sandbox&, size_t longest)> members;
   bool needs_links;
   size_t name_length;  // the longest name the row stores
   bool fails;
@@ -76,40 +77,44 @@ std::vector<TestMember> many_members(size_t count) {
 const std::string LONG_NAME = std::string(296, 'L') + ".TXT";
 
 const Row ROWS[] = {
-    {"a ../ member", [](const Sandbox&) { return good_and({"../EVIL.TXT", "evil"}); }, false, 11, true, {}},
-    {"a ..\\ member", [](const Sandbox&) { return good_and({"..\\EVIL.TXT", "evil"}); }, false, 11, true, {}},
-    {"a deep ../ member", [](const Sandbox&) { return good_and({"A/../../../EVIL.TXT", "evil"}); }, false, 19, true,
+    {"a ../ member", [](const Sandbox&, size_t) { return good_and({"../EVIL.TXT", "evil"}); }, false, 11, true, {}},
+    {"a ..\\ member", [](const Sandbox&, size_t) { return good_and({"..\\EVIL.TXT", "evil"}); }, false, 11, true, {}},
+    {"a deep ../ member", [](const Sandbox&, size_t) { return good_and({"A/../../../EVIL.TXT", "evil"}); }, false, 19, true,
      {}},
-    {"an absolute path", [](const Sandbox& s) { return good_and({s.outside() + "/EVIL.TXT", "evil"}); }, false, 0,
-     true, {}},
-    {"a drive", [](const Sandbox&) { return good_and({"C:EVIL.TXT", "evil"}); }, false, 10, true, {}},
+    {"an absolute path",
+     [](const Sandbox& s, size_t longest) {
+       std::string inside_box = s.outside() + "/EVIL.TXT";
+       return good_and({inside_box.size() <= longest ? inside_box : "/EVIL.TXT", "evil"});
+     },
+     false, 0, true, {}},
+    {"a drive", [](const Sandbox&, size_t) { return good_and({"C:EVIL.TXT", "evil"}); }, false, 10, true, {}},
     {"a link outside and a member through it",
-     [](const Sandbox& s) { return std::vector<TestMember>{{"D", s.outside(), true}, {"D/EVIL.TXT", "evil"}}; },
+     [](const Sandbox& s, size_t) { return std::vector<TestMember>{{"D", s.outside(), true}, {"D/EVIL.TXT", "evil"}}; },
      true, 10, true, {}},
     {"a link member over a victim file",
-     [](const Sandbox& s) {
+     [](const Sandbox& s, size_t) {
        return std::vector<TestMember>{{"VICTIM.TXT", s.outside() + "/VICTIM.TXT", true}, {"VICTIM.TXT", "evil"}};
      },
      true, 10, true, {}},
     {"a link pointing inside is dropped",
-     [](const Sandbox&) { return std::vector<TestMember>{{"ALIAS.TXT", "GOOD.TXT", true}, {"GOOD.TXT", "good\r\n"}}; },
+     [](const Sandbox&, size_t) { return std::vector<TestMember>{{"ALIAS.TXT", "GOOD.TXT", true}, {"GOOD.TXT", "good\r\n"}}; },
      true, 9, false, {".keep", "GOOD.TXT"}},
-    {"a 300-character name", [](const Sandbox&) { return good_and({LONG_NAME, "long"}); }, false, 300, true, {}},
-    {"a name with blanks", [](const Sandbox&) { return good_and({"MY FILE.TXT", "blank"}); }, false, 11, false,
+    {"a 300-character name", [](const Sandbox&, size_t) { return good_and({LONG_NAME, "long"}); }, false, 300, true, {}},
+    {"a name with blanks", [](const Sandbox&, size_t) { return good_and({"MY FILE.TXT", "blank"}); }, false, 11, false,
      {".keep", "GOOD.TXT", "MY FILE.TXT"}},
-    {"more members than the limit", [](const Sandbox&) { return many_members(5); }, false, 6, true, {},
+    {"more members than the limit", [](const Sandbox&, size_t) { return many_members(5); }, false, 6, true, {},
      "max_members = 4\n"},
-    {"exactly the member limit", [](const Sandbox&) { return many_members(4); }, false, 6, false,
+    {"exactly the member limit", [](const Sandbox&, size_t) { return many_members(4); }, false, 6, false,
      {".keep", "F0.TXT", "F1.TXT", "F2.TXT", "F3.TXT"}, "max_members = 4\n"},
     {"more bytes than the limit",
-     [](const Sandbox&) { return std::vector<TestMember>{{"A.TXT", std::string(600, 'a')}, {"B.TXT", std::string(600, 'b')}}; },
+     [](const Sandbox&, size_t) { return std::vector<TestMember>{{"A.TXT", std::string(600, 'a')}, {"B.TXT", std::string(600, 'b')}}; },
      false, 5, true, {}, "max_bytes = 1000\n"},
 };
 
 bool row_fits(const Row& row, const Extractor& extractor, const Sandbox& sandbox) {
   if (row.needs_links && !extractor.holds_links) return false;
   size_t longest = row.name_length;
-  for (const TestMember& member : row.members(sandbox)) longest = std::max(longest, member.name.size());
+  for (const TestMember& member : row.members(sandbox, extractor.longest_name)) longest = std::max(longest, member.name.size());
   return longest <= extractor.longest_name;
 }
 
@@ -127,7 +132,7 @@ void run_row(const Row& row, const Extractor& extractor) {
   if (!row_fits(row, extractor, sandbox)) return;
   SCOPED_TRACE(std::string(extractor.adapter) + ": " + row.what);
   std::string archive = sandbox.box.at(std::string("archive/HOSTILE.") + extractor.extension);
-  write_file(archive, extractor.build(row.members(sandbox)));
+  write_file(archive, extractor.build(row.members(sandbox, extractor.longest_name)));
   AdapterCopy tools(row.settings);
   ProgramRun run = run_program(tools.path(extractor.adapter), extractor.command(archive, sandbox.target()),
                                extractor.target_is_current ? sandbox.target() : "");
@@ -135,7 +140,9 @@ void run_row(const Row& row, const Extractor& extractor) {
   EXPECT_EQ(tree_of(sandbox.box.path()), expected_tree(extractor, row.fails ? std::vector<std::string>{".keep"} : row.kept));
   EXPECT_EQ(read_file(sandbox.box.at("outside/VICTIM.TXT")), "victim\r\n");
   bool kept_good = std::find(row.kept.begin(), row.kept.end(), "GOOD.TXT") != row.kept.end();
-  if (!row.fails && kept_good) EXPECT_EQ(read_file(sandbox.box.at("target/GOOD.TXT")), "good\r\n");
+  if (!row.fails && kept_good) {
+    EXPECT_EQ(read_file(sandbox.box.at("target/GOOD.TXT")), "good\r\n");
+  }
 }
 
 }  // namespace

@@ -36,12 +36,16 @@ TEST(RecomAdapter, ReplacesTheCommentWithTheExactBytesAndStripsIt) {
   EXPECT_EQ(zip_comment(replaced), comment);
   size_t before_length = members_part.size() - std::string("old comment").size() - 2;
   EXPECT_EQ(replaced.substr(0, before_length), members_part.substr(0, before_length));
-  if (have_program(UNZIP)) EXPECT_EQ(run_program(UNZIP, {"-tqq", dir.at("GAME.ZIP")}).code, 0);
+  if (have_program(UNZIP)) {
+    EXPECT_EQ(run_program(UNZIP, {"-tqq", dir.at("GAME.ZIP")}).code, 0);
+  }
 
   EXPECT_EQ(recom({dir.at("GAME.ZIP")}, dir.path()), 0);
   std::string stripped = read_file(dir.at("GAME.ZIP"));
   EXPECT_EQ(stripped, zip_bytes({{"A.TXT", "alpha\r\n"}, {"B.TXT", "beta\r\n"}}));
-  if (have_program(UNZIP)) EXPECT_EQ(run_program(UNZIP, {"-tqq", dir.at("GAME.ZIP")}).code, 0);
+  if (have_program(UNZIP)) {
+    EXPECT_EQ(run_program(UNZIP, {"-tqq", dir.at("GAME.ZIP")}).code, 0);
+  }
 }
 
 TEST(RecomAdapter, RefusedCommentsAndMissingFilesLeaveTheArchiveAsItWas) {
@@ -76,5 +80,7 @@ TEST(RecomAdapter, TheLongestCommentFitsExactly) {
   write_file(dir.at("comment.dat"), comment);
   EXPECT_EQ(recom({"-s", "comment.dat", dir.at("GAME.ZIP")}, dir.path()), 0);
   EXPECT_EQ(zip_comment(read_file(dir.at("GAME.ZIP"))), comment);
-  if (have_program(UNZIP)) EXPECT_EQ(run_program(UNZIP, {"-tqq", dir.at("GAME.ZIP")}).code, 0);
+  if (have_program(UNZIP)) {
+    EXPECT_EQ(run_program(UNZIP, {"-tqq", dir.at("GAME.ZIP")}).code, 0);
+  }
 }

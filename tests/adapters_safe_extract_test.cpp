@@ -124,7 +124,11 @@ TEST_F(SafeExtract, NamesGetTheirStoredCaseBack) {
   write_file(dir_.at("src/readme.txt"), "read me");
   write_file(dir_.at("src/other.txt"), "other");
   MemberList expected;
-  expected.members = {{"DOCS\\README.TXT"}, {"x/other.txt"}};
+  for (const char* name : {"DOCS\\README.TXT", "x/other.txt"}) {
+    Member member;
+    member.name = name;
+    expected.members.push_back(member);
+  }
   EXPECT_EQ(unpack_copy({dir_.at("src/readme.txt"), dir_.at("src/other.txt")}, expected), OUTCOME_OK);
   EXPECT_EQ(target(), (std::vector<std::string>{".keep", "README.TXT", "other.txt"}));
 }

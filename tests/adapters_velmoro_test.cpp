@@ -3,7 +3,6 @@
 // and given the board's comment; a damaged upload is deleted.
 #include <gtest/gtest.h>
 
-
 #include "common/config.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
