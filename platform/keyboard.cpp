@@ -110,14 +110,19 @@ void take_descriptor(int fd, bool owned) {
 
 [[noreturn]] void keyboard_lost() { process_exit(KEYBOARD_LOST_EXIT); }
 
-// The terminal in raw mode, opened on first use.
-void prepare_input() {
+// The terminal, opened on first use.
+void open_input() {
   if (g_keyboard.fd < 0 && !g_keyboard.open_failed) {
     int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) g_keyboard.open_failed = true;
     take_descriptor(fd, true);
   }
   if (g_keyboard.fd < 0) keyboard_lost();
+}
+
+// The terminal in raw mode, opened on first use.
+void prepare_input() {
+  open_input();
   if (is_terminal() && !g_modes_changed.load()) apply_modes(raw_modes());
 }
 
@@ -248,7 +253,8 @@ void add_line_byte(std::string& line, int byte, int max_length) {
 
 // Byte by byte, so that keys typed after the line stay waiting for the next read.
 std::string read_terminal_line(int max_length) {
-  prepare_input();
+  // Straight into line mode: keys that reach a raw terminal first would never end a line.
+  open_input();
   if (is_terminal()) apply_modes(line_modes());
   std::string line;
   for (;;) {

@@ -26,6 +26,7 @@ const NumberKey NUMBER_KEYS[] = {
     {"max_members", &AdapterSettings::max_members, 1},
     {"max_bytes", &AdapterSettings::max_bytes, 1},
     {"time_limit", &AdapterSettings::time_limit, 1},
+    {"gif_max_pixels", &AdapterSettings::gif_max_pixels, 1},
 };
 
 const PathKey PATH_KEYS[] = {
@@ -33,6 +34,12 @@ const PathKey PATH_KEYS[] = {
     {"arj", &AdapterSettings::arj},         {"lhasa", &AdapterSettings::lhasa},
     {"nomarch", &AdapterSettings::nomarch}, {"arc", &AdapterSettings::arc},
     {"unar", &AdapterSettings::unar},       {"lsar", &AdapterSettings::lsar},
+};
+
+// Places of the board, which may be relative: the adapters run in the board's directory.
+const PathKey PLACE_KEYS[] = {
+    {"mail_dir", &AdapterSettings::mail_dir},
+    {"user_list", &AdapterSettings::user_list},
 };
 
 std::string trimmed(const std::string& text) {
@@ -79,6 +86,19 @@ bool set_path(const std::string& key, const std::string& value) {
   return false;
 }
 
+bool set_place(const std::string& key, const std::string& value) {
+  for (const PathKey& row : PLACE_KEYS) {
+    if (key != row.key) continue;
+    if (value.empty()) {
+      note("settings: " + key + " must not be empty (default kept)");
+    } else {
+      adapter_settings.*row.field = value;
+    }
+    return true;
+  }
+  return false;
+}
+
 void apply_line(const std::string& raw) {
   std::string line = trimmed(raw);
   if (line.empty() || line[0] == '#' || line[0] == ';') return;
@@ -89,7 +109,7 @@ void apply_line(const std::string& raw) {
   }
   std::string key = trimmed(line.substr(0, equals));
   std::string value = trimmed(line.substr(equals + 1));
-  if (!set_number(key, value) && !set_path(key, value)) note("settings: unknown key ignored: " + key);
+  if (!set_number(key, value) && !set_path(key, value) && !set_place(key, value)) note("settings: unknown key ignored: " + key);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ struct AdapterSettings {
   std::string arc = "/usr/bin/arc";
   std::string unar = "/usr/bin/unar";
   std::string lsar = "/usr/bin/lsar";
+  long long gif_max_pixels = 256LL << 20;  // most pixels GIFTEST decodes in one picture
+  // The board's own places, absolute or relative to the directory velmoro runs in.
+  std::string mail_dir = "mail";        // SLMAIL: one Maildir per recipient below it
+  std::string user_list = "users.txt";  // VALIDATE: the board's users and their levels
 };
 
 // The settings in force; load_adapter_settings fills them.
