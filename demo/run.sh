@@ -1,32 +1,104 @@
 #!/usr/bin/env bash
-# Builds velmoro and runs it on the sample board: a fresh copy of demo/board in demo/run
-# with a few uploads made now. In a terminal it shows the status screen; otherwise it runs
-# in plain mode. Afterwards it prints the activity log.
+# Runs velmoro on the sample board: installs what is missing, builds, lays the board out
+# afresh in demo/run with uploads made now by the real tools, runs velmoro (C in a
+# terminal, N otherwise), then shows what the operator looks at: the activity log, the
+# mailed reports, the upload list, the holding directory and the caller's access.
+#   demo/run.sh            the whole demo
+#   demo/run.sh --layout   only lay the board out (used by the tests)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" >/dev/null
+build=${BUILD_DIR:-$root/build}
+board=${DEMO_BOARD:-$root/demo/run}
 
-board="$root/demo/run"
-rm -rf "$board"
-cp -r "$root/demo/board" "$board"
-mkdir -p "$board/UPLOADS" "$board/FAILED" "$root/build/tools"
-sed -e "s|@BOARD@|$board|g" -e "s|@TOOLS@|$root/build/tools/|g" \
-  "$board/velmoro.cfg.in" | sed 's/$/\r/' > "$board/velmoro.cfg"
-rm "$board/velmoro.cfg.in"
+if [ "${SKIP_SETUP:-}" != 1 ]; then
+  "$root/scripts/install-deps.sh"
+  BUILD_DIR=$build "$root/scripts/build.sh" >/dev/null
+fi
 
-# The uploads of one caller.
-printf 'PK\003\004 sample archive' > "$board/UPLOADS/GAME.ZIP"
-printf 'A text file the board packs.\r\n' > "$board/UPLOADS/README.TXT"
-printf 'GIF89a\100\001\310\000\367\000\000' > "$board/UPLOADS/PICTURE.GIF"
-printf 'an upload DOS could not name' > "$board/UPLOADS/long file name.zip"
+lay_out_board() {
+  rm -rf "$board"
+  cp -r "$root/demo/board" "$board"
+  mkdir -p "$board/UPLOADS" "$board/FAILED" "$board/tools" "$board/clamav" "$board/mail"
+  # The adapters read their settings beside themselves, so the board has its own copy.
+  cp "$build"/tools/*.exe "$board/tools/"
+  cat > "$board/tools/adapters.ini" <<INI
+mail_dir = $board/mail
+user_list = $board/users.txt
+clamav_database = $board/clamav
+clamd_socket =
+INI
+  cp "$build/velswap" "$board/velswap.exe"
+  sed -e "s|@BOARD@|$board|g" -e "s|@TOOLS@|$board/tools/|g" \
+    "$board/velmoro.cfg.in" | sed 's/$/\r/' > "$board/velmoro.cfg"
+  rm "$board/velmoro.cfg.in"
+  # The demo's virus signatures: EICAR's MD5 and size.
+  echo "44d88612fea8a8f36de82e1278abb02f:68:Eicar-Test-Signature" > "$board/clamav/demo.hdb"
+  printf 'DEMO CALLER|20|20\nSYSOP|100|100\n' > "$board/users.txt"
+  make_uploads
+}
 
+make_uploads() {
+  local up="$board/UPLOADS" scratch
+  scratch=$(mktemp -d)
+  (
+    cd "$scratch"
+    printf 'MZ a program of the demo caller' > PROGRAM.EXE
+    printf 'A handy program, uploaded to the demo board.\r\n' > DESC.SDI
+    printf 'Visit the Other BBS!\r\n' > OTHERBBS.TXT
+    zip -q -j "$up/GOOD.ZIP" PROGRAM.EXE DESC.SDI OTHERBBS.TXT
+    printf 'A game in an ARJ archive' > GAME.EXE
+    arj a -i -y -e "$up/GAME.ARJ" GAME.EXE >/dev/null
+    printf 'An old ARC archive member\r\n' > OLDIE.DOC
+    arc a "$up/OLDIE.ARC" OLDIE.DOC >/dev/null 2>&1 </dev/null
+    # The EICAR test file, written from its standard string, never kept in the repository.
+    printf '%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*' > EICAR.COM
+    zip -q -j "$up/FREEGAME.ZIP" EICAR.COM
+    zip -q -j BROKEN.ZIP PROGRAM.EXE DESC.SDI
+    # Damage the member data and its checksum's agreement.
+    printf 'XXXXXXXX' | dd of=BROKEN.ZIP bs=1 seek=40 conv=notrunc 2>/dev/null
+    cp BROKEN.ZIP "$up/BROKEN.ZIP"
+    zip -q -j "$up/CRACKED.ZIP" PROGRAM.EXE
+  )
+  rm -rf "$scratch"
+  "$build/demo/make_sample" lzh "$up/TOOLS.LZH" "TOOL.EXE=A tool in an LZH archive" \
+    "TOOL.DOC=How to use the tool."
+  "$build/demo/make_sample" gif "$up/TINY.GIF" 32 32 4
+  "$build/demo/make_sample" gif "$up/PHOTO.GIF" 320 200 8
+  printf 'Read me: the demo board packs plain text files.\r\n' > "$up/README.TXT"
+  head -c 600 /dev/urandom > "$up/DATA.BIN"
+  "$build/demo/make_sample" uplist "$board/UPLIST.BBS" \
+    "GOOD.ZIP=Good program" "GAME.ARJ=A game" "OLDIE.ARC=Old archive" \
+    "TOOLS.LZH=Tools" "FREEGAME.ZIP=Free game!" "BROKEN.ZIP=Broken" "CRACKED.ZIP=Cracked" \
+    "TINY.GIF=Tiny picture" "PHOTO.GIF=Photo" "README.TXT=Read me" "DATA.BIN=Data"
+}
+
+show_results() {
+  local title
+  title() { printf '\n\033[1m== %s ==\033[0m\n' "$1"; }
+  title "Activity log ($board/velmoro.log)"
+  cat "$board/velmoro.log" 2>/dev/null || echo "(empty)"
+  title "Mailed reports"
+  find "$board/mail" -path '*/new/*' -type f | sort | while read -r mail; do
+    echo "--- $mail"
+    "$build/demo/report_viewer" "$mail"
+  done
+  title "Upload list ($board/UPLIST.BBS)"
+  "$build/demo/uplist_lister" "$board/UPLIST.BBS"
+  title "Upload directory"
+  ls "$board/UPLOADS"
+  title "Holding directory"
+  ls "$board/FAILED"
+  title "Users"
+  cat "$board/users.txt"
+}
+
+lay_out_board
+[ "${1:-}" = "--layout" ] && exit 0
 mode=N
 [ -t 1 ] && mode=C
-cd "$board"
 status=0
-"$root/build/velmoro" "$mode" "$board/UPLOADS" DEMO_CALLER || status=$?
+(cd "$board" && "$build/velmoro" "$mode" "$board/UPLOADS" DEMO_CALLER) || status=$?
+show_results
 echo
-echo "velmoro ended with exit code $status. Activity log ($board/velmoro.log):"
-cat "$board/velmoro.log" 2>/dev/null || echo "(empty)"
+echo "velmoro ended with exit code $status."
 exit "$status"

@@ -10,6 +10,7 @@ struct ToolCall {
   std::vector<std::string> args;   // after the program name
   std::string dir;                 // the tool's working directory; "" keeps ours
   long long file_size_limit = 0;   // largest file the tool may write; 0 for no limit
+  std::string output_file;         // the tool's standard output goes there; "" keeps ours
 };
 
 // A call of the program with the arguments, in the directory ("" keeps ours).

@@ -34,6 +34,8 @@ const PathKey PATH_KEYS[] = {
     {"arj", &AdapterSettings::arj},         {"lhasa", &AdapterSettings::lhasa},
     {"nomarch", &AdapterSettings::nomarch}, {"arc", &AdapterSettings::arc},
     {"unar", &AdapterSettings::unar},       {"lsar", &AdapterSettings::lsar},
+    {"clamscan", &AdapterSettings::clamscan}, {"clamdscan", &AdapterSettings::clamdscan},
+    {"clamav_database", &AdapterSettings::clamav_database},
 };
 
 // Places of the board, which may be relative: the adapters run in the board's directory.
@@ -99,6 +101,40 @@ bool set_place(const std::string& key, const std::string& value) {
   return false;
 }
 
+// The scanners' socket and signature directories: absolute, or empty for none.
+bool absolute_or_empty(const std::string& key, const std::string& value) {
+  if (value.empty() || value[0] == '/') return true;
+  note("settings: " + key + " must be an absolute path: " + value + " (default kept)");
+  return false;
+}
+
+std::vector<std::string> colon_separated(const std::string& value) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t colon = value.find(':', start);
+    if (colon == std::string::npos) colon = value.size();
+    std::string part = trimmed(value.substr(start, colon - start));
+    if (!part.empty()) parts.push_back(part);
+    start = colon + 1;
+  }
+  return parts;
+}
+
+bool set_scanner_key(const std::string& key, const std::string& value) {
+  if (key == "clamd_socket") {
+    if (absolute_or_empty(key, value)) adapter_settings.clamd_socket = value;
+    return true;
+  }
+  if (key != "signature_dirs") return false;
+  std::vector<std::string> dirs = colon_separated(value);
+  for (const std::string& dir : dirs) {
+    if (!absolute_or_empty(key, dir)) return true;
+  }
+  adapter_settings.signature_dirs = dirs;
+  return true;
+}
+
 void apply_line(const std::string& raw) {
   std::string line = trimmed(raw);
   if (line.empty() || line[0] == '#' || line[0] == ';') return;
@@ -109,7 +145,10 @@ void apply_line(const std::string& raw) {
   }
   std::string key = trimmed(line.substr(0, equals));
   std::string value = trimmed(line.substr(equals + 1));
-  if (!set_number(key, value) && !set_path(key, value) && !set_place(key, value)) note("settings: unknown key ignored: " + key);
+  if (!set_number(key, value) && !set_path(key, value) && !set_place(key, value) &&
+      !set_scanner_key(key, value)) {
+    note("settings: unknown key ignored: " + key);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The adapters' settings, read from adapters.ini beside the adapter programs. Every
 // setting has a built-in default, so a missing file or a missing line changes nothing.
 #include <string>
+#include <vector>
 
 constexpr const char* SETTINGS_FILE_NAME = "adapters.ini";
 
@@ -17,6 +18,11 @@ struct AdapterSettings {
   std::string arc = "/usr/bin/arc";
   std::string unar = "/usr/bin/unar";
   std::string lsar = "/usr/bin/lsar";
+  std::string clamscan = "/usr/bin/clamscan";    // the virus scanner that loads its own signatures
+  std::string clamdscan = "/usr/bin/clamdscan";  // the client of a running clamd
+  std::string clamd_socket = "/var/run/clamav/clamd.ctl";  // clamd's local socket; "" never asks clamd
+  std::string clamav_database = "/var/lib/clamav";         // the system's signature directory
+  std::vector<std::string> signature_dirs;                 // more signature directories for clamscan
   long long gif_max_pixels = 256LL << 20;  // most pixels GIFTEST decodes in one picture
   // The board's own places, absolute or relative to the directory velmoro runs in.
   std::string mail_dir = "mail";        // SLMAIL: one Maildir per recipient below it

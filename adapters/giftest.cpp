@@ -1,0 +1,49 @@
+// GIFTEST: checks a GIF picture, named by the one argument, from its header to its trailer;
+// 0 sound, 10 sound with a remark (bytes after the trailer), 1 header invalid or image
+// incomplete, 5 picture not found or a bad option, 255 anything else.
+#include <string>
+#include <vector>
+
+#include "adapters/common/command_line.hpp"
+#include "adapters/common/dos_files.hpp"
+#include "adapters/common/gif_check.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/settings.hpp"
+#include "adapters/common/startup.hpp"
+
+namespace {
+
+constexpr int GIFTEST_BAD_OPTION = 5;
+constexpr int GIFTEST_UNKNOWN_ERROR = 255;
+
+struct CheckCode {
+  GifCheck check;
+  int code;
+};
+
+const CheckCode GIFTEST_CODES[] = {
+    {GIF_SOUND, 0},   {GIF_SOUND_WITH_REMARK, 10}, {GIF_DAMAGED, 1},
+    {GIF_MISSING, 5}, {GIF_UNCHECKED, 255},
+};
+
+int giftest_code(GifCheck check) {
+  for (const CheckCode& row : GIFTEST_CODES) {
+    if (row.check == check) return row.code;
+  }
+  return GIFTEST_UNKNOWN_ERROR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  start_adapter("GIFTEST");
+  std::vector<std::string> words = tail_words(argc, argv);
+  if (words.size() != 1) {
+    note("one picture expected: GIFTEST picture.gif");
+    return GIFTEST_BAD_OPTION;
+  }
+  std::string problem;
+  GifCheck check = check_gif_picture(absolute_host_path(words[0]), adapter_settings.gif_max_pixels, problem);
+  if (!problem.empty()) note(problem);
+  return giftest_code(check);
+}

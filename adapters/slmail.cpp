@@ -1,0 +1,48 @@
+// SLMAIL: "S MAIL -tNAME -f FROM -s SUBJECT -x FILE" delivers the file's text as one mail
+// message into the recipient's Maildir below the board's mail directory; 0 delivered,
+// 1 bad command line, 2 the file could not be read, 3 not delivered.
+#include <ctime>
+#include <string>
+
+#include "adapters/common/command_line.hpp"
+#include "adapters/common/dos_files.hpp"
+#include "adapters/common/host_tool.hpp"
+#include "adapters/common/mail_command.hpp"
+#include "adapters/common/mail_message.hpp"
+#include "adapters/common/maildir.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/settings.hpp"
+#include "adapters/common/startup.hpp"
+#include "platform/text_file.hpp"
+
+namespace {
+
+constexpr int SLMAIL_DELIVERED = 0;
+constexpr int SLMAIL_BAD_COMMAND = 1;
+constexpr int SLMAIL_NO_TEXT = 2;
+constexpr int SLMAIL_NOT_DELIVERED = 3;
+
+int failed(int code, const std::string& problem) {
+  note(problem);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  start_adapter("SLMAIL");
+  install_interrupt_handlers();
+  MailCommand command;
+  std::string problem;
+  if (!parse_mail_command(tail_words(argc, argv), command, problem)) return failed(SLMAIL_BAD_COMMAND, problem);
+  std::string body;
+  if (!read_text_file(command.file, body)) return failed(SLMAIL_NO_TEXT, "cannot read " + command.file);
+  std::string host = mail_host_name();
+  std::string unique = unique_delivery_name(host);
+  std::string message = mail_message(command, body, unique, host, std::time(nullptr));
+  std::string box = mailbox_name(command.recipient);
+  if (!deliver_to_maildir(absolute_host_path(adapter_settings.mail_dir), box, unique, message, problem)) {
+    return failed(SLMAIL_NOT_DELIVERED, "mail to " + command.recipient + " not delivered: " + problem);
+  }
+  return SLMAIL_DELIVERED;
+}

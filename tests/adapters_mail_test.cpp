@@ -1,0 +1,288 @@
+// SLMAIL and VALIDATE, the BBS's utilities, on a board directory of the test's own with
+// the adapters' default settings: SLMAIL delivers the report into a Maildir per recipient
+// below mail/, VALIDATE sets levels in users.txt and logs each change in validate.log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "tests/adapters_support.hpp"
+
+namespace {
+
+const std::string REPORT = "\\whUpload report for GAME.ZIP\\no\r\n\\rdFAILED\\no: damaged\r\n\r\nEnd.\r\n";
+const std::string VELMORO_MAIL = "S MAIL -tJOHN SMITH -f Velmoro 1.5d -s Upload Report -x VELMORO.SLM";
+
+std::vector<std::string> words_of(const std::string& tail) {
+  std::vector<std::string> words;
+  std::istringstream stream(tail);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+// A board directory inside a directory of its own, so that anything written beside the
+// board would show.
+class MailBoard : public ::testing::Test {
+ protected:
+  MailBoard() : tools_("") { write_file(at("VELMORO.SLM"), REPORT); }
+  std::string board() const { return root_.at("board"); }
+  std::string at(const std::string& relative) const { return root_.at("board/" + relative); }
+  ProgramRun slmail(const std::vector<std::string>& args) const {
+    return run_program(tools_.path("slmail.exe"), args, board());
+  }
+  ProgramRun validate(const std::vector<std::string>& args) const {
+    return run_program(tools_.path("validate.exe"), args, board());
+  }
+  // The messages in a recipient's new/, by file name.
+  std::vector<std::pair<std::string, std::string>> mails(const std::string& box) const {
+    return files_in(at("mail/" + box + "/new"));
+  }
+  std::vector<std::string> top_level() const { return list_dir(root_.path()); }
+
+ private:
+  TempDir root_;
+  AdapterCopy tools_;  // with the default settings: mail/ and users.txt in the board
+};
+
+struct Mail {
+  std::vector<std::string> headers;
+  std::string body;
+};
+
+Mail parsed(const std::string& message) {
+  Mail mail;
+  size_t end = message.find("\n\n");
+  std::istringstream stream(message.substr(0, end));
+  for (std::string line; std::getline(stream, line);) mail.headers.push_back(line);
+  mail.body = end == std::string::npos ? "" : message.substr(end + 2);
+  return mail;
+}
+
+std::string header(const Mail& mail, const std::string& name) {
+  for (const std::string& line : mail.headers) {
+    if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
+  }
+  return "<missing>";
+}
+
+}  // namespace
+
+TEST_F(MailBoard, SlmailDeliversTheReportAsOneStandardMessage) {
+  ProgramRun run = slmail(words_of(VELMORO_MAIL));
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> tree = tree_of(at("mail"));
+  ASSERT_EQ(tree.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(tree.begin(), tree.begin() + 3),
+            (std::vector<std::string>{"JOHN_SMITH/", "JOHN_SMITH/cur/", "JOHN_SMITH/new/"}));
+  EXPECT_EQ(tree[4], "JOHN_SMITH/tmp/");
+  auto delivered = mails("JOHN_SMITH");
+  ASSERT_EQ(delivered.size(), 1u);
+  Mail mail = parsed(delivered[0].second);
+  EXPECT_TRUE(std::regex_match(header(mail, "From"), std::regex("\"Velmoro 1\\.5d\" <VELMORO_1\\.5D@[A-Za-z0-9.-]+>")))
+      << header(mail, "From");
+  EXPECT_TRUE(std::regex_match(header(mail, "To"), std::regex("\"JOHN SMITH\" <JOHN_SMITH@[A-Za-z0-9.-]+>")))
+      << header(mail, "To");
+  EXPECT_EQ(header(mail, "Subject"), "Upload Report");
+  EXPECT_TRUE(std::regex_match(header(mail, "Date"),
+                               std::regex("[A-Z][a-z]{2}, \\d\\d [A-Z][a-z]{2} \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}")))
+      << header(mail, "Date");
+  EXPECT_TRUE(std::regex_match(header(mail, "Message-ID"), std::regex("<[^<>@ ]+@[A-Za-z0-9.-]+>")))
+      << header(mail, "Message-ID");
+  EXPECT_EQ(header(mail, "Content-Type"), "text/plain; charset=IBM437");
+  // The text as it stands, colour codes and the blank line included, with mail's line ends.
+  EXPECT_EQ(mail.body, "\\whUpload report for GAME.ZIP\\no\n\\rdFAILED\\no: damaged\n\nEnd.\n");
+  EXPECT_EQ(top_level(), std::vector<std::string>{"board"});
+}
+
+TEST_F(MailBoard, SlmailTakesARecipientWithBlanksHoweverTheTailIsSplit) {
+  // As run_tool splits the tail, as velmoro's six arguments, and with the name in another case.
+  std::vector<std::vector<std::string>> command_lines = {
+      words_of(VELMORO_MAIL),
+      {"S", "MAIL", "-tJOHN SMITH", "-f Velmoro 1.5d", "-s Upload Report", "-x VELMORO.SLM"},
+      words_of("s mail -tJohn  Smith -F Velmoro 1.5d -S Upload Report -X velmoro.slm"),
+  };
+  for (const auto& args : command_lines) {
+    ProgramRun run = slmail(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+  }
+  auto delivered = mails("JOHN_SMITH");
+  ASSERT_EQ(delivered.size(), 3u);
+  std::vector<std::string> ids;
+  for (const auto& [name, message] : delivered) {
+    Mail mail = parsed(message);
+    EXPECT_EQ(header(mail, "Subject"), "Upload Report") << name;
+    EXPECT_EQ(mail.body.substr(0, 3), "\\wh") << name;
+    ids.push_back(header(mail, "Message-ID"));
+  }
+  EXPECT_EQ(header(parsed(delivered[0].second), "To").substr(0, 13), "\"JOHN SMITH\" ");
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "every message has an id of its own";
+  EXPECT_EQ(list_dir(at("mail")), std::vector<std::string>{"JOHN_SMITH"});
+}
+
+TEST_F(MailBoard, SlmailKeepsEveryRecipientInsideTheMailDirectory) {
+  const char* names[] = {"../../escape", "..", ".", "a/b", "..\\..\\up", ".hidden", "/etc", "~root", "a..b."};
+  for (const char* name : names) {
+    ProgramRun run = slmail({"S", "MAIL", std::string("-t") + name, "-f Velmoro 1.5d", "-s Upload Report",
+                             "-x VELMORO.SLM"});
+    EXPECT_EQ(run.code, 0) << name << ": " << run.err;
+  }
+  std::vector<std::string> boxes = list_dir(at("mail"));
+  EXPECT_EQ(boxes.size(), std::size(names));
+  for (const std::string& box : boxes) {
+    EXPECT_EQ(box.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.%"), std::string::npos) << box;
+    EXPECT_NE(box[0], '.') << box;
+    EXPECT_EQ(box.find(".."), std::string::npos) << box;
+    EXPECT_EQ(mails(box).size(), 1u) << box;
+  }
+  EXPECT_EQ(list_dir(at("")), (std::vector<std::string>{"VELMORO.SLM", "mail"}));
+  EXPECT_EQ(top_level(), std::vector<std::string>{"board"});
+}
+
+TEST_F(MailBoard, SlmailWritesNoHeaderOfTheCallersAndEncodesOtherBytes) {
+  ProgramRun run = slmail({"S", "MAIL", "-tEVIL\nBcc: victim@example.com", "-f M\x81LLER", "-s Upload\r\nX-Bad: 1",
+                           "-x VELMORO.SLM"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  auto delivered = mails("EVIL%0ABCC%3A_VICTIM%40EXAMPLE.COM");
+  ASSERT_EQ(delivered.size(), 1u);
+  Mail mail = parsed(delivered[0].second);
+  for (const std::string& line : mail.headers) {
+    EXPECT_TRUE(line.rfind("Bcc", 0) != 0 && line.rfind("X-Bad", 0) != 0) << line;
+  }
+  EXPECT_EQ(header(mail, "From").substr(0, 23), "=?IBM437?Q?M=81LLER?= <");
+  EXPECT_EQ(header(mail, "Subject"), "=?IBM437?Q?Upload=0D=0AX-Bad=3A_?= =?IBM437?Q?1?=");
+}
+
+TEST_F(MailBoard, SlmailFailsWithAMessageWhenItCannotDeliver) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;  // 1 bad command line, 2 text file not read
+  } cases[] = {
+      {"nothing", {}, 1},
+      {"not S MAIL", words_of("S NEWS -tJOHN -f Velmoro -s Upload -x VELMORO.SLM"), 1},
+      {"no -x", words_of("S MAIL -tJOHN -f Velmoro -s Upload Report VELMORO.SLM"), 1},
+      {"no subject", words_of("S MAIL -tJOHN -f Velmoro -s -x VELMORO.SLM"), 1},
+      {"no recipient", words_of("S MAIL -t -f Velmoro -s Upload -x VELMORO.SLM"), 1},
+      {"too long a name", words_of("S MAIL -t" + std::string(81, 'N') + " -f V -s U -x VELMORO.SLM"), 1},
+      {"no report file", words_of("S MAIL -tJOHN -f Velmoro -s Upload -x MISSING.SLM"), 2},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = slmail(c.args);
+    EXPECT_EQ(run.code, c.code) << c.what;
+    EXPECT_EQ(run.err.rfind("SLMAIL: ", 0), 0u) << c.what << ": " << run.err;
+  }
+  EXPECT_FALSE(host_exists(at("mail")));
+}
+
+TEST_F(MailBoard, SlmailWritesNothingThroughALinkOrWhereTheMailDirectoryIsAFile) {
+  TempDir elsewhere;
+  write_file(at("mail/.keep"), "");
+  std::filesystem::create_directory_symlink(elsewhere.path(), at("mail/JOHN_SMITH"));
+  ProgramRun run = slmail(words_of(VELMORO_MAIL));
+  EXPECT_EQ(run.code, 3);
+  EXPECT_NE(run.err.find("not delivered"), std::string::npos) << run.err;
+  EXPECT_TRUE(list_dir(elsewhere.path()).empty());
+
+  std::filesystem::remove_all(at("mail"));
+  write_file(at("mail"), "a file where the mail directory belongs");
+  EXPECT_EQ(slmail(words_of(VELMORO_MAIL)).code, 3);
+  EXPECT_EQ(read_file(at("mail")), "a file where the mail directory belongs");
+}
+
+namespace {
+
+const std::string USERS =
+    "# The board's users: NAME|bbs_level|files_level\r\n"
+    "SYSOP|255|255\r\n"
+    "John Doe|20|30\r\n"
+    "\r\n"
+    "DEMO CALLER | 10 | 10\r\n"
+    "not a user line\r\n";
+
+std::string users_with(const std::string& from, const std::string& to) {
+  std::string text = USERS;
+  return text.replace(text.find(from), from.size(), to);
+}
+
+}  // namespace
+
+TEST_F(MailBoard, ValidateSetsTheLevelsGivenAndLogsOldAndNew) {
+  struct Case {
+    std::string args;
+    std::string users;  // the list afterwards
+    std::string logged;
+  } cases[] = {
+      {"JOHN DOE /A5 /F7", users_with("John Doe|20|30", "John Doe|5|7"),
+       "John Doe: BBS access 20 -> 5, files access 30 -> 7"},
+      {"John Doe /F7", users_with("John Doe|20|30", "John Doe|20|7"), "John Doe: files access 30 -> 7"},
+      {"john doe /a5", users_with("John Doe|20|30", "John Doe|5|30"), "John Doe: BBS access 20 -> 5"},
+      {"JOHN DOE /F7 /A-1", users_with("John Doe|20|30", "John Doe|-1|7"),
+       "John Doe: BBS access 20 -> -1, files access 30 -> 7"},
+      {"DEMO_CALLER /A0 /F0", users_with("DEMO CALLER | 10 | 10", "DEMO CALLER |0|0"),
+       "DEMO CALLER: BBS access 10 -> 0, files access 10 -> 0"},
+  };
+  for (const Case& c : cases) {
+    write_file(at("users.txt"), USERS);
+    std::filesystem::remove(at("validate.log"));
+    ProgramRun run = validate(words_of(c.args));
+    EXPECT_EQ(run.code, 0) << c.args << ": " << run.err;
+    EXPECT_EQ(run.out + run.err, "") << c.args;
+    EXPECT_EQ(read_file(at("users.txt")), c.users) << c.args;
+    std::string log = read_file(at("validate.log"));
+    std::smatch logged;
+    ASSERT_TRUE(std::regex_match(log, logged, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.*)\r\n")))
+        << c.args << ": " << log;
+    EXPECT_EQ(logged[1], c.logged);
+    EXPECT_EQ(list_dir(at("")), (std::vector<std::string>{"VELMORO.SLM", "users.txt", "validate.log"})) << c.args;
+  }
+}
+
+TEST_F(MailBoard, ValidateLowersEveryLineOfAUserAndKeepsALinkedListALink) {
+  TempDir elsewhere;
+  write_file(elsewhere.at("users.txt"), "A|1|1\nB|2|2\nA|3|3");
+  std::filesystem::create_symlink(elsewhere.at("users.txt"), at("users.txt"));
+  ASSERT_EQ(validate({"A", "/A0"}).code, 0);
+  EXPECT_EQ(read_file(elsewhere.at("users.txt")), "A|0|1\nB|2|2\nA|0|3");
+  EXPECT_TRUE(std::filesystem::is_symlink(at("users.txt")));
+  EXPECT_EQ(list_dir(elsewhere.path()), std::vector<std::string>{"users.txt"});
+  EXPECT_TRUE(host_exists(at("validate.log")));
+}
+
+TEST_F(MailBoard, ValidateRefusesAnUnknownUserAndABadCommandLineAndChangesNothing) {
+  write_file(at("users.txt"), USERS);
+  struct Case {
+    std::vector<std::string> args;
+    int code;  // 1 unknown user, 2 bad command line
+  } cases[] = {
+      {words_of("SOME USER /A5 /F5"), 1},
+      {words_of("not a user line /A5"), 1},
+      {words_of("JOHN /A5"), 1},
+      {{}, 2},
+      {words_of("JOHN DOE"), 2},
+      {words_of("/A5 /F5"), 2},
+      {words_of("JOHN DOE /A5 /A6"), 2},
+      {words_of("JOHN DOE /X5"), 2},
+      {words_of("JOHN DOE /A"), 2},
+      {words_of("JOHN DOE /A5x"), 2},
+      {words_of("JOHN DOE /A32768"), 2},
+      {words_of("JOHN DOE /F-32769"), 2},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = validate(c.args);
+    EXPECT_EQ(run.code, c.code) << testing::PrintToString(c.args);
+    EXPECT_EQ(run.err.rfind("VALIDATE: ", 0), 0u) << run.err;
+    EXPECT_EQ(read_file(at("users.txt")), USERS);
+  }
+  EXPECT_NE(read_file(at("validate.log")).find("SOME USER: unknown user, nothing changed\r\n"), std::string::npos);
+}
+
+TEST_F(MailBoard, ValidateWithoutAUserListFails) {
+  ProgramRun run = validate(words_of("JOHN DOE /A5"));
+  EXPECT_EQ(run.code, 3);
+  EXPECT_NE(run.err.find("user list"), std::string::npos) << run.err;
+  EXPECT_FALSE(host_exists(at("users.txt")));
+}

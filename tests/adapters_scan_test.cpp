@@ -1,0 +1,292 @@
+// The virus scanner adapters (SCAN, NETSCAN, NAV) run as programs on a work directory,
+// with a signature database and, for the clamd route, a clamd of the test's own: the exit
+// codes for clean and infected files, and the failures that must never read as clean (no
+// signatures, an unreadable file, a scanner that is missing or hangs); then the command
+// lines they take and the settings they add.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "adapters/common/settings.hpp"
+#include "tests/adapters_archives.hpp"
+#include "tests/adapters_support.hpp"
+#include "tests/clamav_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* SETPRIV_PATH = "/usr/bin/setpriv";
+constexpr const char* MISSING_TOOL = "/nonexistent/tool";
+constexpr int CLAMD_START_SECONDS = 60;
+
+struct Scanner {
+  const char* program;
+  bool target_first;  // NAV: the target, then the switches
+  int clean;
+  int infected;
+  int failed;
+};
+
+const Scanner SCANNERS[] = {
+    {"scan.exe", false, 0, 1, 2},
+    {"netscan.exe", false, 0, 1, 2},
+    {"nav.exe", true, 4, 3, 255},
+};
+
+// The command line velmoro gives with the built-in switches.
+std::vector<std::string> default_command(const Scanner& scanner, const std::string& dir) {
+  std::string target = dir + "\\*.*";
+  if (scanner.target_first) return {target, "/M-", "/NS", "/S"};
+  return {"/NOMEM", "/A", "/D", "/NOPAUSE", "/SUB", "/NOEXPIRE", target};
+}
+
+// A socket file nobody listens on, as a clamd that died leaves it.
+void make_dead_socket(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  close(fd);
+}
+
+// Runs the program so that a file of mode 000 cannot be read: as root, without the
+// capabilities that read past file modes.
+ProgramRun run_without_read_override(const std::string& program, const std::vector<std::string>& args) {
+  if (geteuid() != 0) return run_program(program, args);
+  std::vector<std::string> wrapped = {"--bounding-set=-dac_override,-dac_read_search", "--", program};
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  return run_program(SETPRIV_PATH, wrapped);
+}
+
+enum Route { THROUGH_CLAMSCAN, THROUGH_CLAMD };
+
+std::string route_name(const ::testing::TestParamInfo<Route>& info) {
+  return info.param == THROUGH_CLAMD ? "ThroughClamd" : "ThroughClamscan";
+}
+
+class ScannerAdapterTest : public ::testing::TestWithParam<Route> {
+ protected:
+  void SetUp() override {
+    SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+    if (GetParam() == THROUGH_CLAMD) {
+      SKIP_UNLESS_INSTALLED(CLAMD_PATH);
+      SKIP_UNLESS_INSTALLED(CLAMDSCAN_PATH);
+      ASSERT_TRUE(start_shared_clamd()) << clamd_->log();
+    }
+    write_eicar_database(dir_.at("DB"));
+    fs::create_directories(dir_.at("EMPTY"));
+    fs::create_directories(work());
+  }
+
+  static void TearDownTestSuite() {
+    clamd_.reset();
+    clamd_dir_.reset();
+  }
+
+  // One clamd serves all the tests of the clamd route.
+  static bool start_shared_clamd() {
+    if (clamd_) return true;
+    clamd_dir_ = std::make_unique<TempDir>();
+    write_eicar_database(clamd_dir_->at("DB"));
+    clamd_ = std::make_unique<ClamdProcess>();
+    return clamd_->start(clamd_dir_->path(), clamd_dir_->at("DB"), CLAMD_START_SECONDS);
+  }
+
+  std::string work() const { return dir_.at("WORK"); }
+
+  // The route's settings: the system's signature directory is an empty one of ours. The
+  // clamd route has no clamscan, so that only clamd can answer. Lines added later win.
+  std::string settings(const std::string& extra = "") const {
+    std::string text = "clamav_database = " + dir_.at("EMPTY") + "\n";
+    if (GetParam() == THROUGH_CLAMD) {
+      text += "clamd_socket = " + clamd_->socket_path() + "\nclamscan = " + MISSING_TOOL + "\n";
+    } else {
+      text += "clamd_socket =\nsignature_dirs = " + dir_.at("DB") + "\n";
+    }
+    return text + extra;
+  }
+
+  void lay_out_work(const std::vector<std::pair<std::string, std::string>>& files) {
+    fs::remove_all(work());
+    fs::create_directories(work());
+    for (const auto& [name, bytes] : files) write_file(work() + "/" + name, bytes);
+  }
+
+  // Every scanner with velmoro's default command line must end with the failure code.
+  void expect_failure_of_all(const std::string& extra_settings, const std::string& what) {
+    AdapterCopy tools(settings(extra_settings));
+    for (const Scanner& scanner : SCANNERS) {
+      ProgramRun run = run_program(tools.path(scanner.program), default_command(scanner, work()));
+      EXPECT_EQ(run.code, scanner.failed) << what << ", " << scanner.program << "\n" << run.out << run.err;
+    }
+  }
+
+  TempDir dir_;
+  static std::unique_ptr<TempDir> clamd_dir_;
+  static std::unique_ptr<ClamdProcess> clamd_;
+};
+
+std::unique_ptr<TempDir> ScannerAdapterTest::clamd_dir_;
+std::unique_ptr<ClamdProcess> ScannerAdapterTest::clamd_;
+
+TEST_P(ScannerAdapterTest, CleanAndInfectedFilesGetEachScannersCodes) {
+  const std::string eicar = eicar_bytes();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* infected_member;  // nullptr when clean
+  } cases[] = {
+      {"clean files", {{"README.TXT", "hello\r\n"}, {"SUB/DATA.BIN", std::string("\0\1\2", 3)}}, nullptr},
+      {"an empty directory", {}, nullptr},
+      {"EICAR in a subdirectory", {{"README.TXT", "hello\r\n"}, {"SUB/EICAR.COM", eicar}}, "SUB/EICAR.COM"},
+      {"EICAR inside a ZIP", {{"GAME.ZIP", zip_bytes({{"EICAR.COM", eicar}})}}, "GAME.ZIP"},
+      {"EICAR in a hidden file", {{".EICAR", eicar}}, ".EICAR"},
+  };
+  AdapterCopy tools(settings());
+  for (const Case& c : cases) {
+    lay_out_work(c.files);
+    for (const Scanner& scanner : SCANNERS) {
+      ProgramRun run = run_program(tools.path(scanner.program), default_command(scanner, work()));
+      std::string context = std::string(c.what) + ", " + scanner.program + "\n" + run.out + run.err;
+      if (c.infected_member == nullptr) {
+        EXPECT_EQ(run.code, scanner.clean) << context;
+        EXPECT_EQ(run.out, "") << context;
+      } else {
+        EXPECT_EQ(run.code, scanner.infected) << context;
+        EXPECT_NE(run.out.find(std::string(c.infected_member) + ": " + EICAR_SIGNATURE + " FOUND"), std::string::npos)
+            << context;
+      }
+    }
+  }
+}
+
+TEST_P(ScannerAdapterTest, NoSignaturesAreAnErrorNeverClean) {
+  lay_out_work({{"README.TXT", "hello\r\n"}});
+  write_file(dir_.at("IGNORE/only.ign2"), "Eicar-Test\n");
+  make_dead_socket(dir_.at("dead.sock"));
+  struct Case {
+    Route route;
+    const char* what;
+    std::string settings;
+  } cases[] = {
+      {THROUGH_CLAMSCAN, "no signature directory at all", "signature_dirs =\n"},
+      {THROUGH_CLAMSCAN, "a directory holding only an ignore list", "signature_dirs = " + dir_.at("IGNORE") + "\n"},
+      {THROUGH_CLAMSCAN, "a signature directory that is missing", "signature_dirs = " + dir_.at("DB") + ":" + dir_.at("GONE") + "\n"},
+      // clamd does not start without signatures: its socket stays dead, and clamscan has none.
+      {THROUGH_CLAMD, "a dead clamd and no signatures for clamscan",
+       "clamd_socket = " + dir_.at("dead.sock") + "\nclamscan = " + CLAMSCAN_PATH + "\n"},
+      {THROUGH_CLAMD, "no clamd socket and no signatures for clamscan",
+       "clamd_socket = " + dir_.at("none.sock") + "\nclamscan = " + CLAMSCAN_PATH + "\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.route == GetParam()) expect_failure_of_all(c.settings, c.what);
+  }
+}
+
+TEST_P(ScannerAdapterTest, AnUnreadableFileIsAnErrorNeverClean) {
+  if (geteuid() == 0) SKIP_UNLESS_INSTALLED(SETPRIV_PATH);
+  lay_out_work({{"README.TXT", "hello\r\n"}, {"SECRET.TXT", "not for anyone\r\n"}});
+  fs::permissions(work() + "/SECRET.TXT", fs::perms::none);
+  if (run_without_read_override("/bin/cat", {work() + "/SECRET.TXT"}).code == 0) {
+    GTEST_SKIP() << "a file of mode 000 can be read here";
+  }
+  AdapterCopy tools(settings());
+  for (const Scanner& scanner : SCANNERS) {
+    ProgramRun run = run_without_read_override(tools.path(scanner.program), default_command(scanner, work()));
+    EXPECT_EQ(run.code, scanner.failed) << scanner.program << "\n" << run.out << run.err;
+  }
+}
+
+TEST_P(ScannerAdapterTest, AMissingOrHungScannerIsAnErrorNeverClean) {
+  lay_out_work({{"README.TXT", "hello\r\n"}});
+  const std::string hang = std::string("time_limit = 1\n") + (GetParam() == THROUGH_CLAMD ? "clamdscan = " : "clamscan = ") +
+                           HANG_TOOL_PATH + "\n";
+  const std::string missing = std::string(GetParam() == THROUGH_CLAMD ? "clamdscan = " : "clamscan = ") + MISSING_TOOL + "\n";
+  expect_failure_of_all(missing, "the scanner is missing");
+  expect_failure_of_all(hang, "the scanner hangs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ScannerAdapterTest, ::testing::Values(THROUGH_CLAMSCAN, THROUGH_CLAMD), route_name);
+
+TEST(ScannerCommandLines, TheCommandLinesVelmoroGivesAreTakenAndNoOthers) {
+  SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+  TempDir dir;
+  write_eicar_database(dir.at("DB"));
+  fs::create_directories(dir.at("EMPTY"));
+  write_file(dir.at("WORK/README.TXT"), "hello\r\n");
+  write_file(dir.at("WORK/SUB/EICAR.COM"), eicar_bytes());
+  AdapterCopy tools("clamd_socket =\nclamav_database = " + dir.at("EMPTY") + "\nsignature_dirs = " + dir.at("DB") + "\n");
+  const std::string target = dir.at("WORK") + "\\*.*";
+  const std::string missing = dir.at("GONE") + "\\*.*";
+  struct Case {
+    const char* program;
+    std::vector<std::string> words;
+    int code;
+  } cases[] = {
+      // Taken: switches then target for SCAN and NETSCAN, target then switches for NAV.
+      {"scan.exe", {"/NOMEM", "/A", "/D", "/NOPAUSE", "/SUB", "/NOEXPIRE", target}, 1},
+      {"scan.exe", {"/nomem /a /sub", target}, 1},  // operator switches, as one tail, any case
+      {"scan.exe", {"/NOMEM", target}, 0},          // without /SUB the subdirectory is left out
+      {"scan.exe", {target}, 0},
+      {"scan.exe", {"/SUB", "C:" + target}, 1},
+      {"netscan.exe", {"/SUB", "/NOBREAK", target}, 1},
+      {"nav.exe", {target, "/M-", "/NS", "/S"}, 3},
+      {"nav.exe", {target, "/S", "/S-"}, 4},
+      {"nav.exe", {target}, 4},
+      // Anything else: the scanner's error code, not a verdict.
+      {"scan.exe", {}, 2},
+      {"scan.exe", {target, "/SUB"}, 2},
+      {"scan.exe", {"/SUB", "/CLEAN", target}, 2},
+      {"scan.exe", {"/SUB", dir.at("WORK")}, 2},
+      {"scan.exe", {"/SUB", dir.at("WORK") + "\\*.TXT"}, 2},
+      {"scan.exe", {"/SUB", target, target}, 2},
+      {"scan.exe", {"/SUB", missing}, 2},
+      {"netscan.exe", {"/S", target}, 2},
+      {"nav.exe", {"/S", target}, 255},
+      {"nav.exe", {target, "/SUB"}, 255},
+      {"nav.exe", {missing, "/S"}, 255},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = run_program(tools.path(c.program), c.words);
+    std::string tail;
+    for (const std::string& word : c.words) tail += " " + word;
+    EXPECT_EQ(run.code, c.code) << c.program << tail << "\n" << run.out << run.err;
+  }
+  // A relative target names a directory below the one the scanner runs in.
+  EXPECT_EQ(run_program(tools.path("scan.exe"), {"/SUB", "work\\*.*"}, dir.path()).code, 1);
+}
+
+TEST(ScannerSettings, TheScannerKeysTakeAbsolutePathsAndEmptyValues) {
+  AdapterSettings saved = adapter_settings;
+  TempDir dir;
+  write_file(dir.at("adapters.ini"),
+             "clamscan = /opt/clamscan\nclamdscan = clamdscan\nclamav_database = /srv/clamav\n"
+             "signature_dirs = /srv/sigs : /srv/more\n");
+  adapter_settings = AdapterSettings();
+  load_adapter_settings(dir.at("adapters.ini"));
+  EXPECT_EQ(adapter_settings.clamscan, "/opt/clamscan");
+  EXPECT_EQ(adapter_settings.clamdscan, AdapterSettings().clamdscan);  // relative: default kept
+  EXPECT_EQ(adapter_settings.clamav_database, "/srv/clamav");
+  EXPECT_EQ(adapter_settings.signature_dirs, (std::vector<std::string>{"/srv/sigs", "/srv/more"}));
+  EXPECT_EQ(adapter_settings.clamd_socket, "/var/run/clamav/clamd.ctl");
+
+  write_file(dir.at("adapters.ini"), "clamd_socket =\nsignature_dirs = /srv/sigs:relative\n");
+  load_adapter_settings(dir.at("adapters.ini"));
+  EXPECT_EQ(adapter_settings.clamd_socket, "");  // never ask clamd
+  EXPECT_EQ(adapter_settings.signature_dirs, (std::vector<std::string>{"/srv/sigs", "/srv/more"}));
+
+  write_file(dir.at("adapters.ini"), "clamd_socket = clamd.ctl\nsignature_dirs =\n");
+  load_adapter_settings(dir.at("adapters.ini"));
+  EXPECT_EQ(adapter_settings.clamd_socket, "");
+  EXPECT_EQ(adapter_settings.signature_dirs, std::vector<std::string>{});
+  adapter_settings = saved;
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "tests/clamav_support.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "adapters/common/clamd_socket.hpp"
+#include "tests/test_support.hpp"
+
+extern char** environ;
+
+namespace {
+
+constexpr int STOP_WAIT_STEPS = 500;
+constexpr auto POLL_STEP = std::chrono::milliseconds(10);
+
+bool has_ended(int pid) {
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+std::string clamd_config(const std::string& dir, const std::string& database_dir) {
+  return "LocalSocket " + dir + "/clamd.sock\n"
+         "DatabaseDirectory " + database_dir + "\n"
+         "TemporaryDirectory " + dir + "\n"
+         "LogFile " + dir + "/clamd.log\n"
+         "Foreground yes\n";
+}
+
+int spawn_clamd(const std::string& config, const std::string& output) {
+  std::vector<std::string> words = {CLAMD_PATH, "--config-file=" + config};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, CLAMD_PATH, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+}  // namespace
+
+std::string eicar_bytes() {
+  return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR") + "-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+}
+
+void write_eicar_database(const std::string& dir) {
+  write_file(dir + "/eicar.hdb", "44d88612fea8a8f36de82e1278abb02f:68:Eicar-Test\n");
+}
+
+bool ClamdProcess::start(const std::string& dir, const std::string& database_dir, int timeout_seconds) {
+  stop();
+  dir_ = dir;
+  socket_path_ = dir + "/clamd.sock";
+  write_file(dir + "/clamd.conf", clamd_config(dir, database_dir));
+  pid_ = spawn_clamd(dir + "/clamd.conf", dir + "/clamd.out");
+  if (pid_ < 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (has_ended(pid_)) {
+      pid_ = -1;
+      return false;
+    }
+    if (clamd_answers(socket_path_)) return true;
+    std::this_thread::sleep_for(POLL_STEP);
+  }
+  stop();
+  return false;
+}
+
+void ClamdProcess::stop() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGTERM);
+  for (int step = 0; step < STOP_WAIT_STEPS && !has_ended(pid_); ++step) std::this_thread::sleep_for(POLL_STEP);
+  if (kill(pid_, 0) == 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_ = -1;
+}
+
+std::string ClamdProcess::log() const { return read_file(dir_ + "/clamd.out"); }

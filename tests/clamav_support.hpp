@@ -1,0 +1,38 @@
+#pragma once
+// ClamAV for the scanner adapters' tests and benchmark: the EICAR test file and a
+// signature database for it, both made at run time, and a clamd of the test's own with a
+// private configuration and socket.
+#include <string>
+
+constexpr const char* CLAMSCAN_PATH = "/usr/bin/clamscan";
+constexpr const char* CLAMDSCAN_PATH = "/usr/bin/clamdscan";
+constexpr const char* CLAMD_PATH = "/usr/sbin/clamd";
+// The name the EICAR signature of write_eicar_database has in the scanners' reports.
+constexpr const char* EICAR_SIGNATURE = "Eicar-Test.UNOFFICIAL";
+
+// The 68 bytes of the EICAR test file, put together here so that no file holds them.
+std::string eicar_bytes();
+// Writes eicar.hdb, EICAR's MD5 and size, into the directory.
+void write_eicar_database(const std::string& dir);
+
+// A clamd in the foreground, stopped when this goes.
+class ClamdProcess {
+ public:
+  ClamdProcess() = default;
+  ~ClamdProcess() { stop(); }
+  ClamdProcess(const ClamdProcess&) = delete;
+  ClamdProcess& operator=(const ClamdProcess&) = delete;
+  // Starts clamd with its configuration, socket and log in dir, reading the signatures of
+  // database_dir; true once it answers, false when it ended or did not answer in time.
+  bool start(const std::string& dir, const std::string& database_dir, int timeout_seconds);
+  // Stops it and waits for it to end.
+  void stop();
+  const std::string& socket_path() const { return socket_path_; }
+  // What clamd wrote, for a message when it would not start.
+  std::string log() const;
+
+ private:
+  int pid_ = -1;
+  std::string dir_;
+  std::string socket_path_;
+};
