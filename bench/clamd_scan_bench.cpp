@@ -113,8 +113,11 @@ int main() {
   }
   double clamd_start = seconds_since(start);
   std::string common = "clamav_database = " + dir.at("EMPTY") + "\ntime_limit = 600\n";
-  std::string through_clamscan = copy_scanner(dir.at("CLAMSCAN_TOOLS"), common + "clamd_socket =\nsignature_dirs = " + dir.at("DB") + "\n");
-  std::string through_clamd = copy_scanner(dir.at("CLAMD_TOOLS"), common + "clamd_socket = " + clamd.socket_path() + "\nclamscan = /nonexistent/clamscan\n");
+  std::string through_clamscan =
+      copy_scanner(dir.at("CLAMSCAN_TOOLS"), common + "clamd_socket =\nsignature_dirs = " + dir.at("DB") + "\n");
+  // Without a clamscan, a scan that missed clamd fails instead of being timed.
+  std::string through_clamd = copy_scanner(
+      dir.at("CLAMD_TOOLS"), common + "clamd_socket = " + clamd.socket_path() + "\nclamscan = /nonexistent/clamscan\n");
 
   double clamscan_time = time_per_upload(through_clamscan, dir.at("WORK"), CLAMSCAN_UPLOADS);
   double clamd_time = time_per_upload(through_clamd, dir.at("WORK"), CLAMD_UPLOADS);

@@ -178,7 +178,8 @@ TEST_P(ScannerAdapterTest, NoSignaturesAreAnErrorNeverClean) {
   } cases[] = {
       {THROUGH_CLAMSCAN, "no signature directory at all", "signature_dirs =\n"},
       {THROUGH_CLAMSCAN, "a directory holding only an ignore list", "signature_dirs = " + dir_.at("IGNORE") + "\n"},
-      {THROUGH_CLAMSCAN, "a signature directory that is missing", "signature_dirs = " + dir_.at("DB") + ":" + dir_.at("GONE") + "\n"},
+      {THROUGH_CLAMSCAN, "a signature directory that is missing",
+       "signature_dirs = " + dir_.at("DB") + ":" + dir_.at("GONE") + "\n"},
       // clamd does not start without signatures: its socket stays dead, and clamscan has none.
       {THROUGH_CLAMD, "a dead clamd and no signatures for clamscan",
        "clamd_socket = " + dir_.at("dead.sock") + "\nclamscan = " + CLAMSCAN_PATH + "\n"},
@@ -199,16 +200,17 @@ TEST_P(ScannerAdapterTest, AnUnreadableFileIsAnErrorNeverClean) {
   }
   AdapterCopy tools(settings());
   for (const Scanner& scanner : SCANNERS) {
-    ProgramRun run = run_without_read_override(tools.path(scanner.program), default_command(scanner, work()));
+    std::vector<std::string> command = default_command(scanner, work());
+    ProgramRun run = run_without_read_override(tools.path(scanner.program), command);
     EXPECT_EQ(run.code, scanner.failed) << scanner.program << "\n" << run.out << run.err;
   }
 }
 
 TEST_P(ScannerAdapterTest, AMissingOrHungScannerIsAnErrorNeverClean) {
   lay_out_work({{"README.TXT", "hello\r\n"}});
-  const std::string hang = std::string("time_limit = 1\n") + (GetParam() == THROUGH_CLAMD ? "clamdscan = " : "clamscan = ") +
-                           HANG_TOOL_PATH + "\n";
-  const std::string missing = std::string(GetParam() == THROUGH_CLAMD ? "clamdscan = " : "clamscan = ") + MISSING_TOOL + "\n";
+  const std::string key = GetParam() == THROUGH_CLAMD ? "clamdscan = " : "clamscan = ";
+  const std::string hang = "time_limit = 1\n" + key + HANG_TOOL_PATH + "\n";
+  const std::string missing = key + MISSING_TOOL + "\n";
   expect_failure_of_all(missing, "the scanner is missing");
   expect_failure_of_all(hang, "the scanner hangs");
 }
@@ -222,7 +224,8 @@ TEST(ScannerCommandLines, TheCommandLinesVelmoroGivesAreTakenAndNoOthers) {
   fs::create_directories(dir.at("EMPTY"));
   write_file(dir.at("WORK/README.TXT"), "hello\r\n");
   write_file(dir.at("WORK/SUB/EICAR.COM"), eicar_bytes());
-  AdapterCopy tools("clamd_socket =\nclamav_database = " + dir.at("EMPTY") + "\nsignature_dirs = " + dir.at("DB") + "\n");
+  AdapterCopy tools("clamd_socket =\nclamav_database = " + dir.at("EMPTY") +
+                    "\nsignature_dirs = " + dir.at("DB") + "\n");
   const std::string target = dir.at("WORK") + "\\*.*";
   const std::string missing = dir.at("GONE") + "\\*.*";
   struct Case {

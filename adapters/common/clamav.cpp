@@ -214,7 +214,8 @@ ScanVerdict scan_through_clamd(const std::vector<std::string>& files, const std:
   ScanVerdict verdict = SCAN_CLEAN;
   for (const std::vector<std::string>& batch : batches_of(files)) {
     if (batch.empty()) continue;
-    std::vector<std::string> args = {"--config-file=" + config, "--stdout", "--fdpass", "--infected", "--no-summary"};
+    std::vector<std::string> args = {"--config-file=" + config, "--stdout", "--fdpass", "--infected",
+                                     "--no-summary"};
     args.insert(args.end(), batch.begin(), batch.end());
     std::string output;
     verdict = std::max(verdict, run_scanner(adapter_settings.clamdscan, args, scratch, dir, output));

@@ -48,8 +48,9 @@ bool clamd_answers(const std::string& socket_path) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   limit_waiting(fd);
+  const ssize_t command_size = sizeof PING_COMMAND;
   bool answered = connect_to(fd, socket_path) &&
-                  send(fd, PING_COMMAND, sizeof PING_COMMAND, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof PING_COMMAND) &&
+                  send(fd, PING_COMMAND, sizeof PING_COMMAND, MSG_NOSIGNAL) == command_size &&
                   read_answer(fd) == PING_ANSWER;
   close(fd);
   return answered;

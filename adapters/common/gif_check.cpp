@@ -26,10 +26,8 @@ int read_from_file(GifFileType* gif, GifByteType* buffer, int length) {
   return static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(length), static_cast<FILE*>(gif->UserData)));
 }
 
-// A giflib error: the picture's fault, unless memory or the file itself failed us.
+// A giflib error: the picture's fault, unless the file itself or memory failed us.
 GifCheck giflib_failure(GifWalk& walk, int error) {
-  const char* text = GifErrorString(error);
-  walk.problem = std::string("picture damaged: ") + (text != nullptr ? text : "unknown giflib error");
   if (std::ferror(walk.file)) {
     walk.problem = "the picture could not be read";
     return GIF_UNCHECKED;
@@ -38,7 +36,9 @@ GifCheck giflib_failure(GifWalk& walk, int error) {
     walk.problem = "out of memory";
     return GIF_UNCHECKED;
   }
-  if (std::feof(walk.file)) walk.problem = "picture damaged: it ends too soon";
+  const char* text = GifErrorString(error);
+  walk.problem = std::feof(walk.file) ? "picture damaged: it ends too soon"
+                                      : std::string("picture damaged: ") + (text != nullptr ? text : "unknown error");
   return GIF_DAMAGED;
 }
 
@@ -80,10 +80,9 @@ GifCheck check_records(GifWalk& walk) {
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(walk.gif, &record) == GIF_ERROR) return walk_failure(walk);
-    GifCheck check = GIF_SOUND;
     if (record == TERMINATE_RECORD_TYPE) return GIF_SOUND;
-    if (record == IMAGE_DESC_RECORD_TYPE) check = check_image(walk);
-    if (record == EXTENSION_RECORD_TYPE) check = check_extension(walk);
+    // giflib gives only these three records; any other byte is an error above.
+    GifCheck check = record == IMAGE_DESC_RECORD_TYPE ? check_image(walk) : check_extension(walk);
     if (check != GIF_SOUND) return check;
   }
 }
