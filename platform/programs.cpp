@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dos_path.hpp"
+#include "platform/fresh_file.hpp"
 #include "platform/screen.hpp"
 
 extern char** environ;
@@ -117,19 +118,20 @@ bool is_device(const std::string& dos_path, const char* device) {
   return upper_ascii(dos_name_part(dos_path)) == device;
 }
 
-// Reopens a standard stream; the target is tried first so a failure leaves the stream open.
+// Reopens a standard stream on a file; on failure the stream stays as it was.
 bool reopen_stream(FILE* stream, const std::string& dos_path, const char* mode) {
   std::string host = is_device(dos_path, "NUL") ? "/dev/null" : host_path(dos_path);
-  std::string host_mode;
-  for (const char* flag = mode; *flag; ++flag) {
-    if (*flag != 't') host_mode += *flag;
-  }
+  bool append = std::strchr(mode, 'a') != nullptr;
+  if (!append) discard_old_contents(host);
   console_save();
   std::fflush(stream);
-  FILE* probe = std::fopen(host.c_str(), host_mode.c_str());
-  if (!probe) return false;
-  std::fclose(probe);
-  return std::freopen(host.c_str(), host_mode.c_str(), stream) != nullptr;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  int fd = open(host.c_str(), flags, 0666);
+  if (fd < 0) return false;
+  bool ok = dup2(fd, fileno(stream)) == fileno(stream);
+  close(fd);
+  std::clearerr(stream);
+  return ok;
 }
 
 bool restore_stream(FILE* stream, int saved, int fd) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_path.hpp"
+#include "platform/fresh_file.hpp"
 
 constexpr int CTRL_Z = 26;
 
@@ -93,6 +94,7 @@ DosFile* file_open(const std::string& dos_path, const char* mode) {
   if (!parse_mode(mode, host_mode, text)) return nullptr;
   std::string host = host_path(dos_path);
   if (writes_read_only_file(host, host_mode)) return nullptr;
+  if (host_mode[0] == 'w') discard_old_contents(host);
   FILE* stream = std::fopen(host.c_str(), host_mode.c_str());
   if (!stream) return nullptr;
   if (is_host_directory(stream)) {
