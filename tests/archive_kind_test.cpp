@@ -19,7 +19,7 @@ class ArchiveKindTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     initial_settings_ = settings();
-    load_board();
+    load_settings();
   }
   // Back to the board as it was set up, for the next case of a table.
   void fresh_board() {
@@ -27,16 +27,6 @@ class ArchiveKindTest : public BoardTest {
     run_state = RunState{};
     screen_reset();
     forget_tool_runs();
-  }
-  void load_board() {
-    write_config();
-    DosFile* file = file_open("velmoro.cfg", "r+");
-    ASSERT_NE(file, nullptr);
-    load_config(file);
-    file_close(file);
-    build_tool_paths();
-    run_state.config_loaded = true;
-    run_state.upload_dir = uploads_dir() + "\\";
   }
   // Forgets the fake tool's calls, scripts and counters, and the report.
   void forget_tool_runs() {
@@ -106,7 +96,7 @@ TEST_F(ArchiveKindTest, ExtensionTable) {
     SCOPED_TRACE(c.path + (c.absent_tool ? " with its tool NONE" : ""));
     fresh_board();
     if (c.absent_tool) settings().*c.absent_tool = "NONE";
-    load_board();
+    load_settings();
     run_state.archive_kind = KIND_ARJ;  // whatever the previous upload was
     std::string path = c.path;
     identify_archive_kind(path);
@@ -175,7 +165,7 @@ TEST_F(ArchiveKindTest, SelfExtractorSignatures) {
     fresh_board();
     settings().mail_reports = "Y";
     if (c.absent_tool) settings().*c.absent_tool = "NONE";
-    load_board();
+    load_settings();
     if (!c.pkunzip_codes.empty()) script_fake_tool(dir_.path(), "pkunzip.exe", c.pkunzip_codes);
     add_upload("SETUP.EXE", c.bytes);
     std::string path = lower_ascii(run_state.upload_dir + "SETUP.EXE");

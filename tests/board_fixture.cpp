@@ -7,6 +7,7 @@
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
+#include "velmoro/driver/config_load.hpp"
 #include "velmoro/driver/run.hpp"
 #include "velmoro/driver/run_state.hpp"
 
@@ -63,6 +64,17 @@ void BoardTest::write_config() {
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(::write_config(file, board_config_));
   file_close(file);
+}
+
+void BoardTest::load_settings() {
+  write_config();
+  DosFile* file = file_open(board("velmoro.cfg"), "r+");
+  ASSERT_NE(file, nullptr);
+  load_config(file);
+  file_close(file);
+  build_tool_paths();
+  run_state.config_loaded = true;
+  run_state.upload_dir = uploads_dir() + "\\";
 }
 
 int BoardTest::run_velmoro(const std::vector<std::string>& args) {

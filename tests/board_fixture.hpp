@@ -24,6 +24,8 @@ class BoardTest : public ::testing::Test {
   Config& settings() { return board_config_; }
   // Writes velmoro.cfg from settings().
   void write_config();
+  // Writes velmoro.cfg and loads it as start-up does, without running the pipeline.
+  void load_settings();
   // Runs velmoro with the arguments (after the program name); returns the exit code.
   int run_velmoro(const std::vector<std::string>& args);
   // An upload file in UPLOADS.

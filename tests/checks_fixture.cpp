@@ -12,15 +12,8 @@
 namespace fs = std::filesystem;
 
 void CheckTest::start(char mode) {
-  write_config();
-  DosFile* file = file_open(board("velmoro.cfg"), "r+");
-  ASSERT_NE(file, nullptr);
-  load_config(file);
-  file_close(file);
-  run_state.config_loaded = true;
+  load_settings();
   run_state.display_mode = mode == 'N' ? DISPLAY_PLAIN : DISPLAY_SCREEN;
-  build_tool_paths();
-  run_state.upload_dir = uploads_dir() + "\\";
   draw_status_screen();
   create_work_dir();
 }
@@ -31,14 +24,6 @@ void CheckTest::next_file(const std::string& name) {
   show_cell_in_screen_mode(run_state.status_row, 1, 15, name);
 }
 
-int CheckTest::ended_with(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunEnded& ended) {
-    return ended.code;
-  }
-  return -1;
-}
 
 std::string CheckTest::status_text() const {
   std::string text = row(24);

@@ -12,8 +12,6 @@ class CheckTest : public BoardTest {
   void start(char mode = 'C');
   // The per-file fields as the driver leaves them before the next upload's stages.
   void next_file(const std::string& name);
-  // Runs the call; the exit code when the error exit ended it, -1 when it returned.
-  int ended_with(const std::function<void()>& call);
   std::string work(const std::string& relative) const { return board("WORK/" + relative); }
   std::string upload(const std::string& name) const { return uploads_dir() + "/" + name; }
   std::string report() const { return read_file(board("velmoro.slm")); }

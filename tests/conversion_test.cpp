@@ -267,7 +267,7 @@ TEST_F(ConversionTest, APackerThatCannotStartEndsTheRunWithTheUploadInPlace) {
   run_state.archive_kind = KIND_ZIP;
   run_state.archive_modified = 1;
   fs::remove(board("tools/pkzip.exe"));
-  EXPECT_EQ(ended_with([] { convert_archive("GAME.ZIP"); }), 1);
+  EXPECT_EQ(ends_run([] { convert_archive("GAME.ZIP"); }), 1);
   EXPECT_EQ(row(1), "ERROR: Execution of PKZIP.EXE failed!");
   EXPECT_EQ(uploads(), Strings{"GAME.ZIP"});
   EXPECT_EQ(read_file(uploads_dir() + "/GAME.ZIP"), ORIGINAL);
@@ -383,7 +383,7 @@ TEST_F(ConversionTest, CompressionToATakenNameDeletesTheFile) {
 TEST_F(ConversionTest, AMissingCompressDatEndsTheRun) {
   start_with("C", "README.TXT");
   fs::remove(board("compress.dat"));
-  EXPECT_EQ(ended_with([] { apply_compress_list("README.TXT"); }), 1);
+  EXPECT_EQ(ends_run([] { apply_compress_list("README.TXT"); }), 1);
   EXPECT_EQ(row(1), "ERROR: Could not find COMPRESS.DAT!");
   EXPECT_EQ(attr(1, 1), 0x8C);
   EXPECT_EQ(cursor_row(), 8);

@@ -93,13 +93,13 @@ TEST_F(EditingTest, RemoveListErrorsEndTheRun) {
   write_file(board("remove.dat"), "ADVERT END");
   write_file(work("ADVERT.TXT"), "member");
   fs::permissions(work("ADVERT.TXT"), fs::perms::owner_read);
-  EXPECT_EQ(ended_with([] { apply_remove_list("GAME.ZIP"); }), 1);
+  EXPECT_EQ(ends_run([] { apply_remove_list("GAME.ZIP"); }), 1);
   EXPECT_EQ(row(1), "ERROR: Could not delete rejected file!");
   EXPECT_EQ(cursor_row(), 3);
 
   start_with("C", "GAME.ZIP", KIND_ZIP);
   fs::remove(board("remove.dat"));
-  EXPECT_EQ(ended_with([] { apply_remove_list("GAME.ZIP"); }), 1);
+  EXPECT_EQ(ends_run([] { apply_remove_list("GAME.ZIP"); }), 1);
   EXPECT_EQ(row(1), "ERROR: Could not find REMOVE.DAT!");
   EXPECT_EQ(attr(1, 1), 0x8C);
   EXPECT_EQ(cursor_row(), 8);
@@ -198,7 +198,7 @@ TEST_F(EditingTest, AFailingCommentToolIsReportedAndOneThatCannotStartEndsTheRun
   EXPECT_EQ(list_dir(uploads_dir()), Strings{"GAME.ZIP"}) << "the upload does not fail";
 
   fs::remove(board("tools/recom.exe"));
-  EXPECT_EQ(ended_with([&] { process_comments(up() + "GAME.ZIP", "GAME.ZIP"); }), 1);
+  EXPECT_EQ(ends_run([&] { process_comments(up() + "GAME.ZIP", "GAME.ZIP"); }), 1);
   EXPECT_EQ(row(1), "ERROR: Execution of RECOM.EXE failed!");
 }
 

@@ -266,7 +266,7 @@ TEST_F(GifTest, ErrorsEndTheRun) {
     use_minimums(640, 480, 0, "Y");
     start();
     c.arrange(*this);
-    EXPECT_EQ(ended_with([&] { test_gif(upload("PIC.GIF"), "PIC.GIF"); }), 1) << c.what;
+    EXPECT_EQ(ends_run([&] { test_gif(upload("PIC.GIF"), "PIC.GIF"); }), 1) << c.what;
     EXPECT_EQ(row(1), c.row1) << c.what;
     EXPECT_EQ(attr(1, 1), 12 | 0x80) << c.what;
     EXPECT_EQ(row(2), c.row2) << c.what;

@@ -28,17 +28,7 @@ class IntegrityTest : public BoardTest {
     for (const char* tool : ARCHIVERS) install_fake_tool(board("tools"), tool);
     settings().mail_reports = "Y";
     initial_settings_ = settings();
-    load_board();
-  }
-  void load_board() {
-    write_config();
-    DosFile* file = file_open("velmoro.cfg", "r+");
-    ASSERT_NE(file, nullptr);
-    load_config(file);
-    file_close(file);
-    build_tool_paths();
-    run_state.config_loaded = true;
-    run_state.upload_dir = uploads_dir() + "\\";
+    load_settings();
   }
   // The board as set up, with an empty work directory, for the next case of a table.
   void fresh_board() {
@@ -129,7 +119,7 @@ TEST_F(IntegrityTest, CommandLinesOfEachKind) {
     for (Stage stage : {IN_PLACE, UNPACKING}) {
       SCOPED_TRACE(std::string(c.upload) + (stage == IN_PLACE ? " in place" : " unpacked"));
       fresh_board();
-      load_board();
+      load_settings();
       const std::vector<std::string>& patterns = stage == IN_PLACE ? c.test : c.extract;
       if (stage == UNPACKING && c.unpacks) {
         script_fake_tool_files(dir_.path(), tool_of(patterns.back() == "velswap.exe"
@@ -202,7 +192,7 @@ TEST_F(IntegrityTest, ExitStatuses) {
     SCOPED_TRACE(c.what);
     fresh_board();
     settings().failed_action = c.failed_action;
-    load_board();
+    load_settings();
     for (const auto& [upload, tool] : tool_names) {
       if (std::string(upload) == c.upload) script_fake_tool(dir_.path(), tool, c.codes);
     }
@@ -242,7 +232,7 @@ TEST_F(IntegrityTest, StatusLineTextsAfterEachStage) {
     SCOPED_TRACE(c.shown);
     fresh_board();
     settings().status_line = c.status_line;
-    load_board();
+    load_settings();
     run_state.display_mode = c.display_mode;
     std::string path = upload("GAME.ZIP");
     run_stage(c.stage, path, "GAME.ZIP");
@@ -253,7 +243,7 @@ TEST_F(IntegrityTest, StatusLineTextsAfterEachStage) {
 TEST_F(IntegrityTest, WithoutMailingNothingIsReported) {
   fresh_board();
   settings().mail_reports = "N";
-  load_board();
+  load_settings();
   script_fake_tool(dir_.path(), "pkunzip.exe", {"3"});
   std::string path = upload("GAME.ZIP");
   EXPECT_EQ(extract_archive(path, "GAME.ZIP"), 3);
@@ -276,7 +266,7 @@ TEST_F(IntegrityTest, AFailedUploadThatCannotBeDeletedEndsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.second_line);
     fresh_board();
-    load_board();
+    load_settings();
     script_fake_tool(dir_.path(), "arj.exe", {"1"});
     std::string path = upload("GAME.ARJ");
     fs::permissions(uploads_dir() + "/GAME.ARJ", fs::perms::owner_read);  // DOS will not delete it
@@ -313,7 +303,7 @@ TEST_F(IntegrityTest, AnArchiverThatCannotStartEndsTheRunNamingIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.upload);
     fresh_board();
-    load_board();
+    load_settings();
     std::string path = upload(c.upload);
     fs::remove(board("tools/") + c.tool);
     std::string before = fs::current_path().string();

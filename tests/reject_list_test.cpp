@@ -343,7 +343,7 @@ TEST_F(RejectListTest, ErrorsEndTheRun) {
     start();
     add_upload("GAME.ZIP");
     next_file("GAME.ZIP");
-    EXPECT_EQ(ended_with([&] { c.call(*this); }), 1) << c.what;
+    EXPECT_EQ(ends_run([&] { c.call(*this); }), 1) << c.what;
     EXPECT_EQ(row(1), c.what);
     EXPECT_EQ(attr(1, 1), 12 | 0x80);
     EXPECT_EQ(cursor_row(), c.cursor) << c.what;

@@ -160,7 +160,7 @@ TEST_F(VirusScanTest, AScannerThatCannotStartEndsTheRun) {
   settings().scanner_path = board("tools/missing.exe");
   settings().scanner_params = "NONE";
   start();
-  EXPECT_EQ(ended_with([] { scan_for_viruses("GAME.ZIP"); }), 1);
+  EXPECT_EQ(ends_run([] { scan_for_viruses("GAME.ZIP"); }), 1);
   EXPECT_EQ(row(1), "ERROR: Execution of " + board("tools/missing.exe") + " failed!");
   EXPECT_EQ(row(2), "May not exist or has wrong path in VELSETUP.");
   EXPECT_EQ(log_text(), "ERROR: Execution of " + board("tools/missing.exe") +
@@ -172,7 +172,7 @@ TEST_F(VirusScanTest, AnInfectedUploadThatCannotBeDisposedOfEndsTheRun) {
   use_scanner("nav.exe", "NONE");
   script_fake_tool(dir_.path(), "nav.exe", {"3"});
   start();
-  EXPECT_EQ(ended_with([] { scan_for_viruses("GONE.ZIP"); }), 1);
+  EXPECT_EQ(ends_run([] { scan_for_viruses("GONE.ZIP"); }), 1);
   EXPECT_EQ(row(1), "ERROR: Attempt to delete file failed!");
   EXPECT_EQ(attr(1, 1), 12 | 0x80);
   EXPECT_EQ(row(2), "After virus scan.");

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "adapters/common/host_tool.hpp"
+#include "adapters/common/write_all.hpp"
 
 namespace {
 
@@ -63,17 +64,6 @@ bool make_maildir(const std::string& box_path, std::string& problem) {
   if (!make_real_directory(box_path, problem)) return false;
   for (const char* part : MAILDIR_PARTS) {
     if (!make_real_directory(box_path + "/" + part, problem)) return false;
-  }
-  return true;
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<size_t>(count);
   }
   return true;
 }

@@ -9,19 +9,9 @@
 #include <cstdlib>
 
 #include "adapters/common/host_tool.hpp"
+#include "adapters/common/write_all.hpp"
 
 namespace {
-
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<size_t>(count);
-  }
-  return true;
-}
 
 // The file a path names once every link is followed; the path itself when that fails.
 std::string real_file(const std::string& host_path) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "adapters/common/dos_files.hpp"
+#include "adapters/common/write_all.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/zip_end_record.hpp"
 
@@ -17,17 +18,6 @@ namespace {
 
 constexpr uint64_t COPY_CHUNK = 1 << 16;
 constexpr uint64_t LENGTH_FIELD_OFFSET = 20;  // in the end record
-
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
 
 // Copies the archive up to the comment length field, then the new length and comment.
 bool write_new_archive(const ArchiveFile& file, uint64_t keep, const std::string& comment, int out) {
