@@ -181,3 +181,24 @@ TEST_F(DriverTest, AFailedRePackInTheTargetFormatIsShownAsAFailure) {
     EXPECT_EQ(call.find("recom.exe"), std::string::npos) << "no comment on a failed re-pack";
   }
 }
+
+TEST_F(DriverTest, InPlainModeOnlyFailuresFillTheTableSoTheRedrawComesLater) {
+  // Five uploads pass, then seventeen fail their test, then one more passes.
+  std::vector<std::string> codes(5, "0");
+  codes.insert(codes.end(), 17, "3");
+  codes.push_back("0");
+  for (const char* mode : {"C", "N"}) {
+    SCOPED_TRACE(mode);
+    fs::remove(board("calls"));
+    fs::remove(board("codes"));
+    fs::remove(board("count.pkunzip.exe"));
+    script_fake_tool(dir_.path(), "pkunzip.exe", codes);
+    for (int i = 1; i <= 23; ++i) add_upload("H" + std::to_string(100 + i) + ".ZIP");
+    run_state = RunState{};
+    screen_reset();
+    EXPECT_EQ(run_velmoro({mode, uploads_dir()}), 0);
+    // Screen mode: the 18th line starts a new table, six lines on it. Plain mode: the
+    // 17th failure fills it and the last upload starts the new one without a failure.
+    EXPECT_EQ(run_state.status_row, std::string(mode) == "C" ? 12 : 6);
+  }
+}
