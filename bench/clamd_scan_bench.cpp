@@ -2,9 +2,6 @@
 // clamscan, with a synthetic signature database of a million MD5 signatures, so that
 // loading the signatures dominates as it does with a full database. Both are measured in
 // the same run; clamd should be at least 10 times faster per upload.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,7 +16,6 @@
 
 namespace fs = std::filesystem;
 
-extern char** environ;
 
 namespace {
 
@@ -59,23 +55,6 @@ std::string copy_scanner(const std::string& dir, const std::string& settings) {
   return dir + "/scan.exe";
 }
 
-int run_quietly(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -85,7 +64,7 @@ double time_per_upload(const std::string& scanner, const std::string& work, int 
   std::vector<std::string> command = {"/NOMEM", "/A", "/D", "/NOPAUSE", "/SUB", "/NOEXPIRE", work + "\\*.*"};
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < uploads; ++i) {
-    if (run_quietly(scanner, command) != 0) return -1;
+    if (run_program(scanner, command).code != 0) return -1;
   }
   return seconds_since(start) / uploads;
 }

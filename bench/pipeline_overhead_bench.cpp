@@ -140,21 +140,29 @@ int main() {
   dup2(null_fd, 2);
   console_save();
 
+  // Each round measures both back to back, so a slow spell of the machine hits both; the
+  // median of the rounds' ratios is the figure.
   double pipeline = 1e9, direct = 1e9;
+  std::vector<double> ratios;
   size_t tool_runs = 0;
   for (int round = 0; round < ROUNDS; ++round) {
-    pipeline = std::min(pipeline, run_pipeline(board));
+    double pipeline_round = run_pipeline(board);
     std::vector<std::string> calls = fake_tool_calls(board.path());
     tool_runs = calls.size();
     fs::remove(board.at("calls"));
-    direct = std::min(direct, run_tools_directly(calls));
+    double direct_round = run_tools_directly(calls);
+    pipeline = std::min(pipeline, pipeline_round);
+    direct = std::min(direct, direct_round);
+    ratios.push_back(pipeline_round / direct_round);
   }
   fs::current_path(old_cwd);
-  double ratio = pipeline / direct;
+  std::sort(ratios.begin(), ratios.end());
+  double ratio = ratios[ratios.size() / 2];
   std::fprintf(report, "40 uploads, %zu tool runs\n", tool_runs);
-  std::fprintf(report, "pipeline: %.1f ms, the same tools spawned directly: %.1f ms\n",
+  std::fprintf(report, "fastest round: pipeline %.1f ms, the same tools spawned directly %.1f ms\n",
                pipeline * 1e3, direct * 1e3);
-  std::fprintf(report, "ratio: %.3f (target at most %.2f)\n", ratio, TARGET_RATIO);
+  std::fprintf(report, "median ratio of %d rounds: %.3f (target at most %.2f)\n", ROUNDS, ratio,
+               TARGET_RATIO);
   std::fclose(report);
   return ratio <= TARGET_RATIO ? 0 : 1;
 }

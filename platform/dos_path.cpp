@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -45,11 +46,34 @@ std::string case_folded_match(const std::string& dir, const std::string& name) {
   return best;
 }
 
+// Case-folded matches found before, by absolute directory and lower-cased name: a board
+// names its directories in one case and its paths in another over and over, and reading
+// a large directory for every access costs more than the access.
+std::map<std::string, std::string>& folded_matches() {
+  static std::map<std::string, std::string> matches;
+  return matches;
+}
+
+std::string lower_name(std::string_view name) {
+  std::string lower(name);
+  for (char& ch : lower) ch = lower_char(ch);
+  return lower;
+}
+
 // The host name of one component inside the host directory dir ("" is the current one).
 std::string resolve_component(const std::string& dir, const std::string& name) {
   if (name == "." || name == ".." || entry_exists(dir + name)) return name;
+  bool cacheable = !dir.empty() && dir.front() == '/';
+  std::string key = dir + '\0' + lower_name(name);
+  if (cacheable) {
+    auto known = folded_matches().find(key);
+    // A remembered match counts only while it is still there.
+    if (known != folded_matches().end() && entry_exists(dir + known->second)) return known->second;
+  }
   std::string match = case_folded_match(dir, name);
-  return match.empty() ? name : match;
+  if (match.empty()) return name;
+  if (cacheable) folded_matches()[key] = match;
+  return match;
 }
 
 std::vector<std::string> split_components(std::string_view path) {

@@ -9,16 +9,6 @@
 
 #include "tests/test_support.hpp"
 
-struct ProgramRun {
-  int code = -1;    // exit code; 1000 + signal when ended by one; -1 when not started
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
-
-// Runs a program by path with the arguments (each one argv word), standard input from
-// /dev/null, in the directory dir ("" for ours), and waits.
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& dir = "");
 // The built adapter of that name ("pkunzip.exe").
 std::string adapter(const std::string& name);
 // True when the file exists and may be run.

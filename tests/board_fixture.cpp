@@ -13,13 +13,24 @@
 
 namespace fs = std::filesystem;
 
-void BoardTest::SetUp() {
-  old_cwd_ = fs::current_path().string();
-  fs::current_path(dir_.path());
+std::string enter_in_process_run(const std::string& dir) {
+  std::string old_cwd = fs::current_path().string();
+  fs::current_path(dir);
   screen_close_terminal();
   screen_reset();
   clock_use_instant(true);
   process_set_exit_hook([](int code) { throw RunEnded{code}; });
+  return old_cwd;
+}
+
+void leave_in_process_run(const std::string& old_cwd) {
+  process_set_exit_hook(nullptr);
+  clock_use_instant(false);
+  fs::current_path(old_cwd);
+}
+
+void BoardTest::SetUp() {
+  old_cwd_ = enter_in_process_run(dir_.path());
   run_state = RunState{};
   set_velmoro_defaults(config);
   use_fake_tool_record(dir_.path());
@@ -53,11 +64,7 @@ void BoardTest::SetUp() {
   write_config();
 }
 
-void BoardTest::TearDown() {
-  process_set_exit_hook(nullptr);
-  clock_use_instant(false);
-  fs::current_path(old_cwd_);
-}
+void BoardTest::TearDown() { leave_in_process_run(old_cwd_); }
 
 void BoardTest::write_config() {
   DosFile* file = file_open(dir_.at("velmoro.cfg"), "wt");

@@ -14,6 +14,12 @@ struct RunEnded {
   int code;
 };
 
+// Starts an in-process run in dir: dir as the current directory, the virtual screen, the
+// instant clock and an exit hook that throws RunEnded. Returns the directory to go back to.
+std::string enter_in_process_run(const std::string& dir);
+// Ends it: the real clock and exit, and the directory it came from.
+void leave_in_process_run(const std::string& old_cwd);
+
 class BoardTest : public ::testing::Test {
  public:
   void SetUp() override;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "tests/test_support.hpp"
 
 namespace {
@@ -45,6 +47,14 @@ TEST_F(DosPathTest, SeveralMatchesPickTheExactThenTheBytewiseSmallest) {
   EXPECT_EQ(resolved("DUP"), "DUP");
   EXPECT_EQ(resolved("Dup"), "DUP");
   EXPECT_EQ(resolved("dUp"), "DUP");
+}
+
+TEST_F(DosPathTest, ARememberedMatchThatWasRenamedIsLookedUpAgain) {
+  EXPECT_EQ(resolved("upload\\file.txt"), "Upload/File.TXT");
+  ASSERT_EQ(rename(dir.at("Upload").c_str(), dir.at("UPLOAD").c_str()), 0);
+  EXPECT_EQ(resolved("upload\\file.txt"), "UPLOAD/File.TXT");
+  ASSERT_EQ(rename(dir.at("UPLOAD/File.TXT").c_str(), dir.at("UPLOAD/FILE.txt").c_str()), 0);
+  EXPECT_EQ(resolved("upload\\file.txt"), "UPLOAD/FILE.txt");
 }
 
 TEST_F(DosPathTest, RelativePathsStartAtTheCurrentDirectory) {

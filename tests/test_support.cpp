@@ -1,5 +1,9 @@
 #include "tests/test_support.hpp"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +11,8 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "velmoro-test-XXXXXX").string();
@@ -98,4 +104,35 @@ std::vector<std::string> fake_tool_calls(const std::string& record_dir) {
 
 void use_fake_tool_record(const std::string& record_dir) {
   setenv("FAKE_TOOL_DIR", record_dir.c_str(), 1);
+}
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& dir) {
+  TempDir capture;
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, capture.at("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, capture.at("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid = 0;
+  ProgramRun run;
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  if (posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  run.out = read_file(capture.at("out"));
+  run.err = read_file(capture.at("err"));
+  return run;
 }

@@ -45,5 +45,16 @@ void script_fake_tool_makes(const std::string& record_dir, const std::string& na
                             int arg_index);
 // The calls recorded in record_dir, one string per call: argv joined with '|'.
 std::vector<std::string> fake_tool_calls(const std::string& record_dir);
+struct ProgramRun {
+  int code = -1;    // exit code; 1000 + signal when ended by one; -1 when not started
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs a program by path with the arguments (each one argv word), standard input from
+// /dev/null, in the directory dir ("" for ours), in a session of its own (so it never
+// draws on the terminal of whoever runs the tests), and waits.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& dir = "");
 // Points the fake tool at record_dir (sets FAKE_TOOL_DIR in this process's environment).
 void use_fake_tool_record(const std::string& record_dir);

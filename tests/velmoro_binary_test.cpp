@@ -1,9 +1,5 @@
-// Runs of the real velmoro binary: exit codes and the files it leaves. The program runs in
-// a session of its own, so it never draws on the terminal of whoever runs the tests.
+// Runs of the real velmoro binary: exit codes and the files it leaves.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 
@@ -12,32 +8,7 @@
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
-
-int run_binary(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> words = {VELMORO_PATH};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int started = posix_spawn(&pid, VELMORO_PATH, &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (started != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
 
 // A board whose uploads are only tested, by the fake tool standing in for PKUNZIP.
 void make_board(const TempDir& dir) {
@@ -66,15 +37,15 @@ void make_board(const TempDir& dir) {
 TEST(VelmoroBinary, ABadCommandLineExitsWithOne) {
   TempDir dir;
   make_board(dir);
-  EXPECT_EQ(run_binary(dir.path(), {}), 1);
-  EXPECT_EQ(run_binary(dir.path(), {"Q", "UPLOADS"}), 1);
+  EXPECT_EQ(run_program(VELMORO_PATH, {}, dir.path()).code, 1);
+  EXPECT_EQ(run_program(VELMORO_PATH, {"Q", "UPLOADS"}, dir.path()).code, 1);
   EXPECT_FALSE(host_exists(dir.at("velmoro.log")));
 }
 
 TEST(VelmoroBinary, AnEmptyUploadDirectoryExitsWithZeroAndLogsNothing) {
   TempDir dir;
   make_board(dir);
-  EXPECT_EQ(run_binary(dir.path(), {"N", dir.at("UPLOADS")}), 0);
+  EXPECT_EQ(run_program(VELMORO_PATH, {"N", dir.at("UPLOADS")}, dir.path()).code, 0);
   EXPECT_FALSE(host_exists(dir.at("velmoro.log")));
   EXPECT_FALSE(host_exists(dir.at("WORK")));
 }
@@ -86,7 +57,7 @@ TEST(VelmoroBinary, FortyOneUploadsLeaveTheLastUntouched) {
     write_file(dir.at("UPLOADS/U" + std::to_string(100 + i) + ".ZIP"), "data");
   }
   fs::last_write_time(dir.at("UPLOADS/U141.ZIP"), fs::file_time_type{});
-  EXPECT_EQ(run_binary(dir.path(), {"c", "UPLOADS", "JOHN_DOE"}), 0);
+  EXPECT_EQ(run_program(VELMORO_PATH, {"c", "UPLOADS", "JOHN_DOE"}, dir.path()).code, 0);
   EXPECT_EQ(read_file(dir.at("velmoro.log")).find("ERROR: More than 40 files!  Processing first 40.\r\n"),
             0u);
   EXPECT_EQ(read_file(dir.at("UPLOADS/U141.ZIP")), "data");

@@ -14,12 +14,7 @@
 namespace fs = std::filesystem;
 
 void SetupTest::SetUp() {
-  old_cwd_ = fs::current_path().string();
-  fs::current_path(dir_.path());
-  screen_close_terminal();
-  screen_reset();
-  clock_use_instant(true);
-  process_set_exit_hook([](int code) { throw RunEnded{code}; });
+  old_cwd_ = enter_in_process_run(dir_.path());
   keyboard_use_script(true);
   set_velsetup_defaults(config);
 }
@@ -29,9 +24,7 @@ void SetupTest::TearDown() {
   if (setup_config_file) file_close(setup_config_file);
   setup_config_file = nullptr;
   keyboard_use_script(false);
-  process_set_exit_hook(nullptr);
-  clock_use_instant(false);
-  fs::current_path(old_cwd_);
+  leave_in_process_run(old_cwd_);
 }
 
 int SetupTest::run_setup() {
