@@ -173,7 +173,9 @@ TEST_F(ConversionTest, EachTargetsPackerPacksAFileNamedInCompressDat) {
   }
 }
 
-// What each exit status of the packer makes of the upload (target ZIP, upload GAME.ARJ).
+// What each exit status of the packer makes of the upload (target ZIP, upload GAME.ARJ). A
+// failed packer never costs the caller the upload: it stays unconverted, held back when
+// failures are kept.
 struct StatusCase {
   const char* what;
   const char* code;
@@ -189,11 +191,11 @@ TEST_F(ConversionTest, PackerStatusesDecideWhatBecomesOfTheUpload) {
   const StatusCase cases[] = {
       {"success", "0", true, "B", 0, {"GAME.ZIP"}, {},
        R"(\whFile was converted successfully to ZIP format.\no)"},
-      {"success without an archive", "0", false, "B", 1, {}, {"GAME.ARJ"},
-       R"(\lrBad file name passed to PKZIP.\no)"},
+      {"success without an archive", "0", false, "B", NO_ARCHIVE_WRITTEN, {}, {"GAME.ARJ"},
+       R"(\lrThe packer reported success but wrote no archive.\no)"},
       {"failure, moved", "14", true, "B", 14, {}, {"GAME.ARJ"},
        R"(\lrNot enough disk space to compress files.\no)"},
-      {"failure, deleted", "14", true, "A", 14, {}, {},
+      {"failure, kept", "14", true, "A", 14, {"GAME.ARJ"}, {},
        R"(\lrNot enough disk space to compress files.\no)"},
       {"stopped by Ctrl-C", "INT", true, "B", 256, {}, {"GAME.ARJ"}, ""},
   };
@@ -212,6 +214,10 @@ TEST_F(ConversionTest, PackerStatusesDecideWhatBecomesOfTheUpload) {
     if (!c.failed_after.empty()) {
       EXPECT_EQ(read_file(board("FAILED/GAME.ARJ")), ORIGINAL);
     }
+    if (c.result != 0 && !c.uploads_after.empty()) {
+      EXPECT_EQ(read_file(uploads_dir() + "/GAME.ARJ"), ORIGINAL);
+    }
+    EXPECT_EQ(run_state.upload_kept, c.result != 0 && std::string(c.failed_action) == "A");
     EXPECT_EQ(listed_name(), c.result == 0 ? "GAME.ZIP" : "GAME.ARJ");
     EXPECT_EQ(run_state.conversion_result, c.result == 0 ? RESULT_OK : RESULT_FAILED);
     EXPECT_EQ(run_state.final_result, c.result == 0 ? RESULT_OK : RESULT_FAILED);

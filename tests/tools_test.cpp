@@ -141,12 +141,33 @@ TEST_F(ToolsTest, DisposingOfAFailedUpload) {
   }
 }
 
-TEST_F(ToolsTest, AFailedCopyStillDeletesTheUpload) {
-  config.failed_action = "B";
-  config.failed_dir = board("MISSING/FAILED");
-  add_upload("BAD.ZIP");
-  EXPECT_EQ(dispose_failed_file("BAD.ZIP", IN_UPLOAD_DIR, 0), 0);
-  EXPECT_FALSE(host_exists(uploads_dir() + "/BAD.ZIP"));
+// A holding copy that cannot be made leaves the upload where it was, and nothing in the
+// holding directory's place; the log names both.
+TEST_F(ToolsTest, AFailedHoldingCopyKeepsTheUpload) {
+  const struct {
+    const char* what;
+    const char* failed_dir;
+  } cases[] = {
+      {"missing, with its backslash", "MISSING\\FAILED\\"},
+      {"missing, without one", "NOWHERE"},
+      {"a file, not a directory", "reject.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(board("velmoro.log"));
+    run_state.upload_kept = 0;
+    config.failed_action = "B";
+    config.failed_dir = board(c.failed_dir);
+    std::string before = read_file(board("reject.dat"));
+    add_upload("BAD.ZIP");
+    EXPECT_EQ(dispose_failed_file("BAD.ZIP", IN_UPLOAD_DIR, 0), 0);
+    EXPECT_TRUE(host_exists(uploads_dir() + "/BAD.ZIP"));
+    EXPECT_EQ(run_state.upload_kept, 1);
+    EXPECT_FALSE(host_exists(board("NOWHERE")));
+    EXPECT_EQ(read_file(board("reject.dat")), before);
+    EXPECT_EQ(log_text(), "ERROR: Could not move BAD.ZIP to the holding directory " +
+                              config.failed_dir + "!  The file was left where it was.\r\n");
+  }
 }
 
 TEST_F(ToolsTest, ClearingTheWorkDirectoryEmptiesOneLevel) {

@@ -264,25 +264,28 @@ struct ScanCase {
   std::string expected;
 };
 
+// A status that is neither clean nor a virus also says that the file was not passed.
 TEST_F(UploadReportTest, VirusScanIsWordedForTheScannerFamily) {
+  const std::string not_passed =
+      msg(R"(\lrThe virus scan did not complete; the file was not passed.\no)");
   const ScanCase cases[] = {
       {0, 0, NO_VIRUS},
       {0, 1, VIRUS},
-      {0, 2, msg(R"(\lrSCAN quit with an unknown error.\no)")},
-      {0, 3, ""},
-      {0, 4, ""},
-      {0, 255, ""},
-      {0, 256, ""},
-      {1, 0, ""},
-      {1, 1, msg(R"(\lr***A virus was detected in memory!!!***.\no)")},
-      {1, 2, msg(R"(\lr***Virus Clinic may be infected!!!***.\no)")},
+      {0, 2, msg(R"(\lrSCAN quit with an unknown error.\no)") + not_passed},
+      {0, 3, not_passed},
+      {0, 4, not_passed},
+      {0, 255, not_passed},
+      {0, 256, not_passed},
+      {1, 0, not_passed},
+      {1, 1, msg(R"(\lr***A virus was detected in memory!!!***.\no)") + not_passed},
+      {1, 2, msg(R"(\lr***Virus Clinic may be infected!!!***.\no)") + not_passed},
       {1, 3, VIRUS},
       {1, 4, NO_VIRUS},
-      {1, 5, msg(R"(\whDevice driver not active in RAM.\no)")},
-      {1, 6, msg(R"(\whDevice driver active in RAM.\no)")},
-      {1, 7, ""},
-      {1, 255, msg(R"(\lrVirus scan not completed.\no)")},
-      {1, 256, ""},
+      {1, 5, msg(R"(\whDevice driver not active in RAM.\no)") + not_passed},
+      {1, 6, msg(R"(\whDevice driver active in RAM.\no)") + not_passed},
+      {1, 7, not_passed},
+      {1, 255, msg(R"(\lrVirus scan not completed.\no)") + not_passed},
+      {1, 256, not_passed},
   };
   for (const ScanCase& c : cases) {
     run_state.nav_scanner = c.nav;

@@ -31,28 +31,34 @@ const CommandCase COMMAND_CASES[] = {
     {"Nav.exe", "/S", "/S|T"},
 };
 
+enum class Scan { CLEAN, VIRUS, NOT_COMPLETED };
+
 struct StatusCase {
   const char* scanner;
   int status;
   int returned;
-  bool virus;
-  const char* report;  // "" when the stage writes nothing
+  Scan outcome;
+  const char* report;  // "" when the stage writes nothing of its own
 };
 
+// Every status that is neither clean nor a virus passes nothing.
 const StatusCase STATUS_CASES[] = {
-    {"scan.exe", 0, 0, false, R"(\whNo viruses detected.\no)"},
-    {"scan.exe", 1, 1, true, R"(\lr***A virus was detected!!!***\no)"},
-    {"scan.exe", 2, 2, false, R"(\lrSCAN quit with an unknown error.\no)"},
-    {"scan.exe", 3, 3, false, ""},
-    {"netscan.exe", 1, 1, true, R"(\lr***A virus was detected!!!***\no)"},
-    {"nav.exe", 0, 0, false, ""},
-    {"nav.exe", 1, 1, false, R"(\lr***A virus was detected in memory!!!***.\no)"},
-    {"nav.exe", 2, 2, false, R"(\lr***Virus Clinic may be infected!!!***.\no)"},
-    {"nav.exe", 3, 3, true, R"(\lr***A virus was detected!!!***\no)"},
-    {"nav.exe", 4, 0, false, R"(\whNo viruses detected.\no)"},
-    {"nav.exe", 5, 5, false, R"(\whDevice driver not active in RAM.\no)"},
-    {"nav.exe", 255, 255, false, R"(\lrVirus scan not completed.\no)"},
+    {"scan.exe", 0, 0, Scan::CLEAN, R"(\whNo viruses detected.\no)"},
+    {"scan.exe", 1, 1, Scan::VIRUS, R"(\lr***A virus was detected!!!***\no)"},
+    {"scan.exe", 2, 2, Scan::NOT_COMPLETED, R"(\lrSCAN quit with an unknown error.\no)"},
+    {"scan.exe", 3, 3, Scan::NOT_COMPLETED, ""},
+    {"netscan.exe", 1, 1, Scan::VIRUS, R"(\lr***A virus was detected!!!***\no)"},
+    {"netscan.exe", 2, 2, Scan::NOT_COMPLETED, R"(\lrSCAN quit with an unknown error.\no)"},
+    {"nav.exe", 0, 255, Scan::NOT_COMPLETED, ""},
+    {"nav.exe", 1, 1, Scan::NOT_COMPLETED, R"(\lr***A virus was detected in memory!!!***.\no)"},
+    {"nav.exe", 2, 2, Scan::NOT_COMPLETED, R"(\lr***Virus Clinic may be infected!!!***.\no)"},
+    {"nav.exe", 3, 3, Scan::VIRUS, R"(\lr***A virus was detected!!!***\no)"},
+    {"nav.exe", 4, 0, Scan::CLEAN, R"(\whNo viruses detected.\no)"},
+    {"nav.exe", 5, 5, Scan::NOT_COMPLETED, R"(\whDevice driver not active in RAM.\no)"},
+    {"nav.exe", 255, 255, Scan::NOT_COMPLETED, R"(\lrVirus scan not completed.\no)"},
 };
+
+const char* const NOT_PASSED = R"(\lrThe virus scan did not complete; the file was not passed.\no)";
 
 }  // namespace
 
@@ -69,8 +75,12 @@ class VirusScanTest : public CheckTest {
 TEST_F(VirusScanTest, EachFamilyGetsItsArgumentOrderAndDefaults) {
   for (const CommandCase& c : COMMAND_CASES) {
     fs::remove(board("calls"));
+    fs::remove(board("codes"));
+    fs::remove(board("count." + std::string(c.scanner)));
     run_state = RunState{};
     use_scanner(c.scanner, c.params);
+    bool nav = std::string(c.scanner) == "nav.exe" || std::string(c.scanner) == "NAV.EXE";
+    script_fake_tool(dir_.path(), c.scanner, {nav ? "4" : "0"});
     start();
     add_upload("GAME.ZIP");
     next_file("GAME.ZIP");
@@ -82,29 +92,42 @@ TEST_F(VirusScanTest, EachFamilyGetsItsArgumentOrderAndDefaults) {
   }
 }
 
+// A virus disposes of the upload; a scan that did not complete fails it without deleting
+// it: kept in the upload directory, or held back when failures are kept.
 TEST_F(VirusScanTest, ExitStatusesByFamily) {
   settings().mail_reports = "Y";
-  for (const StatusCase& c : STATUS_CASES) {
-    run_state = RunState{};
-    fs::remove(board("velmoro.slm"));
-    fs::remove(board("codes"));
-    fs::remove(board("count." + std::string(c.scanner)));
-    use_scanner(c.scanner, "NONE");
-    script_fake_tool(dir_.path(), c.scanner, {std::to_string(c.status)});
-    start();
-    add_upload("GAME.ZIP");
-    next_file("GAME.ZIP");
-    const std::string what = std::string(c.scanner) + " " + std::to_string(c.status);
-    EXPECT_EQ(scan_for_viruses("GAME.ZIP"), c.returned) << what;
-    EXPECT_EQ(host_exists(upload("GAME.ZIP")), !c.virus) << what;
-    EXPECT_EQ(run_state.virus_found, c.virus ? 1 : 0) << what;
-    EXPECT_EQ(run_state.final_result, c.virus ? RESULT_FAILED : 0) << what;
-    EXPECT_EQ(run_state.virus_result, c.virus ? RESULT_FAILED : 0) << what;
-    EXPECT_EQ(run_state.conversion_result, c.virus ? RESULT_SKIPPED : 0) << what;
-    EXPECT_EQ(report(), *c.report ? report_line(c.report) : "") << what;
-    EXPECT_EQ(run_state.output_redirected, 0) << what;
-    EXPECT_EQ(status_text(), "Virus scanning done.") << what;
-    fs::remove(upload("GAME.ZIP"));
+  for (const char* action : {"A", "B"}) {
+    for (const StatusCase& c : STATUS_CASES) {
+      run_state = RunState{};
+      fs::remove(board("velmoro.slm"));
+      fs::remove(board("codes"));
+      fs::remove(board("count." + std::string(c.scanner)));
+      fs::remove(board("FAILED/GAME.ZIP"));
+      settings().failed_action = action;
+      use_scanner(c.scanner, "NONE");
+      script_fake_tool(dir_.path(), c.scanner, {std::to_string(c.status)});
+      start();
+      add_upload("GAME.ZIP");
+      next_file("GAME.ZIP");
+      const std::string what = std::string(c.scanner) + " " + std::to_string(c.status) + " " + action;
+      bool failed = c.outcome != Scan::CLEAN;
+      bool held = c.outcome == Scan::NOT_COMPLETED;
+      bool moved = failed && std::string(action) == "B";
+      EXPECT_EQ(scan_for_viruses("GAME.ZIP"), c.returned) << what;
+      EXPECT_EQ(host_exists(upload("GAME.ZIP")), !failed || (held && !moved)) << what;
+      EXPECT_EQ(host_exists(board("FAILED/GAME.ZIP")), moved) << what;
+      EXPECT_EQ(run_state.upload_kept, held && !moved ? 1 : 0) << what;
+      EXPECT_EQ(run_state.virus_found, c.outcome == Scan::VIRUS ? 1 : 0) << what;
+      EXPECT_EQ(run_state.final_result, failed ? RESULT_FAILED : 0) << what;
+      EXPECT_EQ(run_state.virus_result, failed ? RESULT_FAILED : 0) << what;
+      EXPECT_EQ(run_state.conversion_result, failed ? RESULT_SKIPPED : 0) << what;
+      std::string expected = *c.report ? report_line(c.report) : "";
+      if (held) expected += report_line(NOT_PASSED);
+      EXPECT_EQ(report(), expected) << what;
+      EXPECT_EQ(run_state.output_redirected, 0) << what;
+      EXPECT_EQ(status_text(), "Virus scanning done.") << what;
+      fs::remove(upload("GAME.ZIP"));
+    }
   }
 }
 
@@ -145,6 +168,8 @@ TEST_F(VirusScanTest, AVirusEndsOnlyItsOwnUpload) {
       << log_text();
 }
 
+// In a run, a scan that did not complete is never shown as passed, and nothing more is done
+// to the upload.
 TEST_F(VirusScanTest, AScannerErrorStopsTheUploadButKeepsIt) {
   use_scanner("scan.exe", "NONE");
   script_fake_tool(dir_.path(), "scan.exe", {"2"});
@@ -153,7 +178,9 @@ TEST_F(VirusScanTest, AScannerErrorStopsTheUploadButKeepsIt) {
   EXPECT_EQ(run_velmoro({"N", uploads_dir()}), 0);
   EXPECT_TRUE(host_exists(upload("GAME.ZIP")));
   EXPECT_EQ(row(6).substr(28, 6), "FAILED") << "the driver's cells appear in plain mode too";
-  EXPECT_NE(log_text().find("Final-OK"), std::string::npos) << log_text();
+  EXPECT_NE(log_text().find("Virus test-FAIL     Conversion-SKIPPED  Final-KEPT"),
+            std::string::npos)
+      << log_text();
 }
 
 TEST_F(VirusScanTest, AScannerThatCannotStartEndsTheRun) {

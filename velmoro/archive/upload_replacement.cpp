@@ -36,11 +36,28 @@ std::string put_back(const std::string& current, const std::string& name) {
   return current;
 }
 
-// The packer failed: nothing of its work stays, and the upload is a failed one.
+// Why the packer failed, for the log; SQZ has no packer on this system at all.
+std::string packing_failure_line(const std::string& name, const PackerCommand& packer,
+                                 int status) {
+  if (packer.kind == KIND_SQZ) {
+    return "ERROR: SQZ archives cannot be made on this system; " + name +
+           " was not converted.";
+  }
+  std::string why = status == 0 ? "reported success but wrote no archive"
+                                : "ended with code " + std::to_string(status);
+  return "ERROR: " + std::string(packer.tool_name) + " " + why + " packing " + name +
+         "; it was not converted.";
+}
+
+// The packer failed: nothing of its work stays. The upload passed its checks, so it is
+// kept as it was (held back when failures are kept) and its list record is unchanged.
 int give_up(const std::string& archive, const std::string& current, const std::string& name,
-            int status, const std::string& delete_error) {
+            const PackerCommand& packer, int status, const std::string& delete_error) {
   if (path_exists(archive) && !delete_file(archive)) fail_run(delete_error, "", 3);
-  dispose_or_fail(put_back(current, name), 0, delete_error);
+  std::string kept = put_back(current, name);
+  log_error_line(packing_failure_line(name, packer, status));
+  if (hold_unpassed_file(kept) != 0) fail_run(delete_error, "", 3);
+  if (status == 0) return NO_ARCHIVE_WRITTEN;
   return status > 0 ? status : PACKING_FAILED;
 }
 
@@ -64,7 +81,7 @@ int pack_in_place_of_upload(const std::string& name, const PackerCommand& packer
     report_tool_failure(1, packer.tool_name);
   }
   if (status != 0 || !is_regular_file(archive)) {
-    return give_up(archive, current, name, status, delete_error);
+    return give_up(archive, current, name, packer, status, delete_error);
   }
   rename_in_upload_list(name, new_name);
   dispose_or_fail(current, 1, delete_error);

@@ -33,6 +33,12 @@ std::vector<std::string> scanner_arguments() {
 
 bool scanner_found_virus(int status) { return status == configured_family().virus_status; }
 
+bool scanner_completed(int status) {
+  const ScannerFamily& family = configured_family();
+  return status == family.virus_status || status == family.clean_status;
+}
+
 int scanner_verdict(int status) {
-  return status == configured_family().clean_status ? 0 : status;
+  if (status == configured_family().clean_status) return 0;
+  return status == 0 ? SCAN_NOT_COMPLETED : status;
 }

@@ -23,6 +23,18 @@ void dispose_infected(const std::string& name) {
   run_state.conversion_result = RESULT_SKIPPED;
 }
 
+// The scanner could not judge the files: they may be clean, so the upload is not deleted,
+// but it is not passed either.
+void hold_unscanned(const std::string& name) {
+  if (hold_unpassed_file(name) != 0) {
+    fail_run("ERROR: Attempt to delete file failed!", "After virus scan.", 4,
+             "ERROR: Attempt to delete file failed!  After virus scan.");
+  }
+  run_state.final_result = RESULT_FAILED;
+  run_state.virus_result = RESULT_FAILED;
+  run_state.conversion_result = RESULT_SKIPPED;
+}
+
 }  // namespace
 
 int scan_for_viruses(const std::string& name) {
@@ -30,7 +42,11 @@ int scan_for_viruses(const std::string& name) {
   redirect_tool_output();
   int status = run_tool(config.scanner_path, scanner_arguments());
   if (status == -1) report_tool_failure(1, config.scanner_path);
-  if (scanner_found_virus(status)) dispose_infected(name);
+  if (scanner_found_virus(status)) {
+    dispose_infected(name);
+  } else if (!scanner_completed(status)) {
+    hold_unscanned(name);
+  }
   restore_tool_output();
   // The report tells the families' statuses apart itself, so it gets the status unchanged.
   if (reports_on()) report_stage(STAGE_VIRUS_SCAN, status);

@@ -8,7 +8,9 @@ constexpr const char* SCAN_DEFAULT_PARAMS = "/NOMEM /A /D /NOPAUSE /SUB /NOEXPIR
 constexpr const char* NAV_DEFAULT_PARAMS = "/M- /NS /S";
 
 // 0 clean; otherwise the scanner's status (virus_found tells a virus from an error). A
-// virus has the upload disposed of as failed_action says.
+// virus has the upload disposed of as failed_action says. A scan that did not complete
+// fails the upload without deleting it: it is held back as failed_action "B" says, or kept
+// in the upload directory.
 int scan_for_viruses(const std::string& name);
 
 // The scanner's arguments after its path: switches and the work directory's "*.*", in the
@@ -16,5 +18,9 @@ int scan_for_viruses(const std::string& name);
 std::vector<std::string> scanner_arguments();
 // True when the status means a virus for the configured family (SCAN 1, NAV 3).
 bool scanner_found_virus(int status);
-// The status as the driver sees it: NAV's "no virus" 4 becomes 0.
+// True when the scanner ended clean or with a virus; any other status passes nothing.
+bool scanner_completed(int status);
+// What the driver gets for a scan that ended with 0 without being clean (NAV).
+constexpr int SCAN_NOT_COMPLETED = 255;
+// The status as the driver sees it: NAV's "no virus" 4 becomes 0, its 0 SCAN_NOT_COMPLETED.
 int scanner_verdict(int status);

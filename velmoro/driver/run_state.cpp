@@ -5,6 +5,7 @@ RunState run_state;
 void clear_file_state() {
   RunState& s = run_state;
   s.forced_delete = 0;
+  s.upload_kept = 0;
   s.conversion_result = 0;
   s.virus_result = 0;
   s.archive_modified = 0;

@@ -32,6 +32,9 @@ enum DisplayMode : int16_t { DISPLAY_PLAIN = 0, DISPLAY_SCREEN = 1 };
 constexpr int16_t SWITCH_OFF = 50;
 constexpr int16_t SWITCH_ON = 51;
 constexpr int16_t TARGET_EXISTS = 99;
+// A packing stage's result when the packer ended with 0 but no archive is there; above
+// every exit status a packer gives.
+constexpr int NO_ARCHIVE_WRITTEN = 1000;
 
 // Limits of the buffers that the command line fills.
 constexpr size_t UPLOAD_DIR_ARG_MAX = 72;
@@ -63,6 +66,7 @@ struct RunState {
   int16_t conversion_result = 0;       // stages; read by the log
   int16_t virus_found = 0;             // scan: the caller uploaded a virus
   int16_t forced_delete = 0;           // disposal: deleted whatever failed_action says
+  int16_t upload_kept = 0;             // disposal: a failed upload stayed where it was
   int16_t target_exists = 0;           // conversion: the new name was taken
   std::string gif_signature;           // GIF stage: the first six bytes
   int16_t gif_width = 0;               // GIF stage

@@ -147,5 +147,8 @@ std::string conversion_messages(int code) {
   if (run_state.target_exists == TARGET_EXISTS) {
     return message(R"(\whFile being converted already exists in converted form.\no)");
   }
+  if (code == NO_ARCHIVE_WRITTEN) {
+    return message(R"(\lrThe packer reported success but wrote no archive.\no)");
+  }
   return family_messages(CONVERSION_FAMILIES, run_state.conversion_target, code);
 }

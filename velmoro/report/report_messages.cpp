@@ -51,10 +51,15 @@ const MessageRow GIF_LITE_ROWS[] = {
     {0, 0, R"(\whGIFLite'd.: No\no)"},
 };
 
+// A scan that ended neither clean nor with a virus passes nothing.
+const char* const SCAN_NOT_COMPLETED = R"(\lrThe virus scan did not complete; the file was not passed.\no)";
+
 const MessageRow SCAN_ROWS[] = {
     {0, 0, R"(\whNo viruses detected.\no)"},
     {1, 1, R"(\lr***A virus was detected!!!***\no)"},
     {2, 2, R"(\lrSCAN quit with an unknown error.\no)"},
+    {LOWEST_CODE, -1, SCAN_NOT_COMPLETED},
+    {2, HIGHEST_CODE, SCAN_NOT_COMPLETED},
 };
 
 const MessageRow NAV_ROWS[] = {
@@ -65,6 +70,8 @@ const MessageRow NAV_ROWS[] = {
     {5, 5, R"(\whDevice driver not active in RAM.\no)"},
     {6, 6, R"(\whDevice driver active in RAM.\no)"},
     {255, 255, R"(\lrVirus scan not completed.\no)"},
+    {LOWEST_CODE, 2, SCAN_NOT_COMPLETED},
+    {5, HIGHEST_CODE, SCAN_NOT_COMPLETED},
 };
 
 // A comment tool that succeeded is worded by comment_mode; other modes say nothing.
@@ -89,6 +96,7 @@ const MessageRow COMPRESS_ROWS[] = {
 };
 
 bool passed() { return rs.final_result == RESULT_OK; }
+bool failed_and_kept() { return rs.final_result == RESULT_FAILED && rs.upload_kept == 1; }
 // A forced deletion overrides the move option.
 bool failed_and_moved() {
   return rs.final_result == RESULT_FAILED && rs.move_failed_files == 1 && rs.forced_delete != 1;
@@ -107,6 +115,7 @@ const char* const DELETED = R"(\whFile has been \lrDELETED\wh.\no)";
 
 const VerdictRow VERDICT_ROWS[] = {
     {passed, R"(\whFile passed all tests \bl\iv\wh OK \no\wh.\no)"},
+    {failed_and_kept, R"(\whFile was \yeKEPT\wh in the upload directory, not passed.\no)"},
     {failed_and_moved, R"(\whFile has been \lrMOVED\wh.\no)"},
     {failed_and_deleted, DELETED},
     {deleted_by_force, DELETED},

@@ -4,6 +4,14 @@
 
 enum FileLocation { IN_UPLOAD_DIR = 0, IN_WORK_DIR = 1 };
 
-// Deletes the file, or with failed_action "B" (and no force) copies it to failed_dir first.
-// force 1 deletes whatever failed_action says and sets forced_delete. 0 when the file is gone.
+// Deletes the file, or with failed_action "B" (and no force) moves it to failed_dir. force 1
+// deletes whatever failed_action says and sets forced_delete. 0 when the file is gone, or
+// when the move could not copy it: then it stays where it was, upload_kept is set and the
+// log names the file and the holding directory.
 int dispose_failed_file(const std::string& name, FileLocation location, int force);
+
+// An upload that was not passed but may be sound (its scan did not complete, or its
+// conversion failed for a reason of the host): moved to failed_dir when failures are kept,
+// else left in the upload directory with upload_kept set. Never deleted. 0, or 1 when the
+// move copied it but could not delete the original.
+int hold_unpassed_file(const std::string& name);
