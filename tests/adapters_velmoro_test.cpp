@@ -3,10 +3,14 @@
 // and given the board's comment; a damaged upload is deleted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "common/config.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/board_fixture.hpp"
+#include "velmoro/driver/run_state.hpp"
 
 namespace {
 
@@ -122,4 +126,153 @@ TEST_F(AdapterBoard, WhatCannotBeDoneHereIsReportedWithTheDosProgramsCodes) {
       << report;
   EXPECT_NE(report.find("\\lrLHA terminated with a fatal error.\\no"), std::string::npos) << report;
   EXPECT_NE(log_text().find("Conversion-FAIL"), std::string::npos) << log_text();
+}
+
+namespace {
+
+struct TargetFormat {
+  const char* letter;
+  const char* extension;  // "" for no conversion
+  const char* unpacker;   // the adapter that unpacks it, "" where none can
+  std::vector<std::string> (*unpack_args)(const std::string& archive, const std::string& out);
+};
+
+std::vector<std::string> arj_unpack(const std::string& a, const std::string& out) { return {"e", "-y", a, out}; }
+std::vector<std::string> lha_unpack(const std::string& a, const std::string& out) { return {"e", "/n2", a, out + "/"}; }
+std::vector<std::string> zip_unpack(const std::string& a, const std::string& out) { return {"-o", a, out}; }
+std::vector<std::string> pak_unpack(const std::string& a, const std::string& out) { return {"E", "/WA", a, out}; }
+std::vector<std::string> arc_unpack(const std::string& a, const std::string& out) { return {a, out}; }
+std::vector<std::string> zoo_unpack(const std::string& a, const std::string&) { return {"-extract", a}; }
+
+// Every letter velsetup offers; the ones this host cannot pack must still lose nothing.
+const TargetFormat TARGETS[] = {
+    {"A", ".ARJ", "arj.exe", arj_unpack}, {"B", ".LZH", "lha.exe", lha_unpack},
+    {"C", ".ZIP", "pkunzip.exe", zip_unpack}, {"D", ".PAK", "pak.exe", pak_unpack},
+    {"E", ".ZOO", "zoo.exe", zoo_unpack}, {"F", ".ARC", "pkunpak.exe", arc_unpack},
+    {"G", ".SQZ", "", nullptr}, {"H", "", "", nullptr},
+};
+
+// The log's verdict line of the upload, "" when there is none.
+std::string verdict_of(const std::string& log, const std::string& name) {
+  size_t at = log.find("uploaded the file " + name + "\r\n");
+  if (at == std::string::npos) return "";
+  size_t line = log.find('\n', at) + 1;
+  return log.substr(line, log.find('\r', line) - line);
+}
+
+}  // namespace
+
+// Every conversion letter with both failed actions, on sound ZIP, ARJ, ARC and LZH uploads:
+// each upload ends converted with its record renamed, or unconverted under its own name
+// with its record unchanged (in the holding directory when failures are kept). None is lost.
+TEST_F(AdapterBoard, NoConversionTargetLosesASoundUpload) {
+  std::string a = member("README.TXT", "read me\r\n"), b = member("GAME.EXE", long_text("code"));
+  const std::vector<std::pair<std::string, std::string>> expected = {{"GAME.EXE", long_text("code")},
+                                                                     {"README.TXT", "read me\r\n"}};
+  const std::vector<std::string> names = {"ONE.ZIP", "TWO.ARJ", "THREE.ARC", "FOUR.LZH"};
+  for (const TargetFormat& target : TARGETS) {
+    for (const char* action : {"A", "B"}) {
+      SCOPED_TRACE(std::string(target.letter) + action);
+      std::filesystem::remove_all(uploads_dir());
+      std::filesystem::remove_all(board("FAILED"));
+      std::filesystem::create_directories(uploads_dir());
+      std::filesystem::create_directories(board("FAILED"));
+      std::filesystem::remove(board("velmoro.log"));
+      ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("ONE.ZIP"), a, b}).code, 0);
+      ASSERT_EQ(run_program(ARJ, {"a", "-i", "-y", "-e", upload("TWO.ARJ"), a, b}).code, 0);
+      ASSERT_EQ(run_program(ARC, {"a", upload("THREE.ARC"), a, b}).code, 0);
+      write_file(upload("FOUR.LZH"), lzh_bytes({{"README.TXT", "read me\r\n"}, {"GAME.EXE", long_text("code")}}, 1));
+      std::map<std::string, std::string> originals;
+      for (const std::string& name : names) originals[name] = read_file(upload(name));
+      write_file(board("uplist.bbs"), upload_list(names));
+      settings().conversion_letter = target.letter;
+      settings().failed_action = action;
+      write_config();
+      run_state = RunState{};  // each run is a process of its own
+
+      ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+
+      std::string list = read_file(board("uplist.bbs"));
+      std::string log = log_text();
+      for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        SCOPED_TRACE(name);
+        std::string base = name.substr(0, name.find('.'));
+        std::string converted = base + target.extension;
+        std::string verdict = verdict_of(log, name);
+        bool already = *target.extension == 0 || converted == name;
+        if (verdict.find("Conversion-FAIL") == std::string::npos) {
+          EXPECT_NE(verdict.find("Final-OK"), std::string::npos) << log;
+          std::string now = already ? name : converted;
+          EXPECT_EQ(listed_name(list, i), now);
+          ASSERT_TRUE(host_exists(upload(now))) << log;
+          if (!already && *target.unpacker) {
+            TempDir out;
+            std::string archive = upload(now);
+            ASSERT_EQ(run_program(adapter(target.unpacker), target.unpack_args(archive, out.path()), out.path()).code, 0);
+            EXPECT_EQ(files_in(out.path()), expected);
+          }
+          continue;
+        }
+        EXPECT_EQ(listed_name(list, i), name) << "the record stays as it was";
+        EXPECT_FALSE(host_exists(upload(converted))) << "nothing half-made is posted";
+        std::string kept = std::string(action) == "A" ? upload(name) : board("FAILED/" + name);
+        EXPECT_EQ(read_file(kept), originals[name]) << log;
+        EXPECT_NE(verdict.find(std::string(action) == "A" ? "Final-KEPT" : "Final-MOVED"), std::string::npos) << log;
+      }
+      EXPECT_EQ(log.find("Final-DELETED"), std::string::npos) << log;
+    }
+  }
+}
+
+// A real scanner that cannot complete (no signatures anywhere) passes nothing and deletes
+// nothing: the upload is kept, or held back when failures are kept. A holding directory
+// that is missing keeps the failed upload where it was, with an error line naming both.
+TEST_F(AdapterBoard, AnUnfinishedScanOrAMissingHoldingDirectoryLosesNothing) {
+  SKIP_UNLESS_INSTALLED("/usr/bin/clamscan");
+  std::string a = member("README.TXT", "read me\r\n");
+  TempDir empty;
+  AdapterCopy tools("clamd_socket =\nclamav_database = " + empty.path() + "\n");
+  const struct {
+    const char* scanner;
+    const char* action;
+    bool holding_dir;
+    const char* final_word;
+  } cases[] = {
+      {"scan.exe", "A", true, "Final-KEPT"},
+      {"scan.exe", "B", true, "Final-MOVED"},
+      {"nav.exe", "A", true, "Final-KEPT"},
+      {"nav.exe", "B", true, "Final-MOVED"},
+      {"scan.exe", "B", false, "Final-KEPT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scanner) + c.action + (c.holding_dir ? "" : " no holding directory"));
+    std::filesystem::remove_all(uploads_dir());
+    std::filesystem::remove_all(board("FAILED"));
+    std::filesystem::create_directories(uploads_dir());
+    if (c.holding_dir) std::filesystem::create_directories(board("FAILED"));
+    std::filesystem::remove(board("velmoro.log"));
+    ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
+    std::string original = read_file(upload("GOOD.ZIP"));
+    write_file(board("uplist.bbs"), upload_list({"GOOD.ZIP"}));
+    settings().scanner_path = tools.path(c.scanner);
+    settings().scanner_params = "NONE";
+    settings().failed_action = c.action;
+    write_config();
+    run_state = RunState{};
+
+    ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+
+    std::string log = log_text();
+    EXPECT_NE(log.find("Virus test-FAIL     Conversion-SKIPPED  " + std::string(c.final_word)),
+              std::string::npos) << log;
+    bool moved = std::string(c.final_word) == "Final-MOVED";
+    EXPECT_EQ(read_file(moved ? board("FAILED/GOOD.ZIP") : upload("GOOD.ZIP")), original);
+    EXPECT_EQ(host_exists(upload("GOOD.ZIP")), !moved);
+    EXPECT_EQ(listed_name(read_file(board("uplist.bbs")), 0), "GOOD.ZIP");
+    if (!c.holding_dir) {
+      EXPECT_NE(log.find("ERROR: Could not move GOOD.ZIP to the holding directory "), std::string::npos) << log;
+      EXPECT_FALSE(host_exists(board("FAILED")));
+    }
+  }
 }
