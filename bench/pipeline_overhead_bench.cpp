@@ -19,7 +19,7 @@
 #include "platform/text_file.hpp"
 #include "tests/test_support.hpp"
 #include "velmoro/driver/run.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
 

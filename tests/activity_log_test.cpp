@@ -4,7 +4,7 @@
 
 #include "platform/clock.hpp"
 #include "tests/bbs_fixture.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/report/activity_log.hpp"
 
 namespace fs = std::filesystem;

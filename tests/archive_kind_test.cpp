@@ -7,7 +7,7 @@
 #include "tests/board_fixture.hpp"
 #include "velmoro/archive/archive_kind.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
 

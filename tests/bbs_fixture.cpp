@@ -2,7 +2,7 @@
 
 #include "platform/clock.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 void BbsTest::SetUp() {
   BoardTest::SetUp();

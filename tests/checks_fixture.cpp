@@ -5,8 +5,8 @@
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/driver/console.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/console.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/work_dir.hpp"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "tests/checks_fixture.hpp"
 #include "velmoro/archive/conversion.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
 

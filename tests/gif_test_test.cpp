@@ -6,7 +6,7 @@
 
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "velmoro/archive/archive_kind.hpp"
 #include "velmoro/archive/integrity.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
 

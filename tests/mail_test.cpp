@@ -5,7 +5,7 @@
 #include "common/config.hpp"
 #include "platform/screen.hpp"
 #include "tests/bbs_fixture.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/report/mail.hpp"
 
 namespace {

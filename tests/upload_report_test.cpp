@@ -7,7 +7,7 @@
 #include "common/config.hpp"
 #include "platform/clock.hpp"
 #include "tests/board_fixture.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "platform/text_file.hpp"
 #include "tests/velsetup_fixture.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
 

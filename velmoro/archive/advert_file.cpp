@@ -2,8 +2,8 @@
 #include "platform/dos_path.hpp"
 #include "platform/file_ops.hpp"
 #include "velmoro/archive/editing.hpp"
-#include "velmoro/driver/console.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/console.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/redirection.hpp"
 

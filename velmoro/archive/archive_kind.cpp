@@ -3,8 +3,8 @@
 
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
-#include "velmoro/driver/config_load.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/tool_availability.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace {
 

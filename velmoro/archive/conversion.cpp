@@ -4,8 +4,8 @@
 #include "platform/dos_path.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/archive/upload_replacement.hpp"
-#include "velmoro/driver/console.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/console.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/redirection.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "platform/file_ops.hpp"
 #include "velmoro/archive/conversion.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_list.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"

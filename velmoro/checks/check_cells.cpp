@@ -4,8 +4,8 @@
 #include "common/show_text.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/screen.hpp"
-#include "velmoro/driver/console.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/console.hpp"
+#include "velmoro/run/run_state.hpp"
 
 void show_refusal(const std::string& message) {
   if (!screen_mode()) return;

@@ -2,7 +2,7 @@
 #include "platform/dir_search.hpp"
 #include "velmoro/checks/check_cells.hpp"
 #include "velmoro/checks/reject_list.hpp"
-#include "velmoro/driver/console.hpp"
+#include "velmoro/run/console.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"

@@ -2,7 +2,7 @@
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
 #include "velmoro/checks/virus_scan.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "common/config.hpp"
 #include "velmoro/checks/check_cells.hpp"
-#include "velmoro/driver/console.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/console.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"

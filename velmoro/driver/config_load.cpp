@@ -2,7 +2,7 @@
 
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace {
 
@@ -69,8 +69,4 @@ void select_conversion_target() {
       run_state.conversion_target = target.kind;
     }
   }
-}
-
-bool tool_unavailable(const std::string& directory) {
-  return lower_ascii(directory.substr(0, 4)) == "none";
 }

@@ -10,5 +10,3 @@ void load_config(DosFile* file);
 void build_tool_paths();
 // Sets conversion_target from conversion_letter.
 void select_conversion_target();
-// True when a directory line marks its tool as unavailable ("none" in its first four).
-bool tool_unavailable(const std::string& directory);

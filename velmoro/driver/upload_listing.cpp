@@ -6,7 +6,7 @@
 
 #include "platform/dir_search.hpp"
 #include "platform/dos_path.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
 

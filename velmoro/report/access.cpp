@@ -4,7 +4,7 @@
 
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/clock.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace {

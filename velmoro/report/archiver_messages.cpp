@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/report/message_rows.hpp"
 
 namespace {

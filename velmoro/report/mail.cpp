@@ -5,7 +5,7 @@
 
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
-#include "velmoro/driver/console.hpp"
+#include "velmoro/run/console.hpp"
 #include "velmoro/tools/redirection.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/report/archiver_messages.hpp"
 #include "velmoro/report/message_rows.hpp"
 #include "velmoro/report/upload_report.hpp"

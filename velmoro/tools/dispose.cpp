@@ -3,7 +3,7 @@
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/file_ops.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"
 

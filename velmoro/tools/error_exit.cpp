@@ -4,8 +4,8 @@
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
-#include "velmoro/driver/console.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/console.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/redirection.hpp"
 #include "velmoro/tools/work_dir.hpp"
 

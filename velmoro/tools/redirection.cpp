@@ -1,7 +1,7 @@
 #include "velmoro/tools/redirection.hpp"
 
 #include "platform/programs.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "common/config.hpp"
 #include "platform/dir_search.hpp"
 #include "platform/file_ops.hpp"
-#include "velmoro/driver/console.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/console.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"
 

@@ -1,4 +1,4 @@
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 RunState run_state;
 

@@ -1,4 +1,4 @@
-#include "velmoro/driver/console.hpp"
+#include "velmoro/run/console.hpp"
 
 #include "common/config.hpp"
 #include "common/show_text.hpp"
@@ -6,7 +6,7 @@
 #include "platform/dos_path.hpp"
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace {
 

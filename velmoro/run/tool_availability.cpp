@@ -1,0 +1,7 @@
+#include "velmoro/run/tool_availability.hpp"
+
+#include "platform/dos_path.hpp"
+
+bool tool_unavailable(const std::string& directory) {
+  return lower_ascii(directory.substr(0, 4)) == "none";
+}
