@@ -15,6 +15,6 @@ void add_advert_file(const std::string& name) {
   copy_file(config.added_file, config.work_dir);
   run_state.archive_modified = 1;
   if (lower_ascii(config.failed_action) == "b") copy_file(run_state.upload_dir + name, config.failed_dir);
-  if (config.mail_reports == "y") report_stage(STAGE_ADD_FILE, run_state.archive_modified);
+  if (reports_on()) report_stage(STAGE_ADD_FILE, run_state.archive_modified);
   show_progress("File added to archive.");
 }

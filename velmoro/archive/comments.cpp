@@ -94,6 +94,6 @@ void process_comments(const std::string& path, const std::string& name) {
   int status = run_tool_or_fail(config.*command->program,
                                 comment_arguments(*command, target.archive), command->tool_name);
   restore_tool_output();
-  if (config.mail_reports == "y") report_stage(STAGE_COMMENT, status);
+  if (reports_on()) report_stage(STAGE_COMMENT, status);
   show_progress("Comment addition done.");
 }

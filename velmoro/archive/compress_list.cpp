@@ -1,12 +1,11 @@
 #include "velmoro/archive/conversion.hpp"
 
 #include "common/config.hpp"
-#include "common/show_text.hpp"
-#include "platform/screen.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/archive/upload_replacement.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/status_table.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"
@@ -28,21 +27,6 @@ bool listed_for_compression(const std::string& name) {
   return listed;
 }
 
-// The stage's own message and final cells on the file's table line.
-void show_compression_cells(int result) {
-  if (!screen_mode()) return;
-  int row = run_state.status_row;
-  if (result == 0) {
-    show_text(row, 14, COLOR_LIGHT_GREEN, COLOR_BLACK, 0, "FILE HAS BEEN COMPRESSED");
-    show_text(row, 70, COLOR_YELLOW, COLOR_BLACK, 0, "OK");
-  } else {
-    show_text(row, 12, COLOR_LIGHT_GREEN, COLOR_BLACK, 0, "COMPRESSION FAILED");
-    show_text(row, 68, COLOR_LIGHT_RED, COLOR_BLACK, 0, "FAILED");
-  }
-  ++run_state.status_row;
-  screen_set_cursor(run_state.status_row, 1);
-}
-
 }  // namespace
 
 int apply_compress_list(const std::string& name) {
@@ -58,8 +42,8 @@ int apply_compress_list(const std::string& name) {
                                        "ERROR: Could not delete file for compression!");
   record_packing_result(result);
   restore_tool_output();
-  show_compression_cells(result);
-  if (config.mail_reports == "y") report_stage(STAGE_COMPRESS_LIST, result);
+  mark_table(result == 0 ? TableMark::COMPRESSED : TableMark::COMPRESSION_FAILED);
+  if (reports_on()) report_stage(STAGE_COMPRESS_LIST, result);
   show_progress("Compression done.");
   return result;
 }

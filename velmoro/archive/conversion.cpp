@@ -6,6 +6,7 @@
 #include "velmoro/archive/upload_replacement.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/redirection.hpp"
 
@@ -33,7 +34,7 @@ std::string base_name(const std::string& file_name) {
 int convert_archive(const std::string& name) {
   const PackerCommand* packer = conversion_packer();
   if (!packer) {
-    run_state.conversion_result = RESULT_SKIPPED;
+    record_event(UploadEvent::CONVERSION_SKIPPED);
     return 0;
   }
   show_progress("Compressing files...");
@@ -42,7 +43,7 @@ int convert_archive(const std::string& name) {
                                        conversion_delete_error());
   record_packing_result(result);
   restore_tool_output();
-  if (config.mail_reports == "y") report_stage(STAGE_CONVERSION, result);
+  if (reports_on()) report_stage(STAGE_CONVERSION, result);
   show_progress("File compression done.");
   return result;
 }

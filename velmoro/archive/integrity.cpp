@@ -6,6 +6,7 @@
 #include "velmoro/archive/archiver_commands.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -32,14 +33,9 @@ const StageTexts EXTRACT_TEXTS = {
     "ERROR: Attempt to delete file failed!  After decomp/testing."};
 
 void fail_upload(const std::string& name, const StageTexts& texts) {
-  if (dispose_failed_file(name, IN_UPLOAD_DIR, 0) != 0) {
-    fail_run("ERROR: Attempt to delete file failed!", texts.delete_failed_line, 4,
-             texts.delete_failed_log);
-  }
-  run_state.final_result = RESULT_FAILED;
-  run_state.integrity_result = RESULT_FAILED;
-  run_state.virus_result = RESULT_SKIPPED;
-  run_state.conversion_result = RESULT_SKIPPED;
+  dispose_or_end_run(name, 0, {"ERROR: Attempt to delete file failed!", texts.delete_failed_line,
+                               4, texts.delete_failed_log});
+  record_event(UploadEvent::INTEGRITY_FAILED);
 }
 
 int run_stage(const StageTexts& texts, std::span<const ArchiverCommand> commands,
@@ -50,10 +46,10 @@ int run_stage(const StageTexts& texts, std::span<const ArchiverCommand> commands
   if (result != 0) {
     fail_upload(name, texts);
   } else {
-    run_state.integrity_result = RESULT_OK;
+    record_event(UploadEvent::INTEGRITY_PASSED);
   }
   restore_tool_output();
-  if (lower_ascii(config.mail_reports) == "y") report_stage(texts.report_stage, result);
+  if (reports_on()) report_stage(texts.report_stage, result);
   show_progress(texts.status_after);
   return result;
 }

@@ -41,5 +41,5 @@ void apply_remove_list(const std::string& name) {
   while (next_word(list, entry)) remove_matching_members(entry);
   close_word_list(list);
   show_progress("File removal checking done.");
-  if (config.mail_reports == "y") report_stage(STAGE_REMOVE_LIST, run_state.archive_modified);
+  if (reports_on()) report_stage(STAGE_REMOVE_LIST, run_state.archive_modified);
 }

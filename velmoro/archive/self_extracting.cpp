@@ -87,6 +87,6 @@ void test_self_extracting(const std::string& path) {
     run_state.archive_kind = kind;
     run_state.self_extracting = 1;
   }
-  if (lower_ascii(config.mail_reports) == "y") report_stage(STAGE_IDENTIFY, kind);
+  if (reports_on()) report_stage(STAGE_IDENTIFY, kind);
   show_progress("Self-extracting archive testing done.");
 }

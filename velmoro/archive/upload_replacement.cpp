@@ -3,6 +3,7 @@
 #include "platform/file_ops.hpp"
 #include "velmoro/archive/conversion.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_list.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -13,7 +14,7 @@ namespace {
 std::string upload_path(const std::string& name) { return run_state.upload_dir + name; }
 
 void dispose_or_fail(const std::string& name, int force, const std::string& delete_error) {
-  if (dispose_failed_file(name, IN_UPLOAD_DIR, force) != 0) fail_run(delete_error, "", 3);
+  dispose_or_end_run(name, force, {delete_error.c_str(), "", 3, ""});
 }
 
 // The new name belongs to another file: packing would add to it, so the upload goes.
@@ -56,7 +57,7 @@ int give_up(const std::string& archive, const std::string& current, const std::s
   if (path_exists(archive) && !delete_file(archive)) fail_run(delete_error, "", 3);
   std::string kept = put_back(current, name);
   log_error_line(packing_failure_line(name, packer, status));
-  if (hold_unpassed_file(kept) != 0) fail_run(delete_error, "", 3);
+  hold_or_end_run(kept, {delete_error.c_str(), "", 3, ""});
   if (status == 0) return NO_ARCHIVE_WRITTEN;
   return status > 0 ? status : PACKING_FAILED;
 }
@@ -89,10 +90,5 @@ int pack_in_place_of_upload(const std::string& name, const PackerCommand& packer
 }
 
 void record_packing_result(int result) {
-  if (result > 0) {
-    run_state.final_result = RESULT_FAILED;
-    run_state.conversion_result = RESULT_FAILED;
-  } else {
-    run_state.conversion_result = RESULT_OK;
-  }
+  record_event(result > 0 ? UploadEvent::PACKING_FAILED : UploadEvent::PACKED);
 }

@@ -1,8 +1,9 @@
 #include "common/config.hpp"
 #include "platform/dir_search.hpp"
-#include "velmoro/checks/check_cells.hpp"
 #include "velmoro/checks/reject_list.hpp"
 #include "velmoro/run/console.hpp"
+#include "velmoro/run/status_table.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -35,11 +36,9 @@ int test_file_dates(const std::string& name) {
     show_progress("Date checking done.");
     return 0;
   }
-  if (dispose_failed_file(name, IN_UPLOAD_DIR, 1) != 0) {
-    fail_run("ERROR: Could not delete rejected file!", "", 3);
-  }
-  mark_rejected();
-  show_refusal("DATE TEST FAILED - FILES TOO OLD");
+  dispose_or_end_run(name, 1, {"ERROR: Could not delete rejected file!", "", 3, ""});
+  record_event(UploadEvent::REJECTED);
+  mark_table(TableMark::REFUSED, "DATE TEST FAILED - FILES TOO OLD");
   show_progress("Date checking done.");
   if (reports_on()) report_stage(STAGE_DATE_TEST, 1);
   return 1;

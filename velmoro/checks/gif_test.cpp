@@ -5,10 +5,11 @@
 #include "platform/dos_path.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
-#include "velmoro/checks/check_cells.hpp"
 #include "velmoro/checks/gif_header.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/status_table.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -16,33 +17,25 @@
 
 namespace {
 
-constexpr int BLANKED_COLUMNS = 20;
-
 RunState& rs = run_state;
-
-// GIFTEST may have written on the status line; the columns after the name are cleaned.
-void blank_after_name() {
-  int column = rs.name_length + 1;
-  show_text(rs.status_row, column, COLOR_LIGHT_GREY, COLOR_BLACK, 0,
-            std::string(BLANKED_COLUMNS, ' '));
-  screen_set_cursor(rs.status_row, column);
-}
 
 // The operator's minimums, then the marker; the first that applies decides.
 int check_picture(DosFile* file, int result) {
   if (config.gif_min_width > rs.gif_width || config.gif_min_height > rs.gif_height) {
-    show_refusal("GIF RESOLUTION IS LESS THAN " + std::to_string(config.gif_min_width) + "x" +
-                 std::to_string(config.gif_min_height));
+    mark_table(TableMark::REFUSED, "GIF RESOLUTION IS LESS THAN " +
+                                       std::to_string(config.gif_min_width) + "x" +
+                                       std::to_string(config.gif_min_height));
     return GIF_TOO_SMALL;
   }
   if (config.gif_min_colors > rs.gif_colors) {
-    show_refusal("GIF HAS LESS THAN " + std::to_string(config.gif_min_colors) + " COLORS");
+    mark_table(TableMark::REFUSED,
+               "GIF HAS LESS THAN " + std::to_string(config.gif_min_colors) + " COLORS");
     return GIF_TOO_FEW_COLORS;
   }
   if (!has_giflite_marker(file)) return result;
   rs.gif_lite = 1;
   if (lower_ascii(config.accept_giflite) != "n") return result;
-  show_refusal("GIFLITE'D FILES ARE NOT BEING ACCEPTED");
+  mark_table(TableMark::REFUSED, "GIFLITE'D FILES ARE NOT BEING ACCEPTED");
   return GIF_LITE_REFUSED;
 }
 
@@ -56,20 +49,16 @@ int measure_picture(const std::string& path, int result) {
 }
 
 void dispose_picture(const std::string& name) {
-  if (dispose_failed_file(name, IN_UPLOAD_DIR, 0) != 0) {
-    fail_run("ERROR: Attempt to delete file failed!", "After GIF integrity test.", 4,
-             "ERROR: Attempt to delete file failed!  After GIF integ test.");
-  }
-  rs.final_result = RESULT_FAILED;
-  rs.integrity_result = RESULT_FAILED;
-  rs.virus_result = RESULT_SKIPPED;
-  rs.conversion_result = RESULT_SKIPPED;
+  dispose_or_end_run(name, 0,
+                     {"ERROR: Attempt to delete file failed!", "After GIF integrity test.", 4,
+                      "ERROR: Attempt to delete file failed!  After GIF integ test."});
+  record_event(UploadEvent::INTEGRITY_FAILED);
 }
 
 // A pass becomes 0; GIFTEST's "not found" and "unknown error" leave the picture where it is.
 int settle(int result, const std::string& name) {
   if (result == GIFTEST_PASSED || result == GIFTEST_PASSED_TOO) {
-    rs.integrity_result = RESULT_OK;
+    record_event(UploadEvent::INTEGRITY_PASSED);
     return 0;
   }
   if (result != GIFTEST_NOT_FOUND && result != GIFTEST_UNKNOWN_ERROR) dispose_picture(name);
@@ -81,6 +70,7 @@ int settle(int result, const std::string& name) {
 int test_gif(const std::string& path, const std::string& name) {
   show_progress("Testing GIF and getting image data...");
   int result = run_giftest({path});
+  // GIFTEST may have written on the status line.
   blank_after_name();
   if (result != GIFTEST_HEADER_INVALID) result = measure_picture(path, result);
   result = settle(result, name);

@@ -1,7 +1,8 @@
 #include "velmoro/checks/reject_list.hpp"
 
-#include "velmoro/checks/check_cells.hpp"
 #include "velmoro/run/console.hpp"
+#include "velmoro/run/status_table.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
@@ -20,11 +21,9 @@ bool listed_in(WordList& list, const std::string& name) {
 }
 
 void reject(const std::string& name) {
-  if (dispose_failed_file(name, IN_UPLOAD_DIR, 1) != 0) {
-    fail_run("ERROR: Could not delete rejected file!", "", 4);
-  }
-  mark_rejected();
-  show_refusal("FILE NOT WANTED");
+  dispose_or_end_run(name, 1, {"ERROR: Could not delete rejected file!", "", 4, ""});
+  record_event(UploadEvent::REJECTED);
+  mark_table(TableMark::REFUSED, "FILE NOT WANTED");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "velmoro/checks/virus_scan.hpp"
 
 #include "common/config.hpp"
-#include "velmoro/checks/check_cells.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -12,27 +12,19 @@
 
 namespace {
 
+const RunError DISPOSAL_ERROR = {"ERROR: Attempt to delete file failed!", "After virus scan.", 4,
+                                 "ERROR: Attempt to delete file failed!  After virus scan."};
+
 void dispose_infected(const std::string& name) {
-  if (dispose_failed_file(name, IN_UPLOAD_DIR, 0) != 0) {
-    fail_run("ERROR: Attempt to delete file failed!", "After virus scan.", 4,
-             "ERROR: Attempt to delete file failed!  After virus scan.");
-  }
-  run_state.virus_found = 1;
-  run_state.final_result = RESULT_FAILED;
-  run_state.virus_result = RESULT_FAILED;
-  run_state.conversion_result = RESULT_SKIPPED;
+  dispose_or_end_run(name, 0, DISPOSAL_ERROR);
+  record_event(UploadEvent::VIRUS_FOUND);
 }
 
 // The scanner could not judge the files: they may be clean, so the upload is not deleted,
 // but it is not passed either.
 void hold_unscanned(const std::string& name) {
-  if (hold_unpassed_file(name) != 0) {
-    fail_run("ERROR: Attempt to delete file failed!", "After virus scan.", 4,
-             "ERROR: Attempt to delete file failed!  After virus scan.");
-  }
-  run_state.final_result = RESULT_FAILED;
-  run_state.virus_result = RESULT_FAILED;
-  run_state.conversion_result = RESULT_SKIPPED;
+  hold_or_end_run(name, DISPOSAL_ERROR);
+  record_event(UploadEvent::SCAN_NOT_COMPLETED);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "velmoro/driver/pipeline.hpp"
 
 #include "common/config.hpp"
-#include "common/show_text.hpp"
 #include "platform/dos_path.hpp"
-#include "platform/screen.hpp"
 #include "velmoro/archive/archive_kind.hpp"
 #include "velmoro/archive/conversion.hpp"
 #include "velmoro/archive/editing.hpp"
@@ -13,6 +11,8 @@
 #include "velmoro/checks/virus_scan.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/status_table.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/activity_log.hpp"
 #include "velmoro/report/mail.hpp"
 #include "velmoro/report/upload_list.hpp"
@@ -25,63 +25,20 @@ constexpr int ALREADY_IN_TARGET = -2;
 
 RunState& rs = run_state;
 
-// A table cell written in both display modes.
-void show_cell(int column, int color, const std::string& text) {
-  show_text(rs.status_row, column, color, COLOR_BLACK, 0, text);
-}
-
-void screen_cell(int column, int color, const std::string& text) {
-  show_cell_in_screen_mode(rs.status_row, column, color, text);
-}
-
-void next_table_row() {
-  ++rs.status_row;
-  screen_set_cursor(rs.status_row, 1);
-}
-
-bool mailing() { return config.mail_reports == "y"; }
 bool conversion_off() { return rs.conversion_switch == SWITCH_OFF; }
 bool scan_off() { return rs.scan_switch == SWITCH_OFF; }
 bool no_added_file() { return lower_ascii(config.added_file) == "none"; }
 
 // Path S: nothing can be done with an unknown kind or the empty-directory pseudo-entry.
 void skip_unknown() {
-  if (screen_mode()) {
-    screen_cell(68, COLOR_LIGHT_GREEN, "SKIPPED");
-    next_table_row();
-  }
-  rs.conversion_result = RESULT_SKIPPED;
-  rs.virus_result = RESULT_SKIPPED;
-  rs.integrity_result = RESULT_NOT_PROCESSED;
-  rs.final_result = RESULT_NOT_PROCESSED;
-}
-
-// Path F: the integrity test failed.
-void show_integrity_failed() {
-  show_cell(15, COLOR_LIGHT_RED, "FAILED");
-  show_cell(68, COLOR_LIGHT_RED, "FAILED");
-  next_table_row();
+  mark_table(TableMark::NOT_PROCESSED);
+  record_event(UploadEvent::NOT_PROCESSED);
 }
 
 // Path N: the upload passed and nothing more is done to it.
 void finish_untouched() {
-  if (screen_mode()) {
-    screen_cell(28, COLOR_LIGHT_GREEN, "SKIPPED       SKIPPED");
-    screen_cell(70, COLOR_YELLOW, "OK");
-    next_table_row();
-  }
-  rs.conversion_result = RESULT_SKIPPED;
-  rs.virus_result = RESULT_SKIPPED;
-}
-
-void start_table_line(CurrentUpload& upload) {
-  if (rs.status_row == TABLE_FULL_ROW) {
-    if (screen_mode()) screen_clear();
-    draw_status_screen();
-    rs.status_row = FIRST_TABLE_ROW;
-  }
-  upload.file_name = upper_ascii(upload.file_name);
-  screen_cell(1, COLOR_WHITE, upload.file_name);
+  mark_table(TableMark::LEFT_UNTOUCHED);
+  record_event(UploadEvent::LEFT_UNTOUCHED);
 }
 
 bool only_testing_needed() {
@@ -104,16 +61,10 @@ int test_upload(CurrentUpload& upload) {
 bool scan_upload(const CurrentUpload& upload, int& r) {
   if (rs.scan_switch == SWITCH_ON) {
     r = scan_for_viruses(upload.file_name);
-    if (r == 0) {
-      show_cell(31, COLOR_YELLOW, "OK");
-    } else {
-      show_cell(29, COLOR_LIGHT_RED, "FAILED");
-      show_cell(68, COLOR_LIGHT_RED, "FAILED");
-      next_table_row();
-    }
+    mark_table(r == 0 ? TableMark::SCAN_OK : TableMark::SCAN_FAILED);
   } else {
-    rs.virus_result = RESULT_SKIPPED;
-    show_cell(28, COLOR_LIGHT_GREEN, "SKIPPED");
+    record_event(UploadEvent::SCAN_SKIPPED);
+    mark_table(TableMark::SCAN_SKIPPED);
   }
   if (rs.virus_found == 1 && config.access_action != "d") lower_user_access();
   return r == 0;
@@ -132,7 +83,7 @@ int convert_upload(const CurrentUpload& upload, int r) {
   if (wanted || rs.archive_modified == 1 || rs.self_extracting == 1) {
     r = convert_archive(upload.file_name);
   } else {
-    rs.conversion_result = RESULT_SKIPPED;
+    record_event(UploadEvent::CONVERSION_SKIPPED);
   }
   // A forced re-pack that failed keeps its failure; the target format alone is no success.
   if (rs.archive_kind == rs.conversion_target && rs.self_extracting != 1 && r == 0) {
@@ -141,20 +92,15 @@ int convert_upload(const CurrentUpload& upload, int r) {
   return r;
 }
 
-// P19: the conversion and final cells, in screen mode only.
+// P19: the conversion and final cells.
 void show_conversion_cells(int r) {
-  if (!screen_mode()) return;
   if (r == 0 && !conversion_off()) {
-    screen_cell(45, COLOR_YELLOW, "OK");
-    screen_cell(70, COLOR_YELLOW, "OK");
+    mark_table(TableMark::CONVERSION_OK);
   } else if (r != 0 && r != ALREADY_IN_TARGET) {
-    screen_cell(43, COLOR_LIGHT_RED, "FAILED");
-    screen_cell(68, COLOR_LIGHT_RED, "FAILED");
+    mark_table(TableMark::CONVERSION_FAILED);
   } else {
-    screen_cell(42, COLOR_LIGHT_GREEN, "SKIPPED");
-    screen_cell(70, COLOR_YELLOW, "OK");
+    mark_table(TableMark::CONVERSION_SKIPPED);
   }
-  next_table_row();
 }
 
 // P4 to P6: reject list, self-extractor search and COMPRESS.DAT; false ends the file.
@@ -182,10 +128,10 @@ bool pass_tests(CurrentUpload& upload) {
     return false;
   }
   if (r != 0) {
-    show_integrity_failed();
+    mark_table(TableMark::INTEGRITY_FAILED);
     return false;
   }
-  show_cell(17, COLOR_YELLOW, "OK");
+  mark_table(TableMark::INTEGRITY_OK);
   bool nothing_more = (conversion_off() && scan_off()) || rs.archive_kind == KIND_SDN ||
                       rs.archive_kind == KIND_GIF || rs.archive_kind == KIND_TD0;
   if (nothing_more) {
@@ -198,8 +144,9 @@ bool pass_tests(CurrentUpload& upload) {
 }  // namespace
 
 void run_file_stages(CurrentUpload& upload) {
-  start_table_line(upload);
-  if (mailing() && upload.file_name != "NO_FILES") start_report(upload.file_name, upload.size);
+  upload.file_name = upper_ascii(upload.file_name);
+  start_table_line(upload.file_name);
+  if (reports_on() && upload.file_name != "NO_FILES") start_report(upload.file_name, upload.size);
   if (!pass_name_checks(upload) || !pass_tests(upload)) return;
   int r = 0;
   if (!scan_upload(upload, r)) return;
@@ -213,6 +160,6 @@ void run_file_stages(CurrentUpload& upload) {
 void finish_file(const CurrentUpload& upload) {
   int16_t kind = rs.archive_kind;
   if (kind != KIND_GIF && kind != KIND_UNKNOWN && kind != KIND_NO_FILES) clear_work_dir();
-  if (mailing() && kind != KIND_NO_FILES) report_stage(STAGE_FINAL, 0);
+  if (reports_on() && kind != KIND_NO_FILES) report_stage(STAGE_FINAL, 0);
   write_log_entry(upload.file_name);
 }

@@ -33,9 +33,7 @@ std::map<std::string, int> count_by_dos_name(const std::vector<DirEntry>& found)
 // Such an upload never reaches a tool: it goes the way of a failed upload.
 void refuse_upload_name(const std::string& name) {
   log_error_line("ERROR: Upload name not valid under DOS: " + name);
-  if (dispose_failed_file(name, IN_UPLOAD_DIR, 0) != 0) {
-    fail_run("ERROR: Could not delete rejected file!", "", 3);
-  }
+  dispose_or_end_run(name, 0, {"ERROR: Could not delete rejected file!", "", 3, ""});
 }
 
 void keep_upload(const DirEntry& entry, std::vector<UploadEntry>& uploads) {

@@ -42,7 +42,7 @@ void write_description(DosFile* list, long index, const std::string& description
 }
 
 void report_description(int code) {
-  if (lower_ascii(config.mail_reports) == "y") report_stage(STAGE_DESCRIPTION, code);
+  if (reports_on()) report_stage(STAGE_DESCRIPTION, code);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "velmoro/report/upload_report.hpp"
 
+#include "common/config.hpp"
+#include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/report/mail.hpp"
 #include "velmoro/report/report_messages.hpp"
@@ -23,3 +25,5 @@ void report_stage(int stage, int code) {
   file_close(file);
   if (stage == STAGE_FINAL) mail_report();
 }
+
+bool reports_on() { return lower_ascii(config.mail_reports) == "y"; }

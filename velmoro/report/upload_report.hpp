@@ -27,3 +27,5 @@ enum ReportStage : int16_t {
 void start_report(const std::string& name, uint32_t size);
 // Appends a stage's outcome; STAGE_FINAL adds the verdict and mails the report.
 void report_stage(int stage, int code);
+// True when the upload report is written (mail_reports "Y", any case).
+bool reports_on();

@@ -52,3 +52,11 @@ int hold_unpassed_file(const std::string& name) {
   run_state.upload_kept = 1;
   return 0;
 }
+
+void dispose_or_end_run(const std::string& name, int force, const RunError& error) {
+  if (dispose_failed_file(name, IN_UPLOAD_DIR, force) != 0) fail_run(error);
+}
+
+void hold_or_end_run(const std::string& name, const RunError& error) {
+  if (hold_unpassed_file(name) != 0) fail_run(error);
+}

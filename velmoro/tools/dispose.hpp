@@ -2,6 +2,8 @@
 // Deleting or moving an upload that failed.
 #include <string>
 
+#include "velmoro/tools/error_exit.hpp"
+
 enum FileLocation { IN_UPLOAD_DIR = 0, IN_WORK_DIR = 1 };
 
 // Deletes the file, or with failed_action "B" (and no force) moves it to failed_dir. force 1
@@ -15,3 +17,8 @@ int dispose_failed_file(const std::string& name, FileLocation location, int forc
 // else left in the upload directory with upload_kept set. Never deleted. 0, or 1 when the
 // move copied it but could not delete the original.
 int hold_unpassed_file(const std::string& name);
+
+// dispose_failed_file, and the run ends with error when the file cannot be disposed of.
+void dispose_or_end_run(const std::string& name, int force, const RunError& error);
+// hold_unpassed_file, and the run ends with error when the moved original cannot be deleted.
+void hold_or_end_run(const std::string& name, const RunError& error);

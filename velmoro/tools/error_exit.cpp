@@ -72,6 +72,11 @@ void fail_run(const std::string& message, const std::string& second_line, int cu
   fail_run(message, second_line, cursor_row, message);
 }
 
+void fail_run(const RunError& error) {
+  fail_run(error.message, error.second_line, error.cursor_row,
+           *error.log_text ? error.log_text : error.message);
+}
+
 void fail_start(const std::string& message, const std::string& second_line, int cursor_row) {
   prepare_error_screen();
   show_error_lines(message, second_line, cursor_row);

@@ -16,6 +16,15 @@ void log_error_line(const std::string& text);
 // fatal_exit with 1. An empty log_text logs nothing.
 [[noreturn]] void fail_run(const std::string& message, const std::string& second_line,
                            int cursor_row, const std::string& log_text);
+// An error that ends the run, as fail_run shows and logs it; an empty log_text logs the
+// message itself.
+struct RunError {
+  const char* message;
+  const char* second_line;
+  int cursor_row;
+  const char* log_text;
+};
+[[noreturn]] void fail_run(const RunError& error);
 // The same with the message itself logged.
 [[noreturn]] void fail_run(const std::string& message, const std::string& second_line,
                            int cursor_row);

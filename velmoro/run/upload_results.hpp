@@ -1,0 +1,22 @@
+#pragma once
+// What happened to an upload, and the results table entries each happening sets. The stages
+// record an event; only this unit writes final_result, integrity_result, virus_result and
+// conversion_result.
+#include <cstdint>
+
+enum class UploadEvent {
+  NOT_PROCESSED,       // an unknown kind or the empty run: nothing could be done
+  REJECTED,            // the reject list or the date test threw it out
+  INTEGRITY_PASSED,    // the archive test, the unpacking or the GIF test passed
+  INTEGRITY_FAILED,    // ... failed
+  LEFT_UNTOUCHED,      // passed, and nothing more is done to it
+  SCAN_SKIPPED,        // scanning is off
+  VIRUS_FOUND,
+  SCAN_NOT_COMPLETED,  // the scanner ended neither clean nor with a virus
+  CONVERSION_SKIPPED,
+  PACKED,              // converted, or packed per COMPRESS.DAT
+  PACKING_FAILED,
+};
+
+// Sets the results the event decides and leaves the others as they are.
+void record_event(UploadEvent event);
