@@ -90,10 +90,12 @@ void process_comments(const std::string& path, const std::string& name) {
   const CommentCommand* command = find_comment_command(target.format);
   if (!command) return;
   show_progress("Adding comment to archive...");
-  redirect_tool_output();
-  int status = run_tool_or_fail(config.*command->program,
-                                comment_arguments(*command, target.archive), command->tool_name);
-  restore_tool_output();
+  int status;
+  {
+    ToolOutputScope tool_output;
+    status = run_tool_or_fail(config.*command->program, comment_arguments(*command, target.archive),
+                              command->tool_name);
+  }
   if (reports_on()) report_stage(STAGE_COMMENT, status);
   show_progress("Comment addition done.");
 }

@@ -37,11 +37,13 @@ int apply_compress_list(const std::string& name) {
     return NOT_LISTED;
   }
   show_progress("Compressing file...");
-  redirect_tool_output();
-  int result = pack_in_place_of_upload(name, *packer, run_state.upload_dir + name, false,
-                                       "ERROR: Could not delete file for compression!");
-  record_packing_result(result);
-  restore_tool_output();
+  int result;
+  {
+    ToolOutputScope tool_output;
+    result = pack_in_place_of_upload(name, *packer, run_state.upload_dir + name, false,
+                                     "ERROR: Could not delete file for compression!");
+    record_packing_result(result);
+  }
   mark_table(result == 0 ? TableMark::COMPRESSED : TableMark::COMPRESSION_FAILED);
   if (reports_on()) report_stage(STAGE_COMPRESS_LIST, result);
   show_progress("Compression done.");

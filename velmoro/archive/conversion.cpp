@@ -38,11 +38,13 @@ int convert_archive(const std::string& name) {
     return 0;
   }
   show_progress("Compressing files...");
-  redirect_tool_output();
-  int result = pack_in_place_of_upload(name, *packer, config.work_dir + "\\*.*", true,
-                                       conversion_delete_error());
-  record_packing_result(result);
-  restore_tool_output();
+  int result;
+  {
+    ToolOutputScope tool_output;
+    result = pack_in_place_of_upload(name, *packer, config.work_dir + "\\*.*", true,
+                                     conversion_delete_error());
+    record_packing_result(result);
+  }
   if (reports_on()) report_stage(STAGE_CONVERSION, result);
   show_progress("File compression done.");
   return result;

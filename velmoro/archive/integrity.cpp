@@ -38,17 +38,23 @@ void fail_upload(const std::string& name, const StageTexts& texts) {
   record_event(UploadEvent::INTEGRITY_FAILED);
 }
 
-int run_stage(const StageTexts& texts, std::span<const ArchiverCommand> commands,
-              const std::string& path, const std::string& name) {
-  show_progress(texts.status_before);
-  redirect_tool_output();
+// The archiver's result; a failed upload is disposed of.
+int run_archiver(const StageTexts& texts, std::span<const ArchiverCommand> commands,
+                 const std::string& path, const std::string& name) {
+  ToolOutputScope tool_output;
   int result = run_archiver_commands(commands, run_state.archive_kind, path);
   if (result != 0) {
     fail_upload(name, texts);
   } else {
     record_event(UploadEvent::INTEGRITY_PASSED);
   }
-  restore_tool_output();
+  return result;
+}
+
+int run_stage(const StageTexts& texts, std::span<const ArchiverCommand> commands,
+              const std::string& path, const std::string& name) {
+  show_progress(texts.status_before);
+  int result = run_archiver(texts, commands, path, name);
   if (reports_on()) report_stage(texts.report_stage, result);
   show_progress(texts.status_after);
   return result;

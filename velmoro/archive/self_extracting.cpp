@@ -53,9 +53,11 @@ bool has_signature(DosFile* file, const Signature& signature) {
 }
 
 bool pkunzip_accepts(const std::string& path) {
-  redirect_tool_output();
-  int status = run_tool(config.pkunzip_path, {"-t", path});
-  restore_tool_output();
+  int status;
+  {
+    ToolOutputScope tool_output;
+    status = run_tool(config.pkunzip_path, {"-t", path});
+  }
   if (status == -1) report_tool_failure(1, "PKUNZIP.EXE");
   return status == 0;
 }

@@ -27,11 +27,9 @@ void hold_unscanned(const std::string& name) {
   record_event(UploadEvent::SCAN_NOT_COMPLETED);
 }
 
-}  // namespace
-
-int scan_for_viruses(const std::string& name) {
-  show_progress("Scanning for viruses...");
-  redirect_tool_output();
+// The scanner's status; the upload is disposed of or held back as the status says.
+int run_scanner(const std::string& name) {
+  ToolOutputScope tool_output;
   int status = run_tool(config.scanner_path, scanner_arguments());
   if (status == -1) report_tool_failure(1, config.scanner_path);
   if (scanner_found_virus(status)) {
@@ -39,7 +37,14 @@ int scan_for_viruses(const std::string& name) {
   } else if (!scanner_completed(status)) {
     hold_unscanned(name);
   }
-  restore_tool_output();
+  return status;
+}
+
+}  // namespace
+
+int scan_for_viruses(const std::string& name) {
+  show_progress("Scanning for viruses...");
+  int status = run_scanner(name);
   // The report tells the families' statuses apart itself, so it gets the status unchanged.
   if (reports_on()) report_stage(STAGE_VIRUS_SCAN, status);
   status = scanner_verdict(status);

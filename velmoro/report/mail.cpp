@@ -27,9 +27,10 @@ void mail_to(const std::string& recipient) {
 
 void mail_report() {
   show_progress("Sending mail to system operator...");
-  redirect_tool_output();
-  mail_to(config.mail_to_1);
-  if (lower_ascii(config.mail_to_2) != "none") mail_to(config.mail_to_2);
-  restore_tool_output();
+  {
+    ToolOutputScope tool_output;
+    mail_to(config.mail_to_1);
+    if (lower_ascii(config.mail_to_2) != "none") mail_to(config.mail_to_2);
+  }
   show_progress("Mail has been sent.");
 }

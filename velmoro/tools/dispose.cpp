@@ -17,10 +17,8 @@ std::string location_path(const std::string& name, FileLocation location) {
 // A copy that stops half-way is removed by copy_file itself.
 bool copy_to_holding(const std::string& path) {
   if (!is_directory(config.failed_dir)) return false;
-  redirect_tool_output();
-  bool copied = copy_file(path, config.failed_dir);
-  restore_tool_output();
-  return copied;
+  ToolOutputScope tool_output;
+  return copy_file(path, config.failed_dir);
 }
 
 // The holding copy failed: the upload stays where it is, and the log says so.

@@ -1,5 +1,7 @@
 #include "velmoro/tools/redirection.hpp"
 
+#include <exception>
+
 #include "platform/programs.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -27,4 +29,10 @@ void restore_tool_output() {
   if (!stdout_restore()) redirection_failed("ERROR: Could not restore stdout!");
   if (!stderr_restore()) redirection_failed("ERROR: Could not restore stderr!");
   run_state.output_redirected = 0;
+}
+
+ToolOutputScope::ToolOutputScope() { redirect_tool_output(); }
+
+ToolOutputScope::~ToolOutputScope() {
+  if (run_state.output_redirected == 1 && std::uncaught_exceptions() == 0) restore_tool_output();
 }

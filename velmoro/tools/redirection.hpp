@@ -8,3 +8,13 @@ constexpr const char* JUNK_ERR = "junkout1.txt";
 void redirect_tool_output();
 // Puts the console back as standard output and error.
 void restore_tool_output();
+
+// Tool output goes to the junk files while the scope lasts. An error exit that already put
+// the console back, or one that is leaving the scope, is left to do so alone.
+class ToolOutputScope {
+ public:
+  ToolOutputScope();
+  ~ToolOutputScope();
+  ToolOutputScope(const ToolOutputScope&) = delete;
+  ToolOutputScope& operator=(const ToolOutputScope&) = delete;
+};

@@ -61,9 +61,11 @@ int run_sqz(const std::vector<std::string>& args) {
 
 int run_giftest(const std::vector<std::string>& args) {
   swap_screen_or_fail();
-  redirect_tool_output();
-  int status = run_tool(config.giftest_path, args);
-  restore_tool_output();
+  int status;
+  {
+    ToolOutputScope tool_output;
+    status = run_tool(config.giftest_path, args);
+  }
   swap_screen_or_fail();
   if (status == -1) report_tool_failure(1, "GIFTEST.EXE");
   return status;

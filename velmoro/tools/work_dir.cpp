@@ -48,10 +48,11 @@ void create_work_dir() {
 
 void clear_work_dir() {
   show_progress("Clearing temporary directory...");
-  redirect_tool_output();
-  empty_directory(config.work_dir);
-  remove_subdirectories(config.work_dir);
-  restore_tool_output();
+  {
+    ToolOutputScope tool_output;
+    empty_directory(config.work_dir);
+    remove_subdirectories(config.work_dir);
+  }
   show_progress("Temporary directory cleared.");
 }
 
