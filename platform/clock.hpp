@@ -10,8 +10,4 @@ void clock_use_instant(bool instant);
 // Advances the instant clock without sleeping (tests).
 void clock_advance_ms(int64_t ms);
 
-// The host's local date and time: four-digit year, month 1-12, day 1-31, hour 0-23.
-void clock_local_time(int& year, int& month, int& day, int& hour, int& minute, int& second);
-// Makes clock_local_time report this moment until clock_release_local_time (tests).
-void clock_fix_local_time(int year, int month, int day, int hour, int minute, int second);
-void clock_release_local_time();
+#include "platform/local_time.hpp"

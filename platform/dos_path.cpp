@@ -1,5 +1,7 @@
 #include "platform/dos_path.hpp"
 
+#include "platform/ascii_case.hpp"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -17,7 +19,6 @@ bool has_drive(const std::string& path) {
   return letter && path.size() >= 2 && path[1] == ':';
 }
 
-char lower_char(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -143,18 +144,6 @@ bool is_dos_name(const std::string& name) {
   if (dot == std::string::npos) return true;
   std::string_view extension = std::string_view(name).substr(dot + 1);
   return !extension.empty() && extension.size() <= 3 && all_dos_chars(extension);
-}
-
-std::string upper_ascii(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string lower_ascii(std::string text) {
-  for (char& ch : text) ch = lower_char(ch);
-  return text;
 }
 
 std::string dos_directory_part(const std::string& dos_path) {

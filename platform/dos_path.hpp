@@ -5,13 +5,12 @@
 // byte-wise smallest of several matches); with no match it is used as written.
 #include <string>
 
+#include "platform/ascii_case.hpp"
+
 // The host path that a DOS path names.
 std::string host_path(const std::string& dos_path);
 // True when DOS could hold the name: an 8.3 name of the DOS character set, one dot at most.
 bool is_dos_name(const std::string& name);
-// The name upper-cased in ASCII.
-std::string upper_ascii(std::string text);
-std::string lower_ascii(std::string text);
 // The directory part of a DOS path: up to its last separator, else its drive, else "".
 std::string dos_directory_part(const std::string& dos_path);
 // The last component of a DOS path (what follows the directory part).

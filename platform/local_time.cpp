@@ -1,4 +1,4 @@
-#include "platform/clock.hpp"
+#include "platform/local_time.hpp"
 
 #include <time.h>
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/fresh_file.hpp"
 #include "platform/screen.hpp"

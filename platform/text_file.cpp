@@ -149,14 +149,6 @@ bool file_seek(DosFile* file, long offset) {
   return std::fseek(file->stream, offset, SEEK_SET) == 0;
 }
 
-long file_tell(DosFile* file) { return std::ftell(file->stream); }
-
-long file_size(DosFile* file) {
-  struct stat info;
-  if (std::fflush(file->stream) != 0 || fstat(fileno(file->stream), &info) != 0) return -1;
-  return static_cast<long>(info.st_size);
-}
-
 bool file_flush(DosFile* file) { return std::fflush(file->stream) == 0; }
 
 bool read_text_file(const std::string& dos_path, std::string& text) {

@@ -22,8 +22,6 @@ bool file_write(DosFile* file, const std::string& data);
 bool file_write(DosFile* file, const void* data, size_t size);
 // Binary files: positions and size.
 bool file_seek(DosFile* file, long offset);
-long file_tell(DosFile* file);
-long file_size(DosFile* file);
 bool file_flush(DosFile* file);
 
 // Whole-file helpers on top of the above.

@@ -1,7 +1,7 @@
 // Deciding an upload's archive kind: the extension table and the self-extractor marks.
 #include <filesystem>
 
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
 #include "tests/board_fixture.hpp"

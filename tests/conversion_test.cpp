@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/show_text.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
 #include "velmoro/archive/conversion.hpp"

@@ -1,3 +1,4 @@
+#include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // directory: the command lines, the exit statuses and what becomes of a failed upload.
 #include <filesystem>
 
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
 #include "tests/board_fixture.hpp"

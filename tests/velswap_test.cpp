@@ -178,8 +178,9 @@ TEST(SwapTest, ExchangesOnlyWithTheSignatureTheAcknowledgementAndTheSwitch) {
     MemoryMachine before = sample_pc();
     each.arrange(before);
     RecordingPc pc(before);
-    EXPECT_EQ(swap_run(pc), 0);
-    EXPECT_EQ(swap_state.bbs_present, each.calls_bbs);
+    SwapState state;
+    EXPECT_EQ(swap_run(pc, state), 0);
+    EXPECT_EQ(state.bbs_present, each.calls_bbs);
     EXPECT_EQ(pc.passed.size(), each.calls_bbs ? 1u : 0u);
     if (!pc.passed.empty()) {
       EXPECT_EQ(pc.passed[0], fresh_locate_call());
@@ -202,7 +203,8 @@ std::vector<std::string> block_bytes(const char* what, int from) {
 
 TEST(SwapTest, VideoIsExchangedBeforeKeyboardAndNothingElseOfTheBlockIsTouched) {
   RecordingPc pc(sample_pc());
-  swap_run(pc);
+  SwapState state;
+  swap_run(pc, state);
   std::vector<std::string> expected = {"get 79", "call", "read +10", "get 10"};
   auto append = [&](const std::vector<std::string>& more) {
     expected.insert(expected.end(), more.begin(), more.end());
@@ -215,8 +217,8 @@ TEST(SwapTest, VideoIsExchangedBeforeKeyboardAndNothingElseOfTheBlockIsTouched) 
   expected.push_back("set 16 " + hex(KEYBOARD_KEPT));
   append(block_bytes("write", 107));
   EXPECT_EQ(pc.log, expected);
-  ASSERT_TRUE(swap_state.bbs_block.has_value());
-  EXPECT_EQ(*swap_state.bbs_block, BLOCK);
+  ASSERT_TRUE(state.bbs_block.has_value());
+  EXPECT_EQ(*state.bbs_block, BLOCK);
 }
 
 TEST(SwapTest, SecondRunRestoresVectorsAndBlockByteForByte) {

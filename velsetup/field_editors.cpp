@@ -99,8 +99,6 @@ int16_t decimal_prefix(const std::string& text) {
 
 }  // namespace
 
-int fold_key(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
 void edit_text(int row, int col, int width, std::string& text, int limit) {
   Edit edit{{row, col, width}, text, limit, 0};
   for (int cell = 1; cell <= width; ++cell)

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "velsetup/item_table.hpp"
+#include "velsetup/key_fold.hpp"
 
 constexpr uint8_t FIELD_FILL = 176;
 
-// Folds a key code to upper case (letters only).
-int fold_key(int key);
 // Edits the text in place in a field of width cells from (row, col), accepting at most
 // limit characters; typed letters are stored in upper case. Returns on Enter, which always
 // keeps what is in the field; the field is then blanked in black.

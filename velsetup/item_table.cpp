@@ -1,8 +1,8 @@
 #include "velsetup/item_table.hpp"
 
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
-#include "velsetup/field_editors.hpp"
+#include "velsetup/key_fold.hpp"
 #include "velsetup/setup_screen.hpp"
 
 namespace {

@@ -7,10 +7,6 @@ void show_attr_text(int row, int col, uint8_t attr, const std::string& text) {
   show_text(row, col, attr & 0x0F, (attr >> 4) & 0x07, attr >> 7, text);
 }
 
-void show_char(int row, int col, int foreground, int background, int blink, char ch) {
-  show_text(row, col, foreground, background, blink, std::string(1, ch));
-}
-
 void clear_setup_screen() {
   screen_clear();
   screen_set_cursor(1, 1);

@@ -24,8 +24,6 @@ constexpr const char* SETUP_NOTICE =
 
 // show_text with an attribute byte in place of its three colour arguments.
 void show_attr_text(int row, int col, uint8_t attr, const std::string& text);
-// One character at (row, col) in the colours of show_text; the cursor ends on col + 1.
-void show_char(int row, int col, int foreground, int background, int blink, char ch);
 // Clears the screen and puts the cursor on row 1, column 1.
 void clear_setup_screen();
 // The title on row 1 and the notice line on row 2.

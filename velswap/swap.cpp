@@ -1,7 +1,5 @@
 #include "velswap/swap.hpp"
 
-SwapState swap_state;
-
 namespace {
 
 struct ExchangedVector {
@@ -28,8 +26,8 @@ bool bbs_signature_found(BbsMachine& machine) {
   return machine.vector_get(BBS_SIGNATURE_INTERRUPT) == FarPointer{0x0000, BBS_SIGNATURE};
 }
 
-std::optional<FarPointer> query_bbs_block(BbsMachine& machine) {
-  if (!swap_state.bbs_present) return std::nullopt;
+std::optional<FarPointer> query_bbs_block(BbsMachine& machine, bool bbs_present) {
+  if (!bbs_present) return std::nullopt;
   Registers registers;
   registers.ax = BBS_LOCATE_BLOCK;
   registers.cx = 0;
@@ -38,17 +36,21 @@ std::optional<FarPointer> query_bbs_block(BbsMachine& machine) {
   return FarPointer{registers.ax, registers.bx};
 }
 
-void swap_screen_vectors(BbsMachine& machine) {
-  if (!swap_state.bbs_block) return;
-  FarPointer block = *swap_state.bbs_block;
-  if (machine.byte_read(far_add(block, BLOCK_SWAP_SWITCH)) == 0) return;
+void swap_screen_vectors(BbsMachine& machine, const std::optional<FarPointer>& block) {
+  if (!block) return;
+  if (machine.byte_read(far_add(*block, BLOCK_SWAP_SWITCH)) == 0) return;
   for (const ExchangedVector& exchanged : EXCHANGED_VECTORS)
-    exchange_vector(machine, block, exchanged);
+    exchange_vector(machine, *block, exchanged);
+}
+
+int swap_run(BbsMachine& machine, SwapState& state) {
+  state.bbs_present = bbs_signature_found(machine);
+  state.bbs_block = query_bbs_block(machine, state.bbs_present);
+  swap_screen_vectors(machine, state.bbs_block);
+  return 0;
 }
 
 int swap_run(BbsMachine& machine) {
-  swap_state.bbs_present = bbs_signature_found(machine);
-  swap_state.bbs_block = query_bbs_block(machine);
-  swap_screen_vectors(machine);
-  return 0;
+  SwapState state;
+  return swap_run(machine, state);
 }

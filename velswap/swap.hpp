@@ -23,15 +23,15 @@ struct SwapState {
   bool bbs_present = false;             // INT 79h held the signature
   std::optional<FarPointer> bbs_block;  // the data block, when service 00C7h answered
 };
-extern SwapState swap_state;
 
 // True when the INT 79h vector is exactly 0000:736C.
 bool bbs_signature_found(BbsMachine& machine);
 // The data block's address from service 00C7h; none without the BBS (no call at all) or
 // when the service does not acknowledge.
-std::optional<FarPointer> query_bbs_block(BbsMachine& machine);
+std::optional<FarPointer> query_bbs_block(BbsMachine& machine, bool bbs_present);
 // Exchanges INT 10h and then INT 16h with the block's stored pointers, when there is a
 // block and its switch byte is non-zero.
-void swap_screen_vectors(BbsMachine& machine);
-// One whole run on a machine; always 0.
+void swap_screen_vectors(BbsMachine& machine, const std::optional<FarPointer>& block);
+// One whole run on a machine, telling what it found; always 0.
+int swap_run(BbsMachine& machine, SwapState& state);
 int swap_run(BbsMachine& machine);

@@ -1,7 +1,8 @@
+#include "velmoro/archive/advert_file.hpp"
+
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/file_ops.hpp"
-#include "velmoro/archive/editing.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"

@@ -2,7 +2,7 @@
 #include "velmoro/archive/archive_kind.hpp"
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "velmoro/run/tool_availability.hpp"
 #include "velmoro/run/run_state.hpp"
 

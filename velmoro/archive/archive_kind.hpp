@@ -4,5 +4,4 @@
 
 // Sets archive_kind from the path's extension; lower-cases the path in place.
 void identify_archive_kind(std::string& path);
-// Looks for self-extractor signatures in an unknown file; may set a kind and self_extracting.
-void test_self_extracting(const std::string& path);
+#include "velmoro/archive/self_extracting.hpp"

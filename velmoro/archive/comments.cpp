@@ -1,6 +1,7 @@
+#include "velmoro/archive/comments.hpp"
+
 #include "common/config.hpp"
 #include "velmoro/archive/conversion.hpp"
-#include "velmoro/archive/editing.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"

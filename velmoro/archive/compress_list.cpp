@@ -1,4 +1,4 @@
-#include "velmoro/archive/conversion.hpp"
+#include "velmoro/archive/compress_list.hpp"
 
 #include "common/config.hpp"
 #include "velmoro/archive/packer_commands.hpp"

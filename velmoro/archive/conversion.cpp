@@ -27,10 +27,6 @@ std::string conversion_delete_error() {
 
 }  // namespace
 
-std::string base_name(const std::string& file_name) {
-  return upper_ascii(file_name.substr(0, file_name.find('.'))).substr(0, BASE_NAME_MAX);
-}
-
 int convert_archive(const std::string& name) {
   const PackerCommand* packer = conversion_packer();
   if (!packer) {

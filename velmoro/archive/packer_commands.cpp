@@ -1,6 +1,6 @@
 #include "velmoro/archive/packer_commands.hpp"
 
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 #include "velmoro/tools/work_dir.hpp"

@@ -1,9 +1,10 @@
+#include "velmoro/archive/remove_list.hpp"
+
 #include "common/config.hpp"
 #include "platform/dir_search.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/file_ops.hpp"
 #include "velmoro/archive/conversion.hpp"
-#include "velmoro/archive/editing.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"

@@ -1,5 +1,5 @@
 // Recognising self-extracting archives by the marks their makers leave in the program.
-#include "velmoro/archive/archive_kind.hpp"
+#include "velmoro/archive/self_extracting.hpp"
 
 #include <string_view>
 

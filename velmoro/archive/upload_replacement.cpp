@@ -1,7 +1,7 @@
 #include "velmoro/archive/upload_replacement.hpp"
 
 #include "platform/file_ops.hpp"
-#include "velmoro/archive/conversion.hpp"
+#include "velmoro/archive/base_name.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_list.hpp"

@@ -1,3 +1,5 @@
+#include "velmoro/checks/date_test.hpp"
+
 #include "common/config.hpp"
 #include "platform/dir_search.hpp"
 #include "velmoro/checks/reject_list.hpp"

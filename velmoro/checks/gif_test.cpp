@@ -2,7 +2,7 @@
 
 #include "common/config.hpp"
 #include "common/show_text.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/checks/gif_header.hpp"

@@ -11,8 +11,4 @@ constexpr size_t REJECT_ENTRY_MAX = 15;
 
 // Non-zero when REJECT.DAT lists the name; the upload is then deleted.
 int check_reject_list(const std::string& name);
-// Non-zero when too many unpacked members are dated before date_test_year; the upload is
-// then deleted.
-int test_file_dates(const std::string& name);
-// The year of a DOS date word: 1980 plus its bits 9 to 15.
-int dos_date_year(uint16_t date);
+#include "velmoro/checks/date_test.hpp"

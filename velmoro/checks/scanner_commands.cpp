@@ -1,7 +1,7 @@
-// The two scanner families: their argument orders, default switches and exit statuses.
+#include "velmoro/checks/scanner_commands.hpp"
+
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
-#include "velmoro/checks/virus_scan.hpp"
+#include "platform/ascii_case.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace {

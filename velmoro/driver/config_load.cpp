@@ -1,7 +1,7 @@
 #include "velmoro/driver/config_load.hpp"
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace {

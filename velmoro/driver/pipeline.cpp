@@ -1,7 +1,7 @@
 #include "velmoro/driver/pipeline.hpp"
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "velmoro/archive/archive_kind.hpp"
 #include "velmoro/archive/conversion.hpp"
 #include "velmoro/archive/editing.hpp"

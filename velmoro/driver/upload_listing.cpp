@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/dir_search.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/dispose.hpp"

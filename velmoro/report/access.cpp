@@ -1,9 +1,9 @@
-#include "velmoro/report/mail.hpp"
+#include "velmoro/report/access.hpp"
 
 #include <string>
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 

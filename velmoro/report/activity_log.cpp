@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/clock.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"

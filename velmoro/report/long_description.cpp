@@ -1,4 +1,4 @@
-#include "velmoro/report/upload_list.hpp"
+#include "velmoro/report/long_description.hpp"
 
 #include <string>
 #include <string_view>

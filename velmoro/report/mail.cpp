@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/tools/redirection.hpp"
 #include "velmoro/tools/tool_runner.hpp"

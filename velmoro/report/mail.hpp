@@ -3,5 +3,5 @@
 
 // Mails velmoro.slm to the configured recipients.
 void mail_report();
-// Lowers the caller's access levels after a virus.
-void lower_user_access();
+
+#include "velmoro/report/access.hpp"

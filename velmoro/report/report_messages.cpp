@@ -5,7 +5,7 @@
 #include <span>
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/archiver_messages.hpp"
 #include "velmoro/report/message_rows.hpp"

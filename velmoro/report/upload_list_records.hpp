@@ -1,5 +1,5 @@
 #pragma once
-// The record layout of UPLIST.BBS and the search for an upload's record.
+// The record layout of UPLIST.BBS; the search for an upload's record comes with it.
 #include <cstddef>
 #include <string>
 
@@ -21,7 +21,5 @@ constexpr size_t UPLOAD_LIST_BLOCK_BYTES = 22 * 4096;
 long upload_record_offset(long index);
 // Opens UPLIST.BBS for reading and writing; ends the run when it cannot be opened.
 DosFile* open_upload_list();
-// The first record whose upper-cased name text contains the name upper-cased, or -1.
-// Reads the file once from its start; records the count announces but the file does not
-// hold whole match nothing.
-long find_upload_record(DosFile* list, const std::string& name);
+
+#include "velmoro/report/upload_list_search.hpp"

@@ -1,4 +1,4 @@
-#include "velmoro/report/upload_list.hpp"
+#include "velmoro/report/upload_list_rename.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "velmoro/report/upload_list_records.hpp"
+#include "velmoro/report/upload_list_search.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/text_file.hpp"
+#include "velmoro/report/upload_list_records.hpp"
 
 namespace {
 

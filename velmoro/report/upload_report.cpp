@@ -1,7 +1,7 @@
 #include "velmoro/report/upload_report.hpp"
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/report/mail.hpp"
 #include "velmoro/report/report_messages.hpp"

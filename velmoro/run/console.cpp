@@ -3,7 +3,7 @@
 #include "common/config.hpp"
 #include "common/show_text.hpp"
 #include "platform/clock.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "velmoro/run/run_state.hpp"

@@ -1,6 +1,6 @@
 #include "velmoro/run/tool_availability.hpp"
 
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 
 bool tool_unavailable(const std::string& directory) {
   return lower_ascii(directory.substr(0, 4)) == "none";

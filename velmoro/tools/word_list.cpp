@@ -1,6 +1,6 @@
 #include "velmoro/tools/word_list.hpp"
 
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/text_file.hpp"
 
 namespace {
