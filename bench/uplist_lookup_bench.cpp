@@ -11,6 +11,7 @@
 
 #include "platform/text_file.hpp"
 #include "velmoro/report/upload_list_records.hpp"
+#include "velmoro/report/upload_list_search.hpp"
 
 namespace fs = std::filesystem;
 

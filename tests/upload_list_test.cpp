@@ -7,6 +7,7 @@
 #include "tests/bbs_fixture.hpp"
 #include "velmoro/report/upload_list.hpp"
 #include "velmoro/report/upload_list_records.hpp"
+#include "velmoro/report/upload_list_search.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;

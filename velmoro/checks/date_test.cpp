@@ -2,7 +2,6 @@
 
 #include "common/config.hpp"
 #include "platform/dir_search.hpp"
-#include "velmoro/checks/reject_list.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/status_table.hpp"
 #include "velmoro/run/upload_results.hpp"

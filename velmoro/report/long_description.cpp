@@ -8,6 +8,7 @@
 #include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/report/upload_list_records.hpp"
+#include "velmoro/report/upload_list_search.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/error_exit.hpp"
 

@@ -9,7 +9,7 @@
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/archiver_messages.hpp"
 #include "velmoro/report/message_rows.hpp"
-#include "velmoro/report/upload_report.hpp"
+#include "velmoro/report/report_stages.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The record layout of UPLIST.BBS; the search for an upload's record comes with it.
+// The record layout of UPLIST.BBS.
 #include <cstddef>
 #include <string>
 
@@ -21,5 +21,3 @@ constexpr size_t UPLOAD_LIST_BLOCK_BYTES = 22 * 4096;
 long upload_record_offset(long index);
 // Opens UPLIST.BBS for reading and writing; ends the run when it cannot be opened.
 DosFile* open_upload_list();
-
-#include "velmoro/report/upload_list_search.hpp"

@@ -4,6 +4,7 @@
 
 #include "platform/text_file.hpp"
 #include "velmoro/report/upload_list_records.hpp"
+#include "velmoro/report/upload_list_search.hpp"
 
 namespace {
 
