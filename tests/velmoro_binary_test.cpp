@@ -1,12 +1,20 @@
 // Runs of the real velmoro binary: exit codes and the files it leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <thread>
 
 #include "common/config.hpp"
+#include "platform/file_lock.hpp"
 #include "tests/test_support.hpp"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -61,6 +69,35 @@ std::vector<std::string> dos_lines(const std::string& text) {
 std::string lower(std::string text) {
   for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return text;
+}
+
+// Starts velmoro in dir in a session of its own, its output discarded; its pid, or -1.
+pid_t start_velmoro(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> words = {VELMORO_PATH};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, VELMORO_PATH, &actions, &attr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  return pid;
+}
+
+// Waits up to about ten seconds for a file to appear.
+bool appears(const std::string& path) {
+  for (int i = 0; i < 1000 && !host_exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return host_exists(path);
 }
 
 // One node's share of the board: its upload directory, its caller and uploads.
@@ -171,4 +208,27 @@ TEST(VelmoroBinary, TwoNodesOnOneBoardTakeTurns) {
   }
   EXPECT_FALSE(host_exists(dir.at("WORK")));
   EXPECT_FALSE(host_exists(dir.at("FAILED")));
+}
+
+// A run killed while its tool runs frees the board at once: the tool it started, still
+// running, does not hold the turn.
+TEST(VelmoroBinary, AKilledRunFreesTheBoardAtOnce) {
+  TempDir dir;
+  make_board(dir);
+  use_fake_tool_record(dir.path());
+  script_fake_tool_sleep(dir.path(), "pkunzip.exe", 2000);
+  write_file(dir.at("UPLOADS/GAME.ZIP"), "data");
+  pid_t pid = start_velmoro({"N", "UPLOADS"}, dir.path());
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(appears(dir.at("calls"))) << "the tool never started";
+  int lock = lock_file_open(dir.at("velmoro.lck"));
+  EXPECT_EQ(lock_file_try(lock), LOCK_BUSY) << "the running node holds the board";
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_FALSE(host_exists(dir.at("count.pkunzip.exe"))) << "the tool had already ended";
+  EXPECT_EQ(lock_file_try(lock), LOCK_TAKEN);
+  lock_file_close(lock);
+  // The orphaned tool finishes before its board is removed.
+  EXPECT_TRUE(appears(dir.at("count.pkunzip.exe")));
 }

@@ -8,7 +8,7 @@
 // in the directory named by the last argument when that is a directory, else in the
 // current directory. Packing: $FAKE_TOOL_DIR/makes.<name> holds an argument index N, and
 // the tool creates the file that argv[N] names. Slowness: $FAKE_TOOL_DIR/sleep.<name>
-// holds milliseconds the tool waits before it does anything else.
+// holds milliseconds the tool waits once its call is recorded, before anything else.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -103,12 +103,12 @@ int main(int argc, char** argv) {
   const char* dir_env = std::getenv("FAKE_TOOL_DIR");
   std::string dir = dir_env ? dir_env : ".";
   std::string name = tool_name(argv[0]);
-  sleep_if_scripted(dir, name);
   {
     std::ofstream calls(dir + "/calls", std::ios::app);
     for (int i = 0; i < argc; ++i) calls << (i ? "|" : "") << argv[i];
     calls << '\n';
   }
+  sleep_if_scripted(dir, name);
   std::printf("%s wrote to standard output\n", name.c_str());
   std::fprintf(stderr, "%s wrote to standard error\n", name.c_str());
   std::fflush(nullptr);
