@@ -126,18 +126,26 @@ void prepare_input() {
   if (is_terminal() && !g_modes_changed.load()) apply_modes(raw_modes());
 }
 
+enum ResizeWatch { IGNORE_RESIZE, REPAINT_ON_RESIZE };
+
 // One byte, waiting at most timeout_ms (-1: forever); NO_BYTE or INPUT_END otherwise.
-int read_byte(int timeout_ms) {
+// With REPAINT_ON_RESIZE a terminal resize during the wait repaints the screen.
+int read_byte(int timeout_ms, ResizeWatch watch = IGNORE_RESIZE) {
   if (g_keyboard.pushed_back != NO_BYTE) {
     int byte = g_keyboard.pushed_back;
     g_keyboard.pushed_back = NO_BYTE;
     return byte;
   }
   for (;;) {
-    pollfd wait_for{g_keyboard.fd, POLLIN, 0};
-    int ready = poll(&wait_for, 1, timeout_ms);
+    pollfd waits[2] = {{g_keyboard.fd, POLLIN, 0},
+                       {watch == REPAINT_ON_RESIZE ? screen_resize_fd() : -1, POLLIN, 0}};
+    int ready = poll(waits, 2, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return NO_BYTE;
+    if (waits[1].revents & POLLIN) {
+      screen_repaint_if_resized();
+      if (waits[0].revents == 0) continue;
+    }
     unsigned char byte;
     ssize_t got = read(g_keyboard.fd, &byte, 1);
     if (got == 1) return byte;
@@ -219,7 +227,7 @@ void skip_utf8_tail(int lead) {
 int read_terminal_key() {
   prepare_input();
   for (;;) {
-    int byte = read_byte(WAIT_FOREVER);
+    int byte = read_byte(WAIT_FOREVER, REPAINT_ON_RESIZE);
     if (byte == INPUT_END) keyboard_lost();
     if (byte == KEY_ESC) {
       int code = decode_escape();
@@ -252,6 +260,8 @@ void add_line_byte(std::string& line, int byte, int max_length) {
 }
 
 // Byte by byte, so that keys typed after the line stay waiting for the next read.
+// A resize while a line is typed repaints only once the line ends (keyboard_read_line
+// draws the page again then): a repaint now would hide what the terminal echoed.
 std::string read_terminal_line(int max_length) {
   // Straight into line mode: keys that reach a raw terminal first would never end a line.
   open_input();

@@ -1,6 +1,7 @@
 #include "platform/screen.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -62,6 +63,11 @@ std::atomic<int> g_fd{-1};
 // Set by screen_restore_terminal, which may run in a signal handler and so cannot
 // touch g_term; the next drawing forgets the colours it reset.
 std::atomic<bool> g_restored{false};
+
+// The self-pipe of the resize handler: written by the handler, read by the keyboard wait.
+int g_resize_pipe[2] = {-1, -1};
+// Set by the SIGWINCH handler, taken by screen_repaint_if_resized.
+std::atomic<bool> g_resized{false};
 
 bool drawing() { return g_fd.load() >= 0; }
 
@@ -158,6 +164,22 @@ void redraw_visible() {
 }
 
 bool active_is_drawn() { return drawing() && g_model.active == g_model.visible; }
+
+// Async-signal-safe: an atomic store and write(2) on a non-blocking pipe.
+void note_resize(int) {
+  int saved_errno = errno;
+  g_resized.store(true);
+  char byte = 1;
+  // A full pipe already wakes the wait, so a failed write loses nothing.
+  [[maybe_unused]] ssize_t written = write(g_resize_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void drain_resize_pipe() {
+  char bytes[64];
+  while (g_resize_pipe[0] >= 0 && read(g_resize_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
 
 }  // namespace
 
@@ -261,6 +283,34 @@ void screen_restore_terminal() {
   write_all(fd, RESTORE_SEQUENCE, sizeof RESTORE_SEQUENCE - 1);
   g_restored.store(true);
   errno = saved_errno;
+}
+
+void screen_watch_resize() {
+  if (g_resize_pipe[0] >= 0) return;
+  if (pipe2(g_resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_resize_pipe[0] = g_resize_pipe[1] = -1;
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = note_resize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+int screen_resize_fd() { return g_resize_pipe[0]; }
+
+bool screen_repaint_if_resized() {
+  drain_resize_pipe();
+  if (!g_resized.exchange(false)) return false;
+  if (!drawing()) return true;
+  // The terminal may have dropped, moved or kept any of what it showed.
+  forget_terminal_state();
+  emit_attr(BLANK_ATTR);
+  g_term.pending += "\x1b[2J";
+  redraw_visible();
+  screen_flush();
+  return true;
 }
 
 void screen_reset() {

@@ -39,5 +39,13 @@ void screen_render_to_fd(int fd);
 void screen_flush();
 // Leaves the terminal usable: attributes reset, cursor shown. Safe in a signal handler.
 void screen_restore_terminal();
+// Repaints after a terminal resize: from now on SIGWINCH marks the screen for a full
+// repaint and makes screen_resize_fd readable, so a wait for a key wakes; safe to call twice.
+void screen_watch_resize();
+// The descriptor that turns readable when the terminal was resized; -1 before watching.
+int screen_resize_fd();
+// After a resize: erases the terminal and draws the whole visible page again, the cursor
+// where the program put it. Returns whether a resize was pending.
+bool screen_repaint_if_resized();
 // Resets both pages, the cursor and the page selection (tests).
 void screen_reset();

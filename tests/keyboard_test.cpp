@@ -8,8 +8,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process.hpp"
@@ -102,6 +107,38 @@ TEST_F(KeyboardTest, TerminalBytesBecomeDosKeyCodes) {
     expected.push_back('Z');
     EXPECT_EQ(read_keys(expected.size()), expected) << decoding.bytes + 1;
   }
+}
+
+// The wait for a key wakes on a resize and repaints the page before any key comes.
+TEST_F(KeyboardTest, AResizeWhileWaitingForAKeyRepaintsAtOnce) {
+  screen_watch_resize();
+  screen_repaint_if_resized();  // one left by an earlier test
+  TempDir dir;
+  std::string drawn = dir.at("terminal");
+  int fd = open(drawn.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  screen_render_to_fd(fd);
+  screen_set_cursor(5, 10);
+  screen_write_cell('X', 0x1E);
+  screen_flush();
+  auto drawn_size = [&] { return std::filesystem::file_size(drawn); };
+  const auto before = drawn_size();
+  std::atomic<bool> repainted_before_the_key{false};
+  std::thread resizer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(getpid(), SIGWINCH);
+    for (int i = 0; i < 200 && !repainted_before_the_key; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      repainted_before_the_key = drawn_size() > before + 2000;  // all 2000 cells again
+    }
+    send("k");
+  });
+  EXPECT_EQ(keyboard_read_key(), 'k');
+  resizer.join();
+  screen_render_to_fd(-1);
+  close(fd);
+  EXPECT_TRUE(repainted_before_the_key);
+  EXPECT_EQ(screen_char_at(0, 5, 10), 'X');
 }
 
 TEST_F(KeyboardTest, LoneEscIsToldFromASequenceByItsPause) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -336,6 +337,36 @@ TEST_F(ScreenTest, ClearOfTheVisiblePageErasesTheTerminal) {
   term.feed(output);
   EXPECT_NE(std::string::npos, output.find("\x1b[2J"));
   EXPECT_EQ("", first_difference(term, 0));
+}
+
+// A resized terminal may show anything: the repaint erases it and draws the whole visible
+// page (not the page being written), the cursor where the program left it; once per resize.
+TEST_F(ScreenTest, AResizeRepaintsTheWholeVisiblePageOnce) {
+  screen_watch_resize();
+  screen_repaint_if_resized();  // one left by an earlier test
+  std::vector<uint8_t> shown = pattern_image(5);
+  std::vector<uint8_t> hidden = pattern_image(77);
+  screen_copy_page(shown.data());
+  screen_set_active_page(1);
+  screen_copy_page(hidden.data());
+  screen_set_cursor(12, 34);
+  TermCapture capture;
+  screen_set_visible_page(0);
+  capture.drawn();
+  EXPECT_FALSE(screen_repaint_if_resized());
+  EXPECT_EQ(capture.take(), "") << "nothing is drawn without a resize";
+
+  std::raise(SIGWINCH);
+  EXPECT_TRUE(screen_repaint_if_resized());
+  std::string output = capture.take();
+  FakeTerminal term;
+  term.feed(output);
+  EXPECT_NE(output.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(first_difference(term, 0), "");
+  EXPECT_EQ(term.row, 12);
+  EXPECT_EQ(term.col, 34);
+  EXPECT_FALSE(screen_repaint_if_resized());
+  EXPECT_EQ(capture.drawn(), "");
 }
 
 TEST_F(ScreenTest, TerminalFollowsScatteredWritesAndEndsAtTheCursor) {

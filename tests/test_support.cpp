@@ -95,6 +95,10 @@ void script_fake_tool_makes(const std::string& record_dir, const std::string& na
   std::ofstream(record_dir + "/makes." + lower_name(name), std::ios::trunc) << arg_index;
 }
 
+void script_fake_tool_sleep(const std::string& record_dir, const std::string& name, int ms) {
+  std::ofstream(record_dir + "/sleep." + lower_name(name), std::ios::trunc) << ms;
+}
+
 std::vector<std::string> fake_tool_calls(const std::string& record_dir) {
   std::vector<std::string> calls;
   std::ifstream in(record_dir + "/calls");

@@ -43,6 +43,8 @@ void script_fake_tool_files(const std::string& record_dir, const std::string& na
 // Scripts the fake tool under name to create the file named by its argument arg_index.
 void script_fake_tool_makes(const std::string& record_dir, const std::string& name,
                             int arg_index);
+// Makes the fake tool under name wait ms milliseconds once its call is recorded.
+void script_fake_tool_sleep(const std::string& record_dir, const std::string& name, int ms);
 // The calls recorded in record_dir, one string per call: argv joined with '|'.
 std::vector<std::string> fake_tool_calls(const std::string& record_dir);
 struct ProgramRun {

@@ -5,6 +5,7 @@
 
 int main() {
   screen_open_terminal();
+  screen_watch_resize();
   process_install_terminal_guard();
   process_exit(velsetup_main());
 }

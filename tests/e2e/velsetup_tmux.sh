@@ -56,6 +56,26 @@ expect_row() {
   actual=$(screen | sed -n "${number}p" | sed 's/ *$//')
   [ "$actual" = "$expected" ] || fail "row $number: expected [$expected], got [$actual]"
 }
+cursor() { tmux -L "$socket" display -p -t 0 '#{cursor_x},#{cursor_y}'; }
+# Shrinks the terminal and gives it its size back: the whole page must come back, the
+# cursor where it stood.
+resize_and_back() {
+  local before at
+  before=$(screen)
+  at=$(cursor)
+  tmux -L "$socket" resize-window -t 0 -x 60 -y 12 2>/dev/null || {
+    echo "this tmux cannot resize a window; resize step skipped"
+    return 0
+  }
+  sleep 0.3
+  tmux -L "$socket" resize-window -t 0 -x 80 -y 25
+  for _ in $(seq 1 100); do
+    [ "$(screen)" = "$before" ] && [ "$(cursor)" = "$at" ] && return 0
+    sleep 0.1
+  done
+  fail "after a resize ($1) the page did not come back whole, cursor $(cursor) (was $at):"
+  diff <(echo "$before") <(screen)
+}
 expect_file() {
   local expected
   expected=$(printf '%s\r\n' "$@")
@@ -113,6 +133,7 @@ expect_file "${lines[@]}"
 start edit
 wait_for "Page 1 of 5"
 expect_row 7 'C:\VLTMP'
+resize_and_back "page 1"
 press PageDown
 wait_for "Page 2 of 5"
 press PageDown
@@ -132,6 +153,7 @@ sleep 0.2
 press Escape
 wait_for "Would you like to A)SAVE changes, B)DISCARD changes, or C)CANCEL?"
 sleep 0.2
+resize_and_back "exit question"
 press z
 sleep 0.2
 press a

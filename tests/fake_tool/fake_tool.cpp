@@ -7,8 +7,10 @@
 // Extraction: each line "path<TAB>content" of $FAKE_TOOL_DIR/files.<name> becomes a file
 // in the directory named by the last argument when that is a directory, else in the
 // current directory. Packing: $FAKE_TOOL_DIR/makes.<name> holds an argument index N, and
-// the tool creates the file that argv[N] names.
+// the tool creates the file that argv[N] names. Slowness: $FAKE_TOOL_DIR/sleep.<name>
+// holds milliseconds the tool waits once its call is recorded, before anything else.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -88,6 +91,12 @@ void create_archive(const std::string& dir, const std::string& name, int argc, c
   }
 }
 
+void sleep_if_scripted(const std::string& dir, const std::string& name) {
+  std::ifstream in(dir + "/sleep." + name);
+  int ms = 0;
+  if (in >> ms && ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +108,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) calls << (i ? "|" : "") << argv[i];
     calls << '\n';
   }
+  sleep_if_scripted(dir, name);
   std::printf("%s wrote to standard output\n", name.c_str());
   std::fprintf(stderr, "%s wrote to standard error\n", name.c_str());
   std::fflush(nullptr);

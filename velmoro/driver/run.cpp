@@ -6,6 +6,7 @@
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/archive/archive_kind.hpp"
+#include "velmoro/driver/board_lock.hpp"
 #include "velmoro/driver/command_line.hpp"
 #include "velmoro/driver/config_load.hpp"
 #include "velmoro/run/console.hpp"
@@ -85,6 +86,19 @@ void end_run() {
   wait_seconds(1);
 }
 
+// Everything from velmoro.cfg on, with the board to this run alone.
+int run_board(const CommandLine& line) {
+  if (!load_settings(line)) return 1;
+  wait_seconds(1);
+  draw_status_screen();
+  run_state.upload_dir = line.upload_dir + "\\";
+  std::vector<UploadEntry> uploads;
+  list_uploads(uploads);
+  process_uploads(uploads);
+  end_run();
+  return 0;
+}
+
 }  // namespace
 
 int velmoro_main(int argc, char** argv) {
@@ -95,13 +109,8 @@ int velmoro_main(int argc, char** argv) {
     show_usage_screen();
     return 1;
   }
-  if (!load_settings(line)) return 1;
-  wait_seconds(1);
-  draw_status_screen();
-  run_state.upload_dir = line.upload_dir + "\\";
-  std::vector<UploadEntry> uploads;
-  list_uploads(uploads);
-  process_uploads(uploads);
-  end_run();
-  return 0;
+  take_board_lock(line.mode != 'N');
+  int code = run_board(line);
+  release_board_lock();
+  return code;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// An exclusive lock held on a file (flock(2)). The descriptor is close-on-exec, so child
+// programs never hold the lock, and the kernel drops it when the process ends, however
+// it ends.
+#include <string>
+
+constexpr int NO_LOCK_FILE = -1;
+
+enum LockAttempt {
+  LOCK_TAKEN,   // this process now holds the lock
+  LOCK_BUSY,    // another holder has it
+  LOCK_FAILED,  // the file system refused the lock
+};
+
+// Opens the host file for locking, creating it when missing; NO_LOCK_FILE on failure.
+int lock_file_open(const std::string& host_path);
+// One attempt at the exclusive lock, without waiting.
+LockAttempt lock_file_try(int fd);
+// Closes the descriptor, which drops the lock.
+void lock_file_close(int fd);

@@ -1,0 +1,96 @@
+// Runs on one board take turns: the lock file, the wait and its bound.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/clock.hpp"
+#include "platform/file_lock.hpp"
+#include "platform/screen.hpp"
+#include "tests/board_fixture.hpp"
+#include "velmoro/driver/board_lock.hpp"
+#include "velmoro/driver/run_state.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BUSY_ERROR = "ERROR: Another node is still processing uploads on this board!";
+
+class BoardLockTest : public BoardTest {
+ protected:
+  void TearDown() override {
+    lock_file_close(other_node_);
+    board_lock_set_wait_limit_ms(0);
+    BoardTest::TearDown();
+  }
+  // Another node's run holding the board: its own descriptor on the lock file.
+  void other_node_holds_the_board() {
+    other_node_ = lock_file_open(board("velmoro.lck"));
+    ASSERT_EQ(lock_file_try(other_node_), LOCK_TAKEN);
+  }
+
+  int other_node_ = NO_LOCK_FILE;
+};
+
+}  // namespace
+
+TEST(FileLock, OneHolderAtATimeAndNoneInherited) {
+  TempDir dir;
+  int first = lock_file_open(dir.at("board.lck"));
+  int second = lock_file_open(dir.at("board.lck"));
+  ASSERT_NE(first, NO_LOCK_FILE);
+  ASSERT_NE(second, NO_LOCK_FILE);
+  EXPECT_TRUE(fcntl(first, F_GETFD) & FD_CLOEXEC) << "a child program would hold the lock";
+  EXPECT_EQ(lock_file_try(first), LOCK_TAKEN);
+  EXPECT_EQ(lock_file_try(second), LOCK_BUSY);
+  lock_file_close(first);
+  EXPECT_EQ(lock_file_try(second), LOCK_TAKEN);
+  lock_file_close(second);
+  EXPECT_EQ(lock_file_open(dir.at("missing/board.lck")), NO_LOCK_FILE);
+}
+
+TEST_F(BoardLockTest, AFinishedRunLeavesTheBoardFree) {
+  add_upload("GAME.ZIP");
+  EXPECT_EQ(run_velmoro({"N", uploads_dir()}), 0);
+  other_node_holds_the_board();
+}
+
+// The wait runs on the program clock, so the instant clock shows its whole length.
+TEST_F(BoardLockTest, ABoardThatStaysBusyEndsTheRunTouchingNothing) {
+  struct Case {
+    const char* mode;
+    int64_t limit_ms;  // 0: the built-in bound
+    int64_t waited_ms;
+  };
+  const Case cases[] = {{"N", 0, 10 * 60 * 1000}, {"C", 2500, 2500}};
+  add_upload("GAME.ZIP");
+  other_node_holds_the_board();
+  std::vector<std::string> before = list_dir(dir_.path());
+  for (const Case& c : cases) {
+    fs::remove(board("velmoro.log"));
+    screen_reset();
+    clock_use_instant(true);
+    run_state = RunState{};
+    board_lock_set_wait_limit_ms(c.limit_ms);
+    TempDir drawn;
+    int fd = open(drawn.at("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    screen_render_to_fd(fd);
+    EXPECT_EQ(run_velmoro({c.mode, uploads_dir(), "JOHN_DOE"}), 1) << c.mode;
+    screen_render_to_fd(-1);
+    close(fd);
+    EXPECT_GE(clock_ms(), c.waited_ms) << c.mode;
+    EXPECT_LT(clock_ms(), c.waited_ms + 2 * BOARD_LOCK_RETRY_MS) << c.mode << ": no pause after the error";
+    EXPECT_EQ(row(1), BUSY_ERROR) << c.mode;
+    EXPECT_EQ(attr(1, 1), 0x8C) << c.mode;
+    EXPECT_EQ(cursor_row(), 3) << c.mode;
+    EXPECT_EQ(log_text(), BUSY_ERROR + "\r\n") << c.mode;
+    EXPECT_FALSE(run_state.config_loaded) << c.mode << ": velmoro.cfg is the other run's";
+    std::vector<std::string> after = list_dir(dir_.path());
+    after.erase(std::find(after.begin(), after.end(), "velmoro.log"));
+    EXPECT_EQ(after, before) << c.mode;
+    EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{"GAME.ZIP"}) << c.mode;
+    bool notice = read_file(drawn.at("screen")).find("Another node is processing uploads") != std::string::npos;
+    EXPECT_EQ(notice, std::string(c.mode) == "C") << c.mode << ": the notice shows in screen mode only";
+  }
+}

@@ -1,0 +1,55 @@
+#include "velmoro/driver/board_lock.hpp"
+
+#include "common/show_text.hpp"
+#include "platform/clock.hpp"
+#include "platform/file_lock.hpp"
+#include "velmoro/tools/error_exit.hpp"
+
+namespace {
+
+int g_lock_fd = NO_LOCK_FILE;             // set by take_board_lock while this run holds it
+int64_t g_wait_limit_ms = BOARD_LOCK_WAIT_MS;  // set by board_lock_set_wait_limit_ms
+
+void show_waiting_notice() {
+  show_text(1, 1, COLOR_WHITE, COLOR_BLACK, 0,
+            "Another node is processing uploads on this board.  Waiting for it to finish...");
+}
+
+// Retries until the lock is taken, refused, or the wait limit has passed.
+LockAttempt wait_for_lock(int fd, bool screen_mode) {
+  LockAttempt attempt = lock_file_try(fd);
+  if (attempt != LOCK_BUSY) return attempt;
+  if (screen_mode) show_waiting_notice();
+  int64_t started = clock_ms();
+  while (attempt == LOCK_BUSY && clock_ms() - started < g_wait_limit_ms) {
+    clock_sleep_ms(BOARD_LOCK_RETRY_MS);
+    attempt = lock_file_try(fd);
+  }
+  return attempt;
+}
+
+}  // namespace
+
+void take_board_lock(bool screen_mode) {
+  release_board_lock();
+  int fd = lock_file_open(BOARD_LOCK_FILE);
+  LockAttempt attempt = fd == NO_LOCK_FILE ? LOCK_FAILED : wait_for_lock(fd, screen_mode);
+  if (attempt == LOCK_TAKEN) {
+    g_lock_fd = fd;
+    return;
+  }
+  lock_file_close(fd);
+  if (attempt == LOCK_BUSY) {
+    fail_start("ERROR: Another node is still processing uploads on this board!", "", 3);
+  }
+  fail_start("ERROR: Could not lock VELMORO.LCK in the board directory!", "", 3);
+}
+
+void release_board_lock() {
+  lock_file_close(g_lock_fd);
+  g_lock_fd = NO_LOCK_FILE;
+}
+
+void board_lock_set_wait_limit_ms(int64_t ms) {
+  g_wait_limit_ms = ms > 0 ? ms : BOARD_LOCK_WAIT_MS;
+}
