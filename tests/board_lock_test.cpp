@@ -9,7 +9,7 @@
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
 #include "velmoro/driver/board_lock.hpp"
-#include "velmoro/driver/run_state.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
 
