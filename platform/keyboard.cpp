@@ -5,11 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <deque>
 
 #include "platform/process.hpp"
+#include "platform/terminal_modes.hpp"
 #include "platform/screen.hpp"
 
 namespace {
@@ -59,16 +59,10 @@ struct Keyboard {
 };
 
 Keyboard g_keyboard;
-// The terminal's own modes, saved before raw mode; atomics because a signal handler
-// restores them.
-termios g_saved_modes{};
-std::atomic<int> g_mode_fd{-1};  // the terminal whose modes were changed
-std::atomic<bool> g_modes_changed{false};
-
-bool is_terminal() { return g_mode_fd.load() >= 0; }
+bool is_terminal() { return terminal_modes_fd() >= 0; }
 
 termios raw_modes() {
-  termios modes = g_saved_modes;
+  termios modes = terminal_saved_modes();
   modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   modes.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
   modes.c_cc[VMIN] = 1;
@@ -82,7 +76,7 @@ termios raw_modes() {
 // Cooked mode with echo in which Enter (CR) ends a line without moving to the next row,
 // as DOS's buffered input does.
 termios line_modes() {
-  termios modes = g_saved_modes;
+  termios modes = terminal_saved_modes();
   modes.c_iflag &= ~(INLCR | IGNCR | ICRNL);
   modes.c_lflag |= ICANON | ECHO | ECHOE;
   modes.c_cc[VEOL] = '\r';
@@ -90,12 +84,7 @@ termios line_modes() {
   return modes;
 }
 
-void apply_modes(const termios& modes) {
-  int fd = g_mode_fd.load();
-  if (fd < 0) return;
-  tcsetattr(fd, TCSANOW, &modes);
-  g_modes_changed.store(true);
-}
+void apply_modes(const termios& modes) { terminal_modes_apply(modes); }
 
 // Remembers the terminal's modes the first time a descriptor is used; not a terminal: none.
 void take_descriptor(int fd, bool owned) {
@@ -104,8 +93,7 @@ void take_descriptor(int fd, bool owned) {
   g_keyboard.fd = fd;
   g_keyboard.owned = owned;
   g_keyboard.pushed_back = NO_BYTE;
-  g_mode_fd.store(-1);
-  if (fd >= 0 && tcgetattr(fd, &g_saved_modes) == 0) g_mode_fd.store(fd);
+  terminal_modes_save(fd);
 }
 
 [[noreturn]] void keyboard_lost() { process_exit(KEYBOARD_LOST_EXIT); }
@@ -123,7 +111,7 @@ void open_input() {
 // The terminal in raw mode, opened on first use.
 void prepare_input() {
   open_input();
-  if (is_terminal() && !g_modes_changed.load()) apply_modes(raw_modes());
+  if (is_terminal() && !terminal_modes_changed()) apply_modes(raw_modes());
 }
 
 enum ResizeWatch { IGNORE_RESIZE, REPAINT_ON_RESIZE };
@@ -339,13 +327,7 @@ std::string keyboard_read_line(int max_length) {
   return line;
 }
 
-void keyboard_restore_terminal() {
-  int fd = g_mode_fd.load();
-  if (fd < 0 || !g_modes_changed.exchange(false)) return;
-  int saved_errno = errno;
-  tcsetattr(fd, TCSANOW, &g_saved_modes);
-  errno = saved_errno;
-}
+void keyboard_restore_terminal() { terminal_modes_restore(); }
 
 void keyboard_read_from_fd(int fd) {
   g_keyboard.open_failed = false;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
+#include "platform/terminal_modes.hpp"
 
 namespace {
 
@@ -19,13 +19,13 @@ std::function<void(int)>& exit_hook() {
 
 void restore_at_exit() {
   screen_restore_terminal();
-  keyboard_restore_terminal();
+  terminal_modes_restore();
 }
 
 // Leaves the terminal usable, then ends by the same signal so the parent sees how.
 void restore_and_reraise(int sig) {
   screen_restore_terminal();
-  keyboard_restore_terminal();
+  terminal_modes_restore();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -47,7 +47,7 @@ void process_exit(int code) {
   screen_flush();
   std::fflush(nullptr);
   screen_restore_terminal();  // does nothing when no terminal is drawn on
-  keyboard_restore_terminal();  // nor when raw mode was never set
+  terminal_modes_restore();  // nor when raw mode was never set
   if (exit_hook()) exit_hook()(code);
   std::exit(code);
 }
