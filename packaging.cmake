@@ -39,16 +39,23 @@ set(CPACK_PACKAGE_NAME velmoro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Velmoro maintainers <velmoro@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "upload processor for a bulletin board, with its DOS tool adapters")
-set(CPACK_PACKAGE_DESCRIPTION
-  "velmoro tests, cleans and converts the files a caller has just uploaded to a bulletin\n"
-  "board; velsetup edits its configuration and velswap is its screen-swap helper. The\n"
-  "adapters stand in for the DOS archivers and scanners and run the Debian ones.")
+set(CPACK_PACKAGE_DESCRIPTION "velmoro tests, cleans and converts the files a caller has \
+just uploaded to a bulletin board, velsetup edits its configuration and velswap is its \
+screen-swap helper. The adapters stand in for the DOS archivers and scanners and run the \
+Debian ones.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package carries no debugging information, whatever the build type.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# The C and C++ libraries come from dpkg-shlibdeps; the tools the adapters run are named.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "zip, unzip, arj, lhasa, nomarch, arc, unar, libgif7, clamav, clamdscan")
+# The tools the adapters run are named; the libraries (giflib's libgif7 among them) come
+# from dpkg-shlibdeps, or are named when it is missing.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, unzip, arj, lhasa, nomarch, arc, unar, clamav, clamdscan")
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgif7, libstdc++6, libc6")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "clamav-daemon")
 include(CPack)

@@ -13,6 +13,7 @@
 
 namespace {
 
+const char* HELP_HEAD = "Usage: velmoro C|M|N UPLOAD_DIR [CALLER_NAME]\n\n";
 const char* HELP_TAIL =
     "\nRun it in the board's directory, which holds VELMORO.CFG, after a caller's upload.\n"
     "The adapters it runs find the board's adapters.ini through VELMORO_BOARD_DIR,\n"
@@ -28,7 +29,7 @@ void export_board_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (print_program_info(argc, argv, "velmoro", usage_text() + HELP_TAIL)) return 0;
+  if (print_program_info(argc, argv, "velmoro", HELP_HEAD + usage_text() + HELP_TAIL)) return 0;
   export_board_directory();
   console_save();
   screen_open_terminal();
