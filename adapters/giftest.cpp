@@ -36,7 +36,7 @@ int giftest_code(GifCheck check) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  start_adapter("GIFTEST");
+  start_adapter("GIFTEST", argc, argv, "giftest.exe PICTURE\n");
   std::vector<std::string> words = tail_words(argc, argv);
   if (words.size() != 1) {
     note("one picture expected: GIFTEST picture.gif");

@@ -30,7 +30,7 @@ int failed(int code, const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  start_adapter("SLMAIL");
+  start_adapter("SLMAIL", argc, argv, "slmail.exe S MAIL -tNAME -f FROM -s SUBJECT -x FILE\n");
   install_interrupt_handlers();
   MailCommand command;
   std::string problem;

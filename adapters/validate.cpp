@@ -56,7 +56,7 @@ void log_line(const std::string& list_path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  start_adapter("VALIDATE");
+  start_adapter("VALIDATE", argc, argv, "validate.exe USER NAME [/Alevel] [/Flevel]\n");
   install_interrupt_handlers();
   AccessCommand command;
   std::string problem;

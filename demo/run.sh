@@ -10,25 +10,30 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 board=${DEMO_BOARD:-$root/demo/run}
 
+# Only what the demo runs: the programs, the adapters and the demo's readers, not the tests.
+DEMO_TARGETS=(velmoro velswap adapters make_sample uplist_lister report_viewer)
+
 if [ "${SKIP_SETUP:-}" != 1 ]; then
   "$root/scripts/install-deps.sh"
-  BUILD_DIR=$build "$root/scripts/build.sh" >/dev/null
+  echo "Configuring $build ..."
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  echo "Building ${DEMO_TARGETS[*]} ..."
+  cmake --build "$build" -j "$(nproc)" --target "${DEMO_TARGETS[@]}"
 fi
 
 lay_out_board() {
   rm -rf "$board"
   cp -r "$root/demo/board" "$board"
-  mkdir -p "$board/UPLOADS" "$board/FAILED" "$board/tools" "$board/clamav" "$board/mail"
-  # The adapters read their settings beside themselves, so the board has its own copy.
-  cp "$build"/tools/*.exe "$board/tools/"
-  cat > "$board/tools/adapters.ini" <<INI
+  mkdir -p "$board/UPLOADS" "$board/FAILED" "$board/clamav" "$board/mail"
+  # The board's own adapter settings, read before the file beside the built adapters.
+  cat > "$board/adapters.ini" <<INI
 mail_dir = $board/mail
 user_list = $board/users.txt
 clamav_database = $board/clamav
 clamd_socket =
 INI
   cp "$build/velswap" "$board/velswap.exe"
-  sed -e "s|@BOARD@|$board|g" -e "s|@TOOLS@|$board/tools/|g" \
+  sed -e "s|@BOARD@|$board|g" -e "s|@TOOLS@|$build/tools/|g" \
     "$board/velmoro.cfg.in" | sed 's/$/\r/' > "$board/velmoro.cfg"
   rm "$board/velmoro.cfg.in"
   # The demo's virus signatures: EICAR's MD5 and size.

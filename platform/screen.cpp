@@ -189,6 +189,8 @@ void screen_open_terminal() {
   if (fd >= 0) start_drawing(fd, true);
 }
 
+bool screen_has_terminal() { return drawing(); }
+
 void screen_close_terminal() { stop_drawing(); }
 
 void screen_render_to_fd(int fd) {

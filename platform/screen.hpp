@@ -13,6 +13,8 @@ constexpr int PAGE_BYTES = SCREEN_ROWS * SCREEN_COLS * 2;  // 4000
 
 // Opens the controlling terminal for drawing when there is one; safe to call twice.
 void screen_open_terminal();
+// True while the screen is drawn somewhere (the terminal, or a test's descriptor).
+bool screen_has_terminal();
 // Stops drawing on the terminal (tests); the buffers keep working.
 void screen_close_terminal();
 // Writes the character with its attribute at the cursor on the active page; the cursor stays.

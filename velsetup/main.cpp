@@ -1,9 +1,23 @@
 // velsetup: creates and edits velmoro.cfg in the current directory.
 #include "platform/process.hpp"
+#include "platform/program_info.hpp"
 #include "platform/screen.hpp"
 #include "velsetup/startup.hpp"
 
-int main() {
+namespace {
+
+const char* HELP =
+    "Usage: velsetup\n"
+    "\n"
+    "The full-screen editor of VELMORO.CFG in the current directory, the board's.\n"
+    "Without the file it offers a new installation and asks for every setting once;\n"
+    "with it, it shows the settings on five pages (PgUp, PgDn; the item's key edits it;\n"
+    "Esc leads to saving or discarding). See velsetup(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (print_program_info(argc, argv, "velsetup", HELP)) return 0;
   screen_open_terminal();
   screen_watch_resize();
   process_install_terminal_guard();

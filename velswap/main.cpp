@@ -1,6 +1,22 @@
 // velswap: exchanges the video and keyboard interrupt vectors with the pair the BBS keeps;
 // the next run exchanges them back. Arguments are ignored, nothing is printed, the exit
-// code is always 0.
+// code is always 0 (a sole --help or --version is answered on standard output).
+#include "platform/program_info.hpp"
 #include "velswap/swap_image.hpp"
 
-int main() { return swap_with_image(SWAP_IMAGE_FILE); }
+namespace {
+
+const char* HELP =
+    "Usage: velswap\n"
+    "\n"
+    "Exchanges the INT 10h and INT 16h vectors with the pair in the BBS's data block, in\n"
+    "the memory image velswap.img of the current directory; the next run exchanges them\n"
+    "back. Without the image nothing changes. Prints nothing and ends with 0.\n"
+    "See velswap(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (print_program_info(argc, argv, "velswap", HELP)) return 0;
+  return swap_with_image(SWAP_IMAGE_FILE);
+}

@@ -1,5 +1,6 @@
 #include "adapters/common/adapter.hpp"
 
+#include "adapters/common/adapter_info.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
@@ -22,6 +23,7 @@ Outcome run_operation(const Adapter& adapter, const Request& request) {
 }  // namespace
 
 int run_adapter(const Adapter& adapter, int argc, char** argv) {
+  if (answer_info_request(argc, argv, adapter.name, forms_usage(adapter.name, adapter.forms))) return 0;
   set_program_name(adapter.name);
   install_interrupt_handlers();
   load_adapter_settings(adapter_settings_path());

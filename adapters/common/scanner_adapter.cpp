@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/common/adapter_info.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
@@ -69,9 +70,18 @@ const char* verdict_text(ScanVerdict verdict) {
   return "scan not completed";
 }
 
+std::string scanner_usage(const ScannerAdapter& scanner) {
+  std::string switches;
+  for (const ScannerSwitch& entry : scanner.switches) switches += std::string(" [") + entry.text + "]";
+  std::string file = adapter_file_name(scanner.name);
+  if (scanner.target_place == TARGET_FIRST) return file + " DIR\\*.*" + switches + "\n";
+  return file + switches + " DIR\\*.*\n";
+}
+
 }  // namespace
 
 int run_scanner_adapter(const ScannerAdapter& scanner, int argc, char** argv) {
+  if (answer_info_request(argc, argv, scanner.name, scanner_usage(scanner))) return 0;
   set_program_name(scanner.name);
   install_interrupt_handlers();
   load_adapter_settings(adapter_settings_path());

@@ -1,11 +1,14 @@
 #include "adapters/common/settings.hpp"
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "adapters/common/messages.hpp"
+#include "platform/board_dir.hpp"
 
 AdapterSettings adapter_settings;
 
@@ -153,7 +156,16 @@ void apply_line(const std::string& raw) {
 
 }  // namespace
 
-std::string adapter_settings_path() {
+std::string board_directory() {
+  const char* exported = std::getenv(BOARD_DIR_VARIABLE);
+  if (exported && exported[0] == '/') return exported;
+  char* cwd = getcwd(nullptr, 0);
+  std::string dir = cwd ? cwd : ".";
+  std::free(cwd);
+  return dir;
+}
+
+std::string program_settings_path() {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return SETTINGS_FILE_NAME;
@@ -162,7 +174,25 @@ std::string adapter_settings_path() {
   return self.substr(0, cut + 1) + SETTINGS_FILE_NAME;
 }
 
+std::vector<std::string> adapter_settings_places(const std::string& board_dir,
+                                                 const std::string& program_file) {
+  std::string board_file = board_dir;
+  if (board_file.empty() || board_file.back() != '/') board_file += '/';
+  return {board_file + SETTINGS_FILE_NAME, SYSTEM_SETTINGS_PATH, program_file};
+}
+
+std::string adapter_settings_path() {
+  std::vector<std::string> places = adapter_settings_places(board_directory(), program_settings_path());
+  for (const std::string& place : places) {
+    struct stat info;
+    if (stat(place.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return place;
+  }
+  return places.back();
+}
+
 void load_adapter_settings(const std::string& path) {
   std::ifstream file(path);
+  // A file that is there but cannot be read is said, since its settings are not in force.
+  if (!file && access(path.c_str(), F_OK) == 0) note("settings: cannot read " + path + " (defaults kept)");
   for (std::string line; std::getline(file, line);) apply_line(line);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The adapters' settings, read from adapters.ini beside the adapter programs. Every
-// setting has a built-in default, so a missing file or a missing line changes nothing.
+// The adapters' settings, read from the first adapters.ini found: the board's, the
+// system's, then the one beside the adapter programs. Every setting has a built-in
+// default, so a missing file or a missing line changes nothing.
 #include <string>
 #include <vector>
 
 constexpr const char* SETTINGS_FILE_NAME = "adapters.ini";
+// The system-wide settings, for every board of the machine.
+constexpr const char* SYSTEM_SETTINGS_PATH = "/etc/velmoro/adapters.ini";
 
 struct AdapterSettings {
   long long max_members = 4096;           // most entries one extraction may create
@@ -32,7 +35,16 @@ struct AdapterSettings {
 // The settings in force; load_adapter_settings fills them.
 extern AdapterSettings adapter_settings;
 
+// The board's directory: $VELMORO_BOARD_DIR when it is absolute (velmoro sets it, since
+// ZOO runs inside the work directory), else the current directory.
+std::string board_directory();
 // The settings file beside the running program (found through /proc/self/exe).
+std::string program_settings_path();
+// The places searched, in order: the board's file, the system's, the program's.
+std::vector<std::string> adapter_settings_places(const std::string& board_dir,
+                                                 const std::string& program_file);
+// The settings file in force: the first of the places that exists; the program's own
+// when none does.
 std::string adapter_settings_path();
 // Reads "key = value" lines into adapter_settings. A missing file is fine; an unknown key
 // or a bad value is reported on standard error and leaves the default in force.

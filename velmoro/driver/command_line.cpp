@@ -46,6 +46,16 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
   return true;
 }
 
+std::string usage_text() {
+  std::string text;
+  int row = USAGE_LINES[0].row;
+  for (const UsageLine& line : USAGE_LINES) {
+    for (; row < line.row; ++row) text += "\n";
+    text += std::string(static_cast<size_t>(line.column - 1), ' ') + line.text;
+  }
+  return text + "\n";
+}
+
 void show_usage_screen() {
   prepare_error_screen();
   for (const UsageLine& line : USAGE_LINES) {

@@ -12,5 +12,7 @@ struct CommandLine {
 // False when the line is wrong: not two or three arguments, a mode other than C, M or N,
 // or an upload directory longer than 72 characters.
 bool parse_command_line(int argc, char** argv, CommandLine& line);
+// The usage screen's lines as plain text, for standard output and standard error.
+std::string usage_text();
 // The usage screen, after the error-screen preparation; the cursor ends on row 13.
 void show_usage_screen();

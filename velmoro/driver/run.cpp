@@ -1,5 +1,6 @@
 #include "velmoro/driver/run.hpp"
 
+#include <cstdio>
 #include <vector>
 
 #include "common/config.hpp"
@@ -107,6 +108,8 @@ int velmoro_main(int argc, char** argv) {
   CommandLine line;
   if (!parse_command_line(argc, argv, line)) {
     show_usage_screen();
+    // Without a terminal nobody sees the screen; the board's log of standard error does.
+    if (!screen_has_terminal()) std::fputs(usage_text().c_str(), stderr);
     return 1;
   }
   take_board_lock(line.mode != 'N');

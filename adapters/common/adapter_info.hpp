@@ -1,0 +1,16 @@
+#pragma once
+// --help and --version of an adapter, answered only when the option is the whole command
+// line: every other line is the DOS program's.
+#include <span>
+#include <string>
+
+#include "adapters/common/command_line.hpp"
+
+// The program's file name, "pkunzip.exe" for PKUNZIP.
+std::string adapter_file_name(const std::string& name);
+// The usage lines of the command forms, one form a line.
+std::string forms_usage(const std::string& name, std::span<const CommandForm> forms);
+// When the sole argument is --help or --version, prints the help (the usage, what the
+// program is and where its settings come from) or the version on standard output and
+// returns true; the adapter then ends with 0.
+bool answer_info_request(int argc, char** argv, const std::string& name, const std::string& usage);

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The installed programs on a small board: `cmake --install` into a temporary DESTDIR, a
+# board whose velmoro.cfg names the installed tools directory and whose own adapters.ini
+# names its mail directory, and a run of the installed velmoro on two uploads.
+# Usage: install_board.sh BUILD_DIR
+set -u
+build=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
+for tool in zip unzip clamscan; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
+done
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dest=$scratch/dest
+failures=0
+fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+
+DESTDIR=$dest cmake --install "$build" --prefix /usr >"$scratch/install.txt" 2>&1 ||
+  { cat "$scratch/install.txt"; exit 1; }
+usr=$dest/usr
+tools=$usr/lib/velmoro/tools
+for file in bin/velmoro bin/velsetup bin/velswap lib/velmoro/tools/adapters.ini \
+    share/doc/velmoro/examples/REJECT.DAT share/doc/velmoro/examples/COMPRESS.DAT \
+    share/doc/velmoro/examples/REMOVE.DAT share/doc/velmoro/examples/COMMENT.DAT \
+    share/man/man1/velmoro.1 share/man/man1/velsetup.1 share/man/man1/velswap.1 \
+    share/man/man7/velmoro-adapters.7; do
+  [ -f "$usr/$file" ] || fail "installed: $file"
+done
+adapters=$(cd "$tools" && ls *.exe | tr '\n' ' ')
+[ "$adapters" = "$(cd "$build/tools" && ls *.exe | tr '\n' ' ')" ] || fail "every adapter installed: $adapters"
+[ -z "$(ls "$usr/bin" | grep -v -x -e velmoro -e velsetup -e velswap)" ] || fail "only the programs in bin/"
+
+# The board, laid out as README's "Setting up a board" says, with the examples' lists.
+board=$scratch/board
+mkdir -p "$board/UPLOADS" "$board/FAILED" "$board/clamav"
+cp "$usr"/share/doc/velmoro/examples/*.DAT "$root/demo/board/DEMOBBS.TXT" "$board/"
+ln -s "$usr/bin/velswap" "$board/velswap.exe"
+sed -e "s|@BOARD@|$board|g" -e "s|@TOOLS@|$tools/|g" "$root/demo/board/velmoro.cfg.in" |
+  sed 's/$/\r/' >"$board/velmoro.cfg"
+cat >"$board/adapters.ini" <<INI
+mail_dir = letters
+clamav_database = $board/clamav
+clamd_socket =
+INI
+echo "44d88612fea8a8f36de82e1278abb02f:68:Eicar-Test-Signature" >"$board/clamav/demo.hdb"
+printf 'DEMO CALLER|20|20\nSYSOP|100|100\n' >"$board/users.txt"
+(
+  cd "$scratch"
+  printf 'MZ a program' >PROGRAM.EXE
+  printf 'Visit the Other BBS!\r\n' >OTHERBBS.TXT
+  zip -q -j "$board/UPLOADS/GOOD.ZIP" PROGRAM.EXE OTHERBBS.TXT
+  printf '%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*' >EICAR.COM
+  zip -q -j "$board/UPLOADS/FREEGAME.ZIP" EICAR.COM
+)
+"$build/demo/make_sample" uplist "$board/UPLIST.BBS" "GOOD.ZIP=Good" "FREEGAME.ZIP=Free game"
+
+status=0
+(cd "$board" && "$usr/bin/velmoro" N "$board/UPLOADS" DEMO_CALLER) >"$scratch/out.txt" 2>&1 </dev/null || status=$?
+[ "$status" = 0 ] || fail "velmoro ends with 0, not $status"
+verdict() { grep -a -A1 "uploaded the file $1" "$board/velmoro.log" | tail -1 | tr -d '\r'; }
+[ "$(verdict GOOD.ZIP)" = "   Integrity-OK       Virus test-OK       Conversion-OK       Final-OK" ] ||
+  fail "GOOD.ZIP passes: $(verdict GOOD.ZIP)"
+[ "$(verdict FREEGAME.ZIP)" = "   Integrity-OK       Virus test-FAIL     Conversion-SKIPPED  Final-MOVED" ] ||
+  fail "the installed scanner finds the virus: $(verdict FREEGAME.ZIP)"
+unzip -l "$board/UPLOADS/GOOD.ZIP" 2>/dev/null | grep -q DEMOBBS.TXT || fail "the advert is added by the installed PKZIP"
+! unzip -l "$board/UPLOADS/GOOD.ZIP" 2>/dev/null | grep -q OTHERBBS || fail "the example REMOVE.DAT removes OTHERBBS.TXT"
+# The board's own adapters.ini named the mail directory (the default would be mail/).
+mails=$(find "$board/letters/SYSOP/new" -type f 2>/dev/null | wc -l)
+[ "$mails" = 2 ] || fail "the board's adapters.ini is read: $mails mails in letters/"
+[ ! -e "$board/mail" ] || fail "no mail in the default directory"
+grep -qx "DEMO CALLER|1|1" "$board/users.txt" || fail "the caller's access is lowered"
+
+if [ "$failures" != 0 ]; then
+  echo "--- velmoro's output"; cat "$scratch/out.txt"
+  echo "--- velmoro.log"; cat "$board/velmoro.log" 2>/dev/null
+  exit 1
+fi
+echo "installed board: all checks passed"

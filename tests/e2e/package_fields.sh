@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The Debian package made by CPack from the install rules: its control fields and the
+# places of its files.
+# Usage: package_fields.sh BUILD_DIR
+set -u
+build=$1
+command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed"; exit 77; }
+command -v cpack >/dev/null || { echo "cpack is not installed"; exit 77; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+(cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.txt" 2>&1) || { cat "$out/cpack.txt"; exit 1; }
+deb=$(ls "$out"/velmoro_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || { echo "FAILED: no velmoro_*.deb"; cat "$out/cpack.txt"; exit 1; }
+failures=0
+fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+field() { dpkg-deb -f "$deb" "$1"; }
+
+[ "$(field Package)" = velmoro ] || fail "Package: $(field Package)"
+[ -n "$(field Version)" ] || fail "a Version"
+depends=",$(field Depends | tr -d ' '),"
+for package in zip unzip arj lhasa nomarch arc unar libgif7 clamav clamdscan; do
+  # Each named, with or without a version.
+  grep -Eq ",$package(\(|,)" <<<"$depends" || fail "Depends names $package: $(field Depends)"
+done
+grep -q clamav-daemon <<<"$(field Recommends)" || fail "Recommends clamav-daemon: $(field Recommends)"
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for path in ./usr/bin/velmoro ./usr/bin/velsetup ./usr/bin/velswap ./usr/lib/velmoro/tools/pkunzip.exe \
+    ./usr/lib/velmoro/tools/scan.exe ./usr/lib/velmoro/tools/adapters.ini \
+    ./usr/share/doc/velmoro/examples/REJECT.DAT ./usr/share/man/man1/velmoro.1 \
+    ./usr/share/man/man7/velmoro-adapters.7; do
+  grep -qx "$path" <<<"$contents" || fail "the package holds $path"
+done
+grep -q "^./usr/bin/velmoro_tests" <<<"$contents" && fail "no test programs in the package"
+[ "$failures" = 0 ] || exit 1
+echo "package $(basename "$deb"): all checks passed"
