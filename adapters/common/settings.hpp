@@ -27,6 +27,9 @@ struct AdapterSettings {
   // The board's own places, absolute or relative to the directory velmoro runs in.
   std::string mail_dir = "mail";        // SLMAIL: one Maildir per recipient below it
   std::string user_list = "users.txt";  // VALIDATE: the board's users and their levels
+  // SLMAIL: the system's mailer, its program by absolute path then its arguments, taking
+  // the message on standard input; empty: deliver into the Maildirs below mail_dir.
+  std::vector<std::string> mail_command;
 };
 
 // The settings in force; load_adapter_settings fills them.
