@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "adapters/common/clamd_socket.hpp"
 #include "adapters/common/messages.hpp"
 
 AdapterSettings adapter_settings;
@@ -146,7 +147,13 @@ bool set_mail_command(const std::string& key, const std::string& value) {
 
 bool set_scanner_key(const std::string& key, const std::string& value) {
   if (key == "clamd_socket") {
-    if (absolute_or_empty(key, value)) adapter_settings.clamd_socket = value;
+    ClamdAddress address;
+    bool tcp = value.rfind("tcp:", 0) == 0;
+    if (tcp && !parse_clamd_address(value, address)) {
+      note("settings: clamd_socket must be tcp:HOST:PORT with a port of 1 to 65535: " + value + " (default kept)");
+    } else if (tcp || absolute_or_empty(key, value)) {
+      adapter_settings.clamd_socket = value;
+    }
     return true;
   }
   if (key != "signature_dirs") return false;
