@@ -1,5 +1,7 @@
 #include "velmoro/driver/console.hpp"
 
+#include <cstdlib>
+
 #include "common/config.hpp"
 #include "common/show_text.hpp"
 #include "platform/clock.hpp"
@@ -99,6 +101,10 @@ void underscore_to_space(const std::string& source, std::string& destination) {
 }
 
 void wait_seconds(int n) {
+  // The waits let a person read the screen; a caller that runs velmoro for its verdict
+  // alone (velcheck) sets VELMORO_NO_PAUSE and nobody waits.
+  const char* no_pause = std::getenv("VELMORO_NO_PAUSE");
+  if (no_pause != nullptr && no_pause[0] != '\0') return;
   int64_t until = clock_ms() / 1000 + n;
   while (clock_ms() / 1000 < until) {
     clock_sleep_ms(1000 - clock_ms() % 1000);
