@@ -2,13 +2,22 @@
 // own (ClamAV with an EICAR signature made here), and its reading of velmoro's log.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "common/config.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"
 #include "velcheck/log_verdict.hpp"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -160,6 +169,53 @@ TEST_F(VelcheckBoard, ABadArgumentOrABoardVelmoroRefusesIsCodeTwoAndKeepsTheFile
   EXPECT_NE(run.err.find("VELMORO.CFG"), std::string::npos) << run.err;
   EXPECT_EQ(read_file(dir_.at("UP/GOOD.ZIP")), good);
   EXPECT_EQ(list_dir(dir_.at("UP")), std::vector<std::string>{"GOOD.ZIP"});
+}
+
+TEST_F(VelcheckBoard, AStoppedCheckStopsVelmoroAndItsToolAndPutsTheUploadBack) {
+  make_board(dir_, *tools_, "A");
+  TempDir hanging;
+  fs::copy_file(HANG_TOOL_PATH, hanging.at("pkunzip.exe"));
+  std::string cfg = read_file(dir_.at("board/velmoro.cfg"));
+  // Line 4, the directory of PKZIP and PKUNZIP, names the tool that hangs.
+  size_t line4 = 0;
+  for (int line = 0; line < 3; ++line) line4 = cfg.find("\r\n", line4) + 2;
+  cfg.replace(line4, cfg.find("\r\n", line4) - line4, hanging.path() + "/");
+  write_file(dir_.at("board/velmoro.cfg"), cfg);
+  std::string good = sound_zip();
+  write_file(dir_.at("UP/GOOD.ZIP"), good);
+
+  std::string pid_file = dir_.at("hang.pid");
+  setenv("HANG_TOOL_PID_FILE", pid_file.c_str(), 1);
+  std::string board = dir_.at("board"), upload = dir_.at("UP/GOOD.ZIP");
+  std::vector<char*> argv = {const_cast<char*>(VELCHECK_PATH), upload.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, board.c_str());
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t velcheck_pid = -1;
+  ASSERT_EQ(posix_spawn(&velcheck_pid, VELCHECK_PATH, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  unsetenv("HANG_TOOL_PID_FILE");
+  for (int step = 0; step < 1000 && read_file(pid_file).empty(); ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  int tool_pid = std::atoi(read_file(pid_file).c_str());
+  ASSERT_GT(tool_pid, 0) << "the hanging tool never started";
+  kill(velcheck_pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(velcheck_pid, &status, 0), velcheck_pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(read_file(upload), good);
+  EXPECT_EQ(list_dir(dir_.at("UP")), std::vector<std::string>{"GOOD.ZIP"});
+  bool tool_gone = false;
+  for (int step = 0; step < 500 && !tool_gone; ++step) {
+    tool_gone = kill(tool_pid, 0) != 0 || read_file("/proc/" + std::to_string(tool_pid) + "/stat").find(") Z") !=
+                                              std::string::npos;
+    if (!tool_gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(tool_gone);
+  if (!tool_gone) kill(tool_pid, SIGKILL);
 }
 
 TEST(VelcheckLog, TheLastVerdictLineAndItsFailedStagesAreRead) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -104,6 +105,26 @@ std::string private_dir_for(const Upload& upload, std::string& argument) {
   return realpath(dir.c_str(), real) != nullptr ? std::string(real) : dir;
 }
 
+volatile sig_atomic_t stop_signal = 0;
+
+void on_stop(int signal_number) { stop_signal = signal_number; }
+
+// Caught without SA_RESTART, so that the wait for velmoro wakes up.
+void catch_stop_signals() {
+  struct sigaction action = {};
+  action.sa_handler = on_stop;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal_number, &action, nullptr);
+}
+
+// velmoro and its tools, in a session of their own, hear no terminal: they get the stop
+// once, as a group, and are waited for, so that the upload can then be put back.
+void pass_on_stop(pid_t pid, bool& passed_on) {
+  if (stop_signal == 0 || passed_on) return;
+  kill(-pid, SIGTERM);
+  passed_on = true;
+}
+
 // Runs velmoro in a session of its own, so that it draws on no terminal, with its plain
 // output discarded: velcheck's own output is the result alone.
 int run_velmoro(const std::string& velmoro_path, const std::string& upload_dir, const std::string& caller) {
@@ -118,7 +139,12 @@ int run_velmoro(const std::string& velmoro_path, const std::string& upload_dir, 
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  sigset_t defaults, empty;
+  sigfillset(&defaults);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &empty);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
   std::vector<char*> environment = {const_cast<char*>(NO_PAUSE)};
   for (char** at = environ; *at != nullptr; ++at) environment.push_back(*at);
@@ -128,8 +154,11 @@ int run_velmoro(const std::string& velmoro_path, const std::string& upload_dir, 
   posix_spawnattr_destroy(&attributes);
   if (started != 0) return -1;
   int status = 0;
+  bool passed_on = false;
+  pass_on_stop(pid, passed_on);
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
+    pass_on_stop(pid, passed_on);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
 }
@@ -196,7 +225,7 @@ int lock_board() {
   int fd = open(LOCK_FILE, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
+    if (errno != EINTR || stop_signal != 0) {
       close(fd);
       return -1;
     }
@@ -217,7 +246,9 @@ VelcheckResult check_locked(const Upload& upload, const std::string& caller, con
   int code = run_velmoro(velmoro_path, argument, caller);
   LogVerdict verdict = read_log_verdict(read_from(log_file_name(), log_start));
   VelcheckResult result;
-  if (code != 0) {
+  if (stop_signal != 0) {
+    result = not_checked("stopped by signal " + std::to_string(stop_signal));
+  } else if (code != 0) {
     std::string ended = code < 0 ? "could not be started" : "ended with code " + std::to_string(code);
     result = not_checked(velmoro_path + " " + ended + log_lines(verdict));
   } else {
@@ -235,6 +266,7 @@ VelcheckResult check_upload(const std::string& file, const std::string& caller, 
   Upload upload;
   std::string problem;
   if (!locate_upload(file, upload, problem)) return not_checked(problem);
+  catch_stop_signals();
   int lock = lock_board();
   if (lock < 0) return not_checked("cannot lock the board (velcheck.lck)");
   VelcheckResult result = check_locked(upload, caller, velmoro_path);
