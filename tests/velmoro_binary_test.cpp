@@ -69,8 +69,11 @@ TEST(VelmoroBinary, PlainModePrintsTheBoxInUtf8) {
   TempDir dir;
   make_board(dir);
   write_file(dir.at("UPLOADS/GAME.ZIP"), "data");
+  setenv("VELMORO_NO_PAUSE", "1", 1);  // nobody reads this screen: no closing waits
   ProgramRun run = run_program(VELMORO_PATH, {"N", "UPLOADS"}, dir.path());
+  unsetenv("VELMORO_NO_PAUSE");
   EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out.substr(run.out.size() - 12), "............") << "the dots are still written";
   std::string top = "┌";
   for (int i = 0; i < 77; ++i) top += "─";
   top += "┐\r\n";
