@@ -2,11 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -19,15 +16,12 @@
 
 #include "velcheck/log_verdict.hpp"
 #include "velcheck/private_upload.hpp"
-
-extern char** environ;
+#include "velcheck/velmoro_run.hpp"
 
 namespace {
 
 constexpr const char* LOG_FILE = "velmoro.log";
 constexpr const char* LOCK_FILE = "velcheck.lck";
-// No one watches velmoro's screen here, so its closing pauses are left out.
-constexpr const char* NO_PAUSE = "VELMORO_NO_PAUSE=1";
 // velmoro refuses an upload directory argument longer than this.
 constexpr size_t UPLOAD_DIR_MAX = 72;
 
@@ -105,64 +99,6 @@ std::string private_dir_for(const Upload& upload, std::string& argument) {
   return realpath(dir.c_str(), real) != nullptr ? std::string(real) : dir;
 }
 
-volatile sig_atomic_t stop_signal = 0;
-
-void on_stop(int signal_number) { stop_signal = signal_number; }
-
-// Caught without SA_RESTART, so that the wait for velmoro wakes up.
-void catch_stop_signals() {
-  struct sigaction action = {};
-  action.sa_handler = on_stop;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal_number, &action, nullptr);
-}
-
-// velmoro and its tools, in a session of their own, hear no terminal: they get the stop
-// once, as a group, and are waited for, so that the upload can then be put back.
-void pass_on_stop(pid_t pid, bool& passed_on) {
-  if (stop_signal == 0 || passed_on) return;
-  kill(-pid, SIGTERM);
-  passed_on = true;
-}
-
-// Runs velmoro in a session of its own, so that it draws on no terminal, with its plain
-// output discarded: velcheck's own output is the result alone.
-int run_velmoro(const std::string& velmoro_path, const std::string& upload_dir, const std::string& caller) {
-  std::vector<std::string> words = {velmoro_path, "N", upload_dir};
-  if (!caller.empty()) words.push_back(caller);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults, empty;
-  sigfillset(&defaults);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &empty);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = -1;
-  std::vector<char*> environment = {const_cast<char*>(NO_PAUSE)};
-  for (char** at = environ; *at != nullptr; ++at) environment.push_back(*at);
-  environment.push_back(nullptr);
-  int started = posix_spawn(&pid, velmoro_path.c_str(), &actions, &attributes, argv.data(), environment.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (started != 0) return -1;
-  int status = 0;
-  bool passed_on = false;
-  pass_on_stop(pid, passed_on);
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-    pass_on_stop(pid, passed_on);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
-}
-
 std::string log_lines(const LogVerdict& verdict) {
   std::string text;
   for (const std::string& line : verdict.lines) text += "\n  " + line;
@@ -225,7 +161,7 @@ int lock_board() {
   int fd = open(LOCK_FILE, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR || stop_signal != 0) {
+    if (errno != EINTR || stop_signal_caught() != 0) {
       close(fd);
       return -1;
     }
@@ -246,8 +182,8 @@ VelcheckResult check_locked(const Upload& upload, const std::string& caller, con
   int code = run_velmoro(velmoro_path, argument, caller);
   LogVerdict verdict = read_log_verdict(read_from(log_file_name(), log_start));
   VelcheckResult result;
-  if (stop_signal != 0) {
-    result = not_checked("stopped by signal " + std::to_string(stop_signal));
+  if (stop_signal_caught() != 0) {
+    result = not_checked("stopped by signal " + std::to_string(stop_signal_caught()));
   } else if (code != 0) {
     std::string ended = code < 0 ? "could not be started" : "ended with code " + std::to_string(code);
     result = not_checked(velmoro_path + " " + ended + log_lines(verdict));
