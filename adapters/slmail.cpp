@@ -1,9 +1,11 @@
 // SLMAIL: "S MAIL -tNAME -f FROM -s SUBJECT -x FILE" delivers the file's text as one mail
-// message into the recipient's Maildir below the board's mail directory; 0 delivered,
-// 1 bad command line, 2 the file could not be read, 3 not delivered.
+// message, through the system's mailer when the settings name one, else into the
+// recipient's Maildir below the board's mail directory; 0 delivered, 1 bad command line,
+// 2 the file could not be read, 3 not delivered.
 #include <ctime>
 #include <string>
 
+#include "adapters/board/mailer.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
@@ -40,8 +42,14 @@ int main(int argc, char** argv) {
   std::string host = mail_host_name();
   std::string unique = unique_delivery_name(host);
   std::string message = mail_message(command, body, unique, host, std::time(nullptr));
-  std::string box = mailbox_name(command.recipient);
-  if (!deliver_to_maildir(absolute_host_path(adapter_settings.mail_dir), box, unique, message, problem)) {
+  bool delivered = false;
+  if (!adapter_settings.mail_command.empty()) {
+    delivered = deliver_through_mailer(adapter_settings.mail_command, message, problem);
+  } else {
+    std::string box = mailbox_name(command.recipient);
+    delivered = deliver_to_maildir(absolute_host_path(adapter_settings.mail_dir), box, unique, message, problem);
+  }
+  if (!delivered) {
     return failed(SLMAIL_NOT_DELIVERED, "mail to " + command.recipient + " not delivered: " + problem);
   }
   return SLMAIL_DELIVERED;

@@ -25,3 +25,17 @@ constexpr const char* CP437_GLYPHS[256] = {
 }  // namespace
 
 std::string_view cp437_to_utf8(uint8_t ch) { return CP437_GLYPHS[ch]; }
+
+std::string cp437_text_to_utf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (char ch : text) {
+    auto byte = static_cast<uint8_t>(ch);
+    if (byte < 0x80) {
+      utf8 += ch;
+    } else {
+      utf8 += cp437_to_utf8(byte);
+    }
+  }
+  return utf8;
+}

@@ -1,6 +1,7 @@
 // SLMAIL and VALIDATE, the BBS's utilities, on a board directory of the test's own with
 // the adapters' default settings: SLMAIL delivers the report into a Maildir per recipient
-// below mail/, VALIDATE sets levels in users.txt and logs each change in validate.log.
+// below mail/ (or through the system's mailer of the settings), VALIDATE sets levels in
+// users.txt and logs each change in validate.log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,9 +92,10 @@ TEST_F(MailBoard, SlmailDeliversTheReportAsOneStandardMessage) {
       << header(mail, "Date");
   EXPECT_TRUE(std::regex_match(header(mail, "Message-ID"), std::regex("<[^<>@ ]+@[A-Za-z0-9.-]+>")))
       << header(mail, "Message-ID");
-  EXPECT_EQ(header(mail, "Content-Type"), "text/plain; charset=IBM437");
-  // The text as it stands, colour codes and the blank line included, with mail's line ends.
-  EXPECT_EQ(mail.body, "\\whUpload report for GAME.ZIP\\no\n\\rdFAILED\\no: damaged\n\nEnd.\n");
+  EXPECT_EQ(header(mail, "Content-Type"), "text/plain; charset=UTF-8");
+  // The text without its colour codes (an unknown code stays), the blank line included,
+  // with mail's line ends.
+  EXPECT_EQ(mail.body, "Upload report for GAME.ZIP\n\\rdFAILED: damaged\n\nEnd.\n");
   EXPECT_EQ(top_level(), std::vector<std::string>{"board"});
 }
 
@@ -114,7 +116,7 @@ TEST_F(MailBoard, SlmailTakesARecipientWithBlanksHoweverTheTailIsSplit) {
   for (const auto& [name, message] : delivered) {
     Mail mail = parsed(message);
     EXPECT_EQ(header(mail, "Subject"), "Upload Report") << name;
-    EXPECT_EQ(mail.body.substr(0, 3), "\\wh") << name;
+    EXPECT_EQ(mail.body.substr(0, 6), "Upload") << name;
     ids.push_back(header(mail, "Message-ID"));
   }
   EXPECT_EQ(header(parsed(delivered[0].second), "To").substr(0, 13), "\"JOHN SMITH\" ");
@@ -191,6 +193,73 @@ TEST_F(MailBoard, SlmailWritesNothingThroughALinkOrWhereTheMailDirectoryIsAFile)
   write_file(at("mail"), "a file where the mail directory belongs");
   EXPECT_EQ(slmail(words_of(VELMORO_MAIL)).code, 3);
   EXPECT_EQ(read_file(at("mail")), "a file where the mail directory belongs");
+}
+
+namespace {
+
+// A stand-in for sendmail that records its arguments and the message it is given, then
+// ends with the code given.
+std::string fake_sendmail(const TempDir& dir, int code) {
+  std::string script = dir.at("sendmail-" + std::to_string(code));
+  write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + dir.at("argv") + "\ncat > " + dir.at("stdin") +
+                         "\nexit " + std::to_string(code) + "\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script;
+}
+
+}  // namespace
+
+TEST(SlmailMailer, TheMessageGoesToTheMailerWithItsHeadersAndWithoutColourCodes) {
+  TempDir dir;
+  AdapterCopy tools("mail_command = " + fake_sendmail(dir, 0) + " -t  -oi\n");
+  write_file(dir.at("board/VELMORO.SLM"),
+             "\\yeJOHN DOE \\whuploaded the file \\yeGAME.ZIP (4 bytes)\\wh.\r\n\r\n"
+             "\\lrFAILED\\no in C:\\UPLOADS\\GAME.ZIP \\x \\\r\n\\gr\\bl\\iv\\lg\xC4\xC4 M\x81LLER\r\n\x1A");
+  ProgramRun run = run_program(tools.path("slmail.exe"), words_of(VELMORO_MAIL), dir.at("board"));
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(read_file(dir.at("argv")), "-t\n-oi\n") << "the words of the setting, no shell";
+  Mail mail = parsed(read_file(dir.at("stdin")));
+  EXPECT_TRUE(std::regex_match(header(mail, "To"), std::regex("\"JOHN SMITH\" <JOHN_SMITH@[A-Za-z0-9.-]+>")))
+      << header(mail, "To");
+  EXPECT_EQ(header(mail, "From").substr(0, 15), "\"Velmoro 1.5d\" ");
+  EXPECT_EQ(header(mail, "Subject"), "Upload Report");
+  EXPECT_NE(header(mail, "Date"), "<missing>");
+  EXPECT_NE(header(mail, "Message-ID"), "<missing>");
+  EXPECT_EQ(header(mail, "MIME-Version"), "1.0");
+  EXPECT_EQ(header(mail, "Content-Type"), "text/plain; charset=UTF-8");
+  EXPECT_EQ(header(mail, "Content-Transfer-Encoding"), "8bit");
+  EXPECT_EQ(mail.body,
+            "JOHN DOE uploaded the file GAME.ZIP (4 bytes).\n\n"
+            "FAILED in C:\\UPLOADS\\GAME.ZIP \\x \\\n── MüLLER\n");
+  for (const char* code : {"\\ye", "\\wh", "\\lr", "\\no", "\\gr", "\\bl", "\\iv", "\\lg"}) {
+    EXPECT_EQ(mail.body.find(code), std::string::npos) << code;
+  }
+  EXPECT_FALSE(host_exists(dir.at("board/mail"))) << "no Maildir beside the mailer";
+}
+
+TEST(SlmailMailer, AMailerThatFailsOrIsMissingMeansNotDelivered) {
+  TempDir dir;
+  write_file(dir.at("board/VELMORO.SLM"), REPORT);
+  struct Case {
+    const char* what;
+    std::string command;
+  } cases[] = {
+      {"a mailer ending with 75", fake_sendmail(dir, 75) + " -t"},
+      {"a missing mailer", dir.at("no-such-sendmail") + " -t"},
+  };
+  for (const Case& c : cases) {
+    AdapterCopy tools("mail_command = " + c.command + "\n");
+    ProgramRun run = run_program(tools.path("slmail.exe"), words_of(VELMORO_MAIL), dir.at("board"));
+    EXPECT_EQ(run.code, 3) << c.what;
+    EXPECT_NE(run.err.find("SLMAIL: mail to JOHN SMITH not delivered"), std::string::npos) << c.what << run.err;
+    EXPECT_FALSE(host_exists(dir.at("board/mail"))) << c.what;
+  }
+  // A mailer not named by absolute path is refused, and the Maildir stays in force.
+  AdapterCopy tools("mail_command = sendmail -t\n");
+  ProgramRun run = run_program(tools.path("slmail.exe"), words_of(VELMORO_MAIL), dir.at("board"));
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("mail_command must start with an absolute path"), std::string::npos) << run.err;
+  EXPECT_EQ(files_in(dir.at("board/mail/JOHN_SMITH/new")).size(), 1u);
 }
 
 namespace {

@@ -65,17 +65,20 @@ ProgramRun run_without_read_override(const std::string& program, const std::vect
   return run_program(SETPRIV_PATH, wrapped);
 }
 
-enum Route { THROUGH_CLAMSCAN, THROUGH_CLAMD };
+enum Route { THROUGH_CLAMSCAN, THROUGH_CLAMD, THROUGH_CLAMD_TCP };
 
 std::string route_name(const ::testing::TestParamInfo<Route>& info) {
-  return info.param == THROUGH_CLAMD ? "ThroughClamd" : "ThroughClamscan";
+  const char* names[] = {"ThroughClamscan", "ThroughClamd", "ThroughClamdOverTcp"};
+  return names[info.param];
 }
+
+bool through_clamd(Route route) { return route != THROUGH_CLAMSCAN; }
 
 class ScannerAdapterTest : public ::testing::TestWithParam<Route> {
  protected:
   void SetUp() override {
     SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
-    if (GetParam() == THROUGH_CLAMD) {
+    if (through_clamd(GetParam())) {
       SKIP_UNLESS_INSTALLED(CLAMD_PATH);
       SKIP_UNLESS_INSTALLED(CLAMDSCAN_PATH);
       ASSERT_TRUE(start_shared_clamd()) << clamd_->log();
@@ -90,13 +93,14 @@ class ScannerAdapterTest : public ::testing::TestWithParam<Route> {
     clamd_dir_.reset();
   }
 
-  // One clamd serves all the tests of the clamd route.
+  // One clamd serves all the tests of the clamd routes, on its local socket and on
+  // 127.0.0.1, as a clamd that several boards share.
   static bool start_shared_clamd() {
     if (clamd_) return true;
     clamd_dir_ = std::make_unique<TempDir>();
     write_eicar_database(clamd_dir_->at("DB"));
     clamd_ = std::make_unique<ClamdProcess>();
-    return clamd_->start(clamd_dir_->path(), clamd_dir_->at("DB"), CLAMD_START_SECONDS);
+    return clamd_->start(clamd_dir_->path(), clamd_dir_->at("DB"), CLAMD_START_SECONDS, true);
   }
 
   std::string work() const { return dir_.at("WORK"); }
@@ -105,8 +109,9 @@ class ScannerAdapterTest : public ::testing::TestWithParam<Route> {
   // clamd route has no clamscan, so that only clamd can answer. Lines added later win.
   std::string settings(const std::string& extra = "") const {
     std::string text = "clamav_database = " + dir_.at("EMPTY") + "\n";
-    if (GetParam() == THROUGH_CLAMD) {
-      text += "clamd_socket = " + clamd_->socket_path() + "\nclamscan = " + MISSING_TOOL + "\n";
+    if (through_clamd(GetParam())) {
+      std::string address = GetParam() == THROUGH_CLAMD_TCP ? clamd_->tcp_address() : clamd_->socket_path();
+      text += "clamd_socket = " + address + "\nclamscan = " + MISSING_TOOL + "\n";
     } else {
       text += "clamd_socket =\nsignature_dirs = " + dir_.at("DB") + "\n";
     }
@@ -185,6 +190,8 @@ TEST_P(ScannerAdapterTest, NoSignaturesAreAnErrorNeverClean) {
        "clamd_socket = " + dir_.at("dead.sock") + "\nclamscan = " + CLAMSCAN_PATH + "\n"},
       {THROUGH_CLAMD, "no clamd socket and no signatures for clamscan",
        "clamd_socket = " + dir_.at("none.sock") + "\nclamscan = " + CLAMSCAN_PATH + "\n"},
+      {THROUGH_CLAMD_TCP, "no clamd on the port and no signatures for clamscan",
+       std::string("clamd_socket = tcp:127.0.0.1:1\nclamscan = ") + CLAMSCAN_PATH + "\n"},
   };
   for (const Case& c : cases) {
     if (c.route == GetParam()) expect_failure_of_all(c.settings, c.what);
@@ -208,14 +215,15 @@ TEST_P(ScannerAdapterTest, AnUnreadableFileIsAnErrorNeverClean) {
 
 TEST_P(ScannerAdapterTest, AMissingOrHungScannerIsAnErrorNeverClean) {
   lay_out_work({{"README.TXT", "hello\r\n"}});
-  const std::string key = GetParam() == THROUGH_CLAMD ? "clamdscan = " : "clamscan = ";
+  const std::string key = through_clamd(GetParam()) ? "clamdscan = " : "clamscan = ";
   const std::string hang = "time_limit = 1\n" + key + HANG_TOOL_PATH + "\n";
   const std::string missing = key + MISSING_TOOL + "\n";
   expect_failure_of_all(missing, "the scanner is missing");
   expect_failure_of_all(hang, "the scanner hangs");
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, ScannerAdapterTest, ::testing::Values(THROUGH_CLAMSCAN, THROUGH_CLAMD), route_name);
+INSTANTIATE_TEST_SUITE_P(Routes, ScannerAdapterTest, ::testing::Values(THROUGH_CLAMSCAN, THROUGH_CLAMD, THROUGH_CLAMD_TCP),
+                         route_name);
 
 TEST(ScannerCommandLines, TheCommandLinesVelmoroGivesAreTakenAndNoOthers) {
   SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
@@ -289,6 +297,25 @@ TEST(ScannerSettings, TheScannerKeysTakeAbsolutePathsAndEmptyValues) {
   load_adapter_settings(dir.at("adapters.ini"));
   EXPECT_EQ(adapter_settings.clamd_socket, "");
   EXPECT_EQ(adapter_settings.signature_dirs, std::vector<std::string>{});
+
+  // A clamd over TCP: taken as written when HOST:PORT is sound, else the value before stays.
+  const char* tcp_settings[][2] = {
+      {"tcp:127.0.0.1:3310", "tcp:127.0.0.1:3310"},
+      {"tcp:clamd.example:65535", "tcp:clamd.example:65535"},
+      {"tcp:[::1]:3310", "tcp:[::1]:3310"},
+      {"tcp:127.0.0.1:0", "tcp:[::1]:3310"},
+      {"tcp:127.0.0.1:65536", "tcp:[::1]:3310"},
+      {"tcp:127.0.0.1", "tcp:[::1]:3310"},
+      {"tcp::3310", "tcp:[::1]:3310"},
+      {"tcp:::1:3310", "tcp:[::1]:3310"},
+      {"tcp:host name:3310", "tcp:[::1]:3310"},
+      {"tcp:127.0.0.1:33a", "tcp:[::1]:3310"},
+  };
+  for (const auto& [value, kept] : tcp_settings) {
+    write_file(dir.at("adapters.ini"), std::string("clamd_socket = ") + value + "\n");
+    load_adapter_settings(dir.at("adapters.ini"));
+    EXPECT_EQ(adapter_settings.clamd_socket, kept) << value;
+  }
   adapter_settings = saved;
 }
 

@@ -1,8 +1,11 @@
 #include "tests/clamav_support.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +28,26 @@ bool has_ended(int pid) {
   return waitpid(pid, &status, WNOHANG) == pid;
 }
 
-std::string clamd_config(const std::string& dir, const std::string& database_dir) {
-  return "LocalSocket " + dir + "/clamd.sock\n"
+// A port of the loopback address that nothing listens on now; clamd takes it next.
+int free_loopback_port() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  close(fd);
+  return port;
+}
+
+std::string clamd_config(const std::string& dir, const std::string& database_dir, int tcp_port) {
+  std::string tcp = tcp_port > 0 ? "TCPSocket " + std::to_string(tcp_port) + "\nTCPAddr 127.0.0.1\n" : "";
+  return tcp + "LocalSocket " + dir + "/clamd.sock\n"
          "DatabaseDirectory " + database_dir + "\n"
          "TemporaryDirectory " + dir + "\n"
          "LogFile " + dir + "/clamd.log\n"
@@ -59,11 +80,14 @@ void write_eicar_database(const std::string& dir) {
   write_file(dir + "/eicar.hdb", "44d88612fea8a8f36de82e1278abb02f:68:Eicar-Test\n");
 }
 
-bool ClamdProcess::start(const std::string& dir, const std::string& database_dir, int timeout_seconds) {
+bool ClamdProcess::start(const std::string& dir, const std::string& database_dir, int timeout_seconds, bool tcp) {
   stop();
   dir_ = dir;
   socket_path_ = dir + "/clamd.sock";
-  write_file(dir + "/clamd.conf", clamd_config(dir, database_dir));
+  int port = tcp ? free_loopback_port() : -1;
+  if (tcp && port < 0) return false;
+  tcp_address_ = tcp ? "tcp:127.0.0.1:" + std::to_string(port) : "";
+  write_file(dir + "/clamd.conf", clamd_config(dir, database_dir, port));
   pid_ = spawn_clamd(dir + "/clamd.conf", dir + "/clamd.out");
   if (pid_ < 0) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
@@ -72,7 +96,7 @@ bool ClamdProcess::start(const std::string& dir, const std::string& database_dir
       pid_ = -1;
       return false;
     }
-    if (clamd_answers(socket_path_)) return true;
+    if (clamd_answers(socket_path_) && (!tcp || clamd_answers(tcp_address_))) return true;
     std::this_thread::sleep_for(POLL_STEP);
   }
   stop();

@@ -23,11 +23,14 @@ class ClamdProcess {
   ClamdProcess(const ClamdProcess&) = delete;
   ClamdProcess& operator=(const ClamdProcess&) = delete;
   // Starts clamd with its configuration, socket and log in dir, reading the signatures of
-  // database_dir; true once it answers, false when it ended or did not answer in time.
-  bool start(const std::string& dir, const std::string& database_dir, int timeout_seconds);
+  // database_dir, and with tcp also listening on a free port of 127.0.0.1; true once it
+  // answers, false when it ended or did not answer in time.
+  bool start(const std::string& dir, const std::string& database_dir, int timeout_seconds, bool tcp = false);
   // Stops it and waits for it to end.
   void stop();
   const std::string& socket_path() const { return socket_path_; }
+  // "tcp:127.0.0.1:PORT" when started with tcp, else "".
+  const std::string& tcp_address() const { return tcp_address_; }
   // What clamd wrote, for a message when it would not start.
   std::string log() const;
 
@@ -35,4 +38,5 @@ class ClamdProcess {
   int pid_ = -1;
   std::string dir_;
   std::string socket_path_;
+  std::string tcp_address_;
 };

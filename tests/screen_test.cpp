@@ -239,6 +239,12 @@ TEST(Cp437Test, EveryGlyphIsOneDistinctCharacterButTheTwoBlanks) {
   EXPECT_EQ(255u, seen.size());  // 0 and 32 both draw as a blank
 }
 
+TEST(Cp437Test, TextKeepsAsciiAndControlsAndTurnsHighBytesToGlyphs) {
+  EXPECT_EQ(cp437_text_to_utf8("\xDA\xC4\xBF\r\n\xB3 A\x01\t\xDB\xFF"), "┌─┐\r\n│ A\x01\t█\xC2\xA0");
+  EXPECT_EQ(cp437_text_to_utf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(cp437_text_to_utf8(""), "");
+}
+
 TEST_F(ScreenTest, CellIsDrawnWithPositionColourAndGlyph) {
   TermCapture capture;
   write_at(24, 9, 'A', 0x1F);

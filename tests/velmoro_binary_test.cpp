@@ -232,3 +232,23 @@ TEST(VelmoroBinary, AKilledRunFreesTheBoardAtOnce) {
   // The orphaned tool finishes before its board is removed.
   EXPECT_TRUE(appears(dir.at("count.pkunzip.exe")));
 }
+
+TEST(VelmoroBinary, PlainModePrintsTheBoxInUtf8) {
+  TempDir dir;
+  make_board(dir);
+  write_file(dir.at("UPLOADS/GAME.ZIP"), "data");
+  ProgramRun run = run_program(VELMORO_PATH, {"N", "UPLOADS"}, dir.path());
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out.substr(run.out.size() - 12), "............") << "the dots are still written";
+  std::string top = "┌";
+  for (int i = 0; i < 77; ++i) top += "─";
+  top += "┐\r\n";
+  EXPECT_EQ(run.out.find(top), 0u) << run.out;
+  EXPECT_NE(run.out.find("\r\n│ Velmoro 1.5d"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Searchlight BBS's!         │\r\n└─"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("─┘\r\nFilename     Integrity"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\r\n\r\nPLEASE WAIT ... This may take a while.\r\n"), std::string::npos);
+  for (char ch : run.out) {
+    ASSERT_FALSE(ch == '\xDA' || ch == '\xC4' || ch == '\xB3') << "a raw CP437 box byte";
+  }
+}

@@ -204,18 +204,26 @@ ScanVerdict scan_with_clamscan(const std::vector<std::string>& files, const std:
   return verdict;
 }
 
-// clamdscan finds clamd through a configuration file; ours names only the socket. The
-// files are opened by clamdscan and passed to clamd, so that clamd, usually another user,
-// reads nothing with its own rights.
+// clamdscan finds clamd through a configuration file; ours names only its address. The
+// files are opened by clamdscan: on a local socket it passes clamd the open file, so that
+// clamd, usually another user, reads nothing with its own rights; over TCP it streams
+// the contents (INSTREAM), since a clamd on another machine cannot open our files.
+std::string clamdscan_config(const ClamdAddress& address) {
+  if (!address.tcp) return "LocalSocket " + address.socket_path + "\n";
+  return "TCPSocket " + address.port + "\nTCPAddr " + address.host + "\n";
+}
+
 ScanVerdict scan_through_clamd(const std::vector<std::string>& files, const std::string& scratch,
                                const std::string& dir) {
+  ClamdAddress address;
+  if (!parse_clamd_address(adapter_settings.clamd_socket, address)) return SCAN_FAILED;
   std::string config = scratch + "/clamdscan.conf";
-  std::ofstream(config) << "LocalSocket " << adapter_settings.clamd_socket << "\n";
+  std::ofstream(config) << clamdscan_config(address);
   ScanVerdict verdict = SCAN_CLEAN;
   for (const std::vector<std::string>& batch : batches_of(files)) {
     if (batch.empty()) continue;
-    std::vector<std::string> args = {"--config-file=" + config, "--stdout", "--fdpass", "--infected",
-                                     "--no-summary"};
+    std::vector<std::string> args = {"--config-file=" + config, "--stdout", address.tcp ? "--stream" : "--fdpass",
+                                     "--infected", "--no-summary"};
     args.insert(args.end(), batch.begin(), batch.end());
     std::string output;
     verdict = std::max(verdict, run_scanner(adapter_settings.clamdscan, args, scratch, dir, output));

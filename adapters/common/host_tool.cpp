@@ -52,7 +52,8 @@ void prepare_attributes(posix_spawnattr_t& attributes) {
 
 void prepare_actions(posix_spawn_file_actions_t& actions, const ToolCall& call) {
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const char* input = call.input_file.empty() ? "/dev/null" : call.input_file.c_str();
+  posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
   if (!call.output_file.empty()) {
     posix_spawn_file_actions_addopen(&actions, 1, call.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }

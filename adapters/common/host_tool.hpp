@@ -1,6 +1,6 @@
 #pragma once
 // Running a Debian tool: by absolute path with posix_spawn, never through a shell, with
-// standard input from /dev/null, a time limit, and an optional watch that stops it.
+// standard input from /dev/null (or a file), a time limit, and an optional watch that stops it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@ struct ToolCall {
   std::string dir;                 // the tool's working directory; "" keeps ours
   long long file_size_limit = 0;   // largest file the tool may write; 0 for no limit
   std::string output_file;         // the tool's standard output goes there; "" keeps ours
+  std::string input_file;          // the tool's standard input; "" is /dev/null
 };
 
 // A call of the program with the arguments, in the directory ("" keeps ours).

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adapters/board/colour_codes.hpp"
 #include "adapters/common/maildir.hpp"
+#include "platform/cp437.hpp"
 
 namespace {
 
@@ -78,9 +80,11 @@ std::string mail_message(const MailCommand& command, const std::string& body, co
   text += "Date: " + mail_date(when) + "\n";
   text += "Message-ID: <" + unique + "@" + host + ">\n";
   text += "MIME-Version: 1.0\n";
-  text += "Content-Type: text/plain; charset=IBM437\n";
-  text += std::string("Content-Transfer-Encoding: ") + (has_high_bytes(body) ? "8bit" : "7bit") + "\n\n";
-  text += body;
-  if (!body.empty() && body.back() != '\n') text += '\n';
+  // A mail reader knows neither the BBS's colour codes nor, often, its code page.
+  std::string plain = cp437_text_to_utf8(without_colour_codes(body));
+  text += "Content-Type: text/plain; charset=UTF-8\n";
+  text += std::string("Content-Transfer-Encoding: ") + (has_high_bytes(plain) ? "8bit" : "7bit") + "\n\n";
+  text += plain;
+  if (!plain.empty() && plain.back() != '\n') text += '\n';
   return text;
 }

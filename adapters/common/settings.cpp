@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "adapters/common/clamd_socket.hpp"
 #include "adapters/common/messages.hpp"
 #include "platform/board_dir.hpp"
 
@@ -124,9 +125,38 @@ std::vector<std::string> colon_separated(const std::string& value) {
   return parts;
 }
 
+std::vector<std::string> blank_separated(const std::string& value) {
+  std::vector<std::string> words;
+  size_t start = value.find_first_not_of(" \t");
+  while (start != std::string::npos) {
+    size_t end = value.find_first_of(" \t", start);
+    words.push_back(value.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    start = end == std::string::npos ? end : value.find_first_not_of(" \t", end);
+  }
+  return words;
+}
+
+// The mailer is started by absolute path with these words, never through a shell.
+bool set_mail_command(const std::string& key, const std::string& value) {
+  if (key != "mail_command") return false;
+  std::vector<std::string> words = blank_separated(value);
+  if (!words.empty() && words[0][0] != '/') {
+    note("settings: mail_command must start with an absolute path: " + value + " (default kept)");
+  } else {
+    adapter_settings.mail_command = words;
+  }
+  return true;
+}
+
 bool set_scanner_key(const std::string& key, const std::string& value) {
   if (key == "clamd_socket") {
-    if (absolute_or_empty(key, value)) adapter_settings.clamd_socket = value;
+    ClamdAddress address;
+    bool tcp = value.rfind("tcp:", 0) == 0;
+    if (tcp && !parse_clamd_address(value, address)) {
+      note("settings: clamd_socket must be tcp:HOST:PORT with a port of 1 to 65535: " + value + " (default kept)");
+    } else if (tcp || absolute_or_empty(key, value)) {
+      adapter_settings.clamd_socket = value;
+    }
     return true;
   }
   if (key != "signature_dirs") return false;
@@ -149,7 +179,7 @@ void apply_line(const std::string& raw) {
   std::string key = trimmed(line.substr(0, equals));
   std::string value = trimmed(line.substr(equals + 1));
   if (!set_number(key, value) && !set_path(key, value) && !set_place(key, value) &&
-      !set_scanner_key(key, value)) {
+      !set_scanner_key(key, value) && !set_mail_command(key, value)) {
     note("settings: unknown key ignored: " + key);
   }
 }

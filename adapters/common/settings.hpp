@@ -23,13 +23,16 @@ struct AdapterSettings {
   std::string lsar = "/usr/bin/lsar";
   std::string clamscan = "/usr/bin/clamscan";    // the virus scanner that loads its own signatures
   std::string clamdscan = "/usr/bin/clamdscan";  // the client of a running clamd
-  std::string clamd_socket = "/var/run/clamav/clamd.ctl";  // clamd's local socket; "" never asks clamd
+  std::string clamd_socket = "/var/run/clamav/clamd.ctl";  // clamd's local socket or tcp:HOST:PORT; "" never asks clamd
   std::string clamav_database = "/var/lib/clamav";         // the system's signature directory
   std::vector<std::string> signature_dirs;                 // more signature directories for clamscan
   long long gif_max_pixels = 256LL << 20;  // most pixels GIFTEST decodes in one picture
   // The board's own places, absolute or relative to the directory velmoro runs in.
   std::string mail_dir = "mail";        // SLMAIL: one Maildir per recipient below it
   std::string user_list = "users.txt";  // VALIDATE: the board's users and their levels
+  // SLMAIL: the system's mailer, its program by absolute path then its arguments, taking
+  // the message on standard input; empty: deliver into the Maildirs below mail_dir.
+  std::vector<std::string> mail_command;
 };
 
 // The settings in force; load_adapter_settings fills them.

@@ -56,7 +56,8 @@ check "the caller's access is lowered" grep -qx "DEMO CALLER|1|1" "$b/users.txt"
 mails=$(find "$b/mail/SYSOP/new" -type f | wc -l)
 check "one mail a upload" same "$mails" 11
 check "a mail reports the virus" grep -rq 'A virus was detected' "$b/mail/SYSOP/new"
-check "the report keeps the colour codes" grep -rq '\\lr\*\*\*A virus was detected!!!\*\*\*\\no' "$b/mail/SYSOP/new"
+check "the mail shows the report without colour codes" grep -rqx '\*\*\*A virus was detected!!!\*\*\*' "$b/mail/SYSOP/new"
+check "no colour code is left in a mail" bash -c "! grep -rqE '\\\\(ye|wh|lg|lr|gr|bl|iv|no)' '$b/mail/SYSOP/new'"
 
 if [ "$failures" -ne 0 ]; then
   echo "--- demo output"

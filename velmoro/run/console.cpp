@@ -4,6 +4,7 @@
 #include "common/show_text.hpp"
 #include "platform/clock.hpp"
 #include "platform/ascii_case.hpp"
+#include "platform/cp437.hpp"
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "velmoro/run/run_state.hpp"
@@ -57,7 +58,8 @@ void print_plain() {
                                  std::string(), std::string("PLEASE WAIT ... This may take a while.")}) {
     text += row + "\r\n";
   }
-  console_write(text);
+  // A terminal or a log of today reads UTF-8, as the screen renderer writes it.
+  console_write(cp437_text_to_utf8(text));
 }
 
 }  // namespace
