@@ -85,7 +85,7 @@ Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   return tool_outcome(run_host_tool(format.test_call(archive)), format.codes);
 }
 
-Outcome extract_archive(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target) {
+Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target) {
   std::string archive = absolute_host_path(dos_archive);
   std::string target = absolute_host_path(dos_target);
   MemberList members;

@@ -91,8 +91,10 @@ Outcome pack_with(const PackFormat& format, const std::string& dos_archive, cons
   }
   if (!format.names_fit(files)) return OUTCOME_CANNOT_OPEN;
   Outcome outcome = tool_outcome(run_host_tool(format.make_call(archive, files)), format.codes);
+  // A packer that says it succeeded may still have written nothing (zip adds ".zip" to a
+  // name without an extension, a stand-in packer does nothing): say what happened.
   if (outcome == OUTCOME_OK && !is_host_file(archive)) {
-    note("the packer made no archive " + archive);
+    note("tool reported success but wrote no archive: " + archive);
     return OUTCOME_CANNOT_CREATE;
   }
   return outcome;

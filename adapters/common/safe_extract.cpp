@@ -105,7 +105,7 @@ Outcome run_unpacking(const PrivateTree& tree, const UnpackCall& make_call, std:
     TreeUsage usage = tree_usage(tree.root);
     return over_limits(usage.entries - OWN_DIRECTORIES, usage.bytes);
   });
-  if (run.end == RUN_OVER_LIMIT) note("the archive unpacks to more than the limits allow");
+  if (run.end == TOOL_OVER_LIMIT) note("the archive unpacks to more than the limits allow");
   return tool_outcome(run, codes);
 }
 
