@@ -84,6 +84,7 @@ std::vector<std::string> files_to_pack(const std::string& dos_files, const std::
 
 Outcome pack_with(const PackFormat& format, const std::string& dos_archive, const std::string& dos_files) {
   std::string archive = absolute_host_path(dos_archive);
+  if (archive.empty()) return OUTCOME_CANNOT_CREATE;  // a relative name in a removed directory
   std::vector<std::string> files = files_to_pack(dos_files, archive);
   if (files.empty()) {
     note("no files to pack: " + dos_files);
