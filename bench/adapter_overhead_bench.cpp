@@ -1,7 +1,8 @@
 // What one adapter call adds to the run of the Debian tool it wraps: `pkunzip.exe -t` on a
 // tiny ZIP against `unzip -tqq` on it, and `pkunzip.exe -o` (safe unpacking through the
 // private tree) against `unzip -j -o -qq -d`, started the same way, alternately, in the same
-// run. The goal: at most 2 ms added per call.
+// run. The goal: at most 2 ms added per call. A ZIP of 4,000 members shows what the size
+// watch and the walk of the private tree cost on a large archive.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int ROUNDS = 300;
+constexpr int LARGE_ROUNDS = 7;
+constexpr int LARGE_MEMBERS = 4000;
 constexpr double TARGET_ADDED_MS = 2.0;
 const std::string UNZIP = "/usr/bin/unzip";
 
@@ -25,7 +28,9 @@ struct Pair {
   const char* name;
   std::vector<std::string> adapter;  // argv, the program first
   std::vector<std::string> direct;
-  std::string clean_dir;  // emptied after each run (the unpacked member)
+  std::string clean_dir;  // emptied after each run (the unpacked members)
+  int rounds = ROUNDS;
+  bool has_goal = true;   // the 2 ms goal is for small archives
 };
 
 double run_ms(const std::vector<std::string>& argv) {
@@ -63,7 +68,7 @@ double percentile(std::vector<double> values, double share) {
 // Returns the median milliseconds added per call.
 double measure(const Pair& pair) {
   std::vector<double> adapter_ms, direct_ms, added_ms;
-  for (int round = 0; round < ROUNDS; ++round) {
+  for (int round = 0; round < pair.rounds; ++round) {
     double adapter = run_ms(pair.adapter);
     empty_dir(pair.clean_dir);
     double direct = run_ms(pair.direct);
@@ -73,11 +78,13 @@ double measure(const Pair& pair) {
     added_ms.push_back(adapter - direct);
   }
   double added = median(added_ms);
-  std::printf("%s, %d rounds\n", pair.name, ROUNDS);
+  std::printf("%s, %d rounds\n", pair.name, pair.rounds);
   std::printf("  adapter %.2f ms, unzip alone %.2f ms (medians); ratio %.2f\n", median(adapter_ms),
               median(direct_ms), median(adapter_ms) / median(direct_ms));
-  std::printf("  added per call: median %.2f ms, 10th to 90th percentile %.2f to %.2f ms (goal at most %.1f)\n",
-              added, percentile(added_ms, 0.1), percentile(added_ms, 0.9), TARGET_ADDED_MS);
+  std::printf("  added per call: median %.2f ms, 10th to 90th percentile %.2f to %.2f ms", added,
+              percentile(added_ms, 0.1), percentile(added_ms, 0.9));
+  if (pair.has_goal) std::printf(" (goal at most %.1f)", TARGET_ADDED_MS);
+  std::printf("\n");
   return added;
 }
 
@@ -91,6 +98,9 @@ int main(int argc, char** argv) {
   }
   TempDir dir;
   write_file(dir.at("TINY.ZIP"), zip_bytes({{"README.TXT", "A tiny member.\r\n"}}));
+  std::vector<TestMember> many;
+  for (int i = 0; i < LARGE_MEMBERS; ++i) many.push_back({"F" + std::to_string(i) + ".TXT", "member " + std::to_string(i)});
+  write_file(dir.at("LARGE.ZIP"), zip_bytes(many));
   fs::create_directories(dir.at("WORK"));
   std::string pkunzip = std::string(argc > 1 ? argv[1] : ADAPTERS_DIR) + "/pkunzip.exe";
   const Pair pairs[] = {
@@ -98,8 +108,14 @@ int main(int argc, char** argv) {
        {UNZIP, "-tqq", dir.at("TINY.ZIP")}, ""},
       {"unpack: pkunzip.exe -o against unzip -j -o -qq -d", {pkunzip, "-o", dir.at("TINY.ZIP"), dir.at("WORK")},
        {UNZIP, "-j", "-o", "-qq", dir.at("TINY.ZIP"), "-d", dir.at("WORK")}, dir.at("WORK")},
+      {"unpack of 4,000 members: pkunzip.exe -o against unzip -j -o -qq -d",
+       {pkunzip, "-o", dir.at("LARGE.ZIP"), dir.at("WORK")},
+       {UNZIP, "-j", "-o", "-qq", dir.at("LARGE.ZIP"), "-d", dir.at("WORK")}, dir.at("WORK"), LARGE_ROUNDS, false},
   };
   bool within = true;
-  for (const Pair& pair : pairs) within = measure(pair) <= TARGET_ADDED_MS && within;
+  for (const Pair& pair : pairs) {
+    double added = measure(pair);
+    if (pair.has_goal) within = added <= TARGET_ADDED_MS && within;
+  }
   return within ? 0 : 1;
 }
