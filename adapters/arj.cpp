@@ -22,7 +22,7 @@ const OutcomeCode ARJ_CODES[] = {
 
 Outcome test(const Request& request) { return test_archive(ARJ_FORMAT, request.archive); }
 
-Outcome extract(const Request& request) { return extract_archive(ARJ_FORMAT, request.archive, request.target); }
+Outcome extract(const Request& request) { return extract_members_safely(ARJ_FORMAT, request.archive, request.target); }
 
 Outcome pack(const Request& request) { return pack_arj(request.archive, request.files); }
 

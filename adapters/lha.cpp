@@ -20,7 +20,7 @@ const OutcomeCode LHA_CODES[] = {
 
 Outcome test(const Request& request) { return test_archive(LZH_FORMAT, request.archive); }
 
-Outcome extract(const Request& request) { return extract_archive(LZH_FORMAT, request.archive, request.target); }
+Outcome extract(const Request& request) { return extract_members_safely(LZH_FORMAT, request.archive, request.target); }
 
 Outcome pack(const Request&) {
   note("LZH archives cannot be made on this system: Debian has no LZH packer");

@@ -20,7 +20,7 @@ const OutcomeCode PAK_CODES[] = {
 
 Outcome test(const Request& request) { return test_archive(ARC_FORMAT, request.archive); }
 
-Outcome extract(const Request& request) { return extract_archive(ARC_FORMAT, request.archive, request.target); }
+Outcome extract(const Request& request) { return extract_members_safely(ARC_FORMAT, request.archive, request.target); }
 
 Outcome pack(const Request& request) { return pack_arc(request.archive, request.files); }
 

@@ -14,7 +14,7 @@ const OutcomeCode PKUNPAK_CODES[] = {{OUTCOME_OK, 0}, {OUTCOME_FAILED, 1}};
 
 Outcome test(const Request& request) { return test_archive(ARC_FORMAT, request.archive); }
 
-Outcome extract(const Request& request) { return extract_archive(ARC_FORMAT, request.archive, request.target); }
+Outcome extract(const Request& request) { return extract_members_safely(ARC_FORMAT, request.archive, request.target); }
 
 const OperationRow PKUNPAK_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}};
 

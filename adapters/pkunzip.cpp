@@ -18,7 +18,7 @@ const OutcomeCode PKUNZIP_CODES[] = {
 
 Outcome test(const Request& request) { return test_archive(ZIP_FORMAT, request.archive); }
 
-Outcome extract(const Request& request) { return extract_archive(ZIP_FORMAT, request.archive, request.target); }
+Outcome extract(const Request& request) { return extract_members_safely(ZIP_FORMAT, request.archive, request.target); }
 
 const OperationRow PKUNZIP_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}};
 

@@ -19,7 +19,7 @@ const OutcomeCode ZOO_CODES[] = {{OUTCOME_OK, 0}, {OUTCOME_FAILED, 1}};
 
 Outcome test(const Request& request) { return test_archive(ZOO_FORMAT, request.archive); }
 
-Outcome extract(const Request& request) { return extract_archive(ZOO_FORMAT, request.archive, "."); }
+Outcome extract(const Request& request) { return extract_members_safely(ZOO_FORMAT, request.archive, "."); }
 
 Outcome pack(const Request&) {
   note("ZOO archives cannot be made on this system: Debian has no ZOO packer");

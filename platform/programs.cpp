@@ -1,22 +1,19 @@
 #include "platform/programs.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/fresh_file.hpp"
 #include "platform/screen.hpp"
-
-extern char** environ;
+#include "platform/spawn.hpp"
 
 namespace {
 
@@ -67,48 +64,26 @@ std::vector<std::string> child_words(const std::string& path, const std::string&
   return words;
 }
 
-int decode_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) return RUN_ENDED_BY_CTRL_C;
-  return RUN_ENDED_BY_CRITICAL;
+int decode_status(const SpawnResult& result) {
+  if (result.end == SPAWN_EXITED) return result.code;
+  if (result.end == SPAWN_SIGNALLED && result.code == SIGINT) return RUN_ENDED_BY_CTRL_C;
+  if (result.end == SPAWN_SIGNALLED) return RUN_ENDED_BY_CRITICAL;
+  return RUN_NOT_STARTED;
 }
 
-// The child starts with every signal at its default and none blocked, whatever the parent does.
-void reset_child_signals(posix_spawnattr_t& attr) {
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-}
-
-int wait_for(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return RUN_NOT_STARTED;
-  }
-  return decode_status(status);
-}
-
-int spawn_and_wait(const std::string& host, std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawnattr_t attr;
-  reset_child_signals(attr);
+int start_and_wait(const std::string& host, std::vector<std::string> words) {
+  SpawnOptions options;
+  options.program = host;
+  options.argv = std::move(words);
   // Ctrl-C at the terminal is the child's to handle, as under DOS; the parent waits on.
+  // The child stays in our process group, so that the terminal's Ctrl-C reaches it.
   struct sigaction ignore = {}, old_int, old_quit;
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
-  pid_t child = 0;
-  int result = posix_spawn(&child, host.c_str(), nullptr, &attr, argv.data(), environ) == 0
-                   ? wait_for(child) : RUN_NOT_STARTED;
+  int result = decode_status(spawn_and_wait(options));
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
-  posix_spawnattr_destroy(&attr);
   return result;
 }
 
@@ -160,7 +135,7 @@ int program_run(const std::string& path, const std::vector<std::string>& args) {
   if (host.empty()) return RUN_NOT_STARTED;
   std::fflush(nullptr);
   screen_flush();
-  return spawn_and_wait(host, child_words(path, tail));
+  return start_and_wait(host, child_words(path, tail));
 }
 
 void console_save() {

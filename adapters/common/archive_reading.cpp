@@ -61,9 +61,13 @@ ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
 }
 
 // A missing archive, or one whose headers fail, never reaches the tool.
-Outcome check_archive(const ReadFormat& format, const std::string& archive, MemberList& members) {
+// The host path for messages, or the DOS path when it named nothing (a removed directory).
+std::string shown(const std::string& host, const std::string& dos) { return host.empty() ? dos : host; }
+
+Outcome check_archive(const ReadFormat& format, const std::string& archive, const std::string& dos_archive,
+                      MemberList& members) {
   if (!is_host_file(archive)) {
-    note("archive not found: " + archive);
+    note("archive not found: " + shown(archive, dos_archive));
     return OUTCOME_NOT_FOUND;
   }
   return scan_and_check(archive, format.scanner, members);
@@ -80,19 +84,19 @@ const ReadFormat ZOO_FORMAT = {"ZOO", scan_zoo, lsar_test, unar_unpack, SIMPLE_C
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
   MemberList members;
-  Outcome outcome = check_archive(format, archive, members);
+  Outcome outcome = check_archive(format, archive, dos_archive, members);
   if (outcome != OUTCOME_OK) return outcome;
   return tool_outcome(run_host_tool(format.test_call(archive)), format.codes);
 }
 
-Outcome extract_archive(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target) {
+Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target) {
   std::string archive = absolute_host_path(dos_archive);
   std::string target = absolute_host_path(dos_target);
   MemberList members;
-  Outcome outcome = check_archive(format, archive, members);
+  Outcome outcome = check_archive(format, archive, dos_archive, members);
   if (outcome != OUTCOME_OK) return outcome;
   if (!is_host_directory(target)) {
-    note("target directory not found: " + target);
+    note("target directory not found: " + shown(target, dos_target));
     return OUTCOME_WRITE_FAILED;
   }
   UnpackCall make_call = [&](const std::string& dir) { return format.unpack_call(archive, dir); };

@@ -28,4 +28,4 @@ extern const ReadFormat ZOO_FORMAT;
 // unsafe members or an archive over the limits are OUTCOME_DAMAGED before the tool runs.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);
 // Unpacks the archive flat into the DOS directory, safely (see safe_extract.hpp).
-Outcome extract_archive(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target);
+Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target);

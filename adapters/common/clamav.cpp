@@ -45,7 +45,7 @@ struct ScannerExit {
 const ScannerExit SCANNER_EXITS[] = {{0, SCAN_CLEAN}, {1, SCAN_INFECTED}, {2, SCAN_FAILED}};
 
 ScanVerdict verdict_of(const ToolRun& run) {
-  if (run.end != RUN_EXITED) return SCAN_FAILED;
+  if (run.end != TOOL_EXITED) return SCAN_FAILED;
   for (const ScannerExit& row : SCANNER_EXITS) {
     if (row.code == run.code) return row.verdict;
   }

@@ -7,13 +7,21 @@
 #include <algorithm>
 #include <climits>
 
+#include "adapters/common/messages.hpp"
 #include "platform/dos_path.hpp"
 
 namespace {
 
+// The current directory, or "" when it cannot be named: removed under us, or out of
+// getcwd's reach. The name must still lead to the directory we are in.
 std::string current_directory() {
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
+  struct stat named, here;
+  if (getcwd(buffer, sizeof buffer) == nullptr || buffer[0] != '/' || stat(buffer, &named) != 0 ||
+      stat(".", &here) != 0 || named.st_dev != here.st_dev || named.st_ino != here.st_ino) {
+    note("the current directory cannot be named (was it removed?): relative paths name nothing");
+    return "";
+  }
   return buffer;
 }
 
@@ -67,8 +75,11 @@ std::vector<std::string> matching_files(const std::string& dir, const std::strin
 
 std::string absolute_host_path(const std::string& dos_path) {
   std::string host = host_path(dos_path);
-  if (host.empty() || host == ".") host = current_directory();
-  if (host[0] != '/') host = host_join(current_directory(), host);
+  if (host.empty() || host[0] != '/') {
+    std::string here = current_directory();
+    if (here.empty()) return "";
+    host = host.empty() || host == "." ? here : host_join(here, host);
+  }
   while (host.size() > 1 && host.back() == '/') host.pop_back();
   return host;
 }

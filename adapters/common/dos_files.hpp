@@ -4,7 +4,8 @@
 #include <vector>
 
 // The host path a DOS path names, made absolute against the current directory, without
-// a trailing '/' (the root stays "/").
+// a trailing '/' (the root stays "/"). A relative path gives "" (which names no file or
+// directory) when the current directory cannot be named: never a path below "/".
 std::string absolute_host_path(const std::string& dos_path);
 // True for an existing regular file (a link to one counts: uploads are followed).
 bool is_host_file(const std::string& host_path);

@@ -1,120 +1,51 @@
 #include "adapters/common/host_tool.hpp"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
 
 #include <utility>
 
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
-
-extern char** environ;
+#include "platform/spawn.hpp"
 
 namespace {
 
 volatile sig_atomic_t interrupt_signal = 0;
 const int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr long MAX_POLL_NANOSECONDS = 20'000'000;
+constexpr long long MS_PER_SECOND = 1000;
 
 void on_interrupt(int signal_number) { interrupt_signal = signal_number; }
 
-double seconds_now() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+SpawnOptions spawn_options(const ToolCall& call, const RunWatch& watch) {
+  SpawnOptions options;
+  options.program = call.program;
+  options.argv.push_back(call.program);
+  options.argv.insert(options.argv.end(), call.args.begin(), call.args.end());
+  options.dir = call.dir;
+  options.stdin_null = true;
+  options.stdin_file = call.input_file;
+  options.out.file = call.output_file;
+  options.file_size_limit = call.file_size_limit;
+  options.own_process_group = true;
+  options.time_limit_ms = static_cast<long long>(adapter_settings.time_limit) * MS_PER_SECOND;
+  options.watch = watch;
+  options.watch_interval_ms = TOOL_WATCH_INTERVAL_MS;
+  options.stop_requested = interrupted;
+  return options;
 }
 
-std::vector<char*> argument_vector(const ToolCall& call, std::vector<std::string>& words) {
-  words.clear();
-  words.push_back(call.program);
-  words.insert(words.end(), call.args.begin(), call.args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
-// The child starts with every signal at its default and none blocked, whatever we catch.
-void prepare_attributes(posix_spawnattr_t& attributes) {
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults, empty;
-  sigfillset(&defaults);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &empty);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-}
-
-void prepare_actions(posix_spawn_file_actions_t& actions, const ToolCall& call) {
-  posix_spawn_file_actions_init(&actions);
-  const char* input = call.input_file.empty() ? "/dev/null" : call.input_file.c_str();
-  posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
-  if (!call.output_file.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, call.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+ToolRun tool_run_of(const SpawnResult& result) {
+  switch (result.end) {
+    case SPAWN_EXITED: return {TOOL_EXITED, result.code};
+    case SPAWN_SIGNALLED:
+      return {result.code == SIGXFSZ ? TOOL_OVER_LIMIT : TOOL_SIGNALLED, result.code};
+    case SPAWN_TIMED_OUT: return {TOOL_TIMED_OUT, 0};
+    case SPAWN_WATCHED: return {TOOL_OVER_LIMIT, 0};
+    case SPAWN_CANCELLED: return {TOOL_INTERRUPTED, 0};
+    case SPAWN_FAILED: break;
   }
-  if (!call.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, call.dir.c_str());
-}
-
-// The file size limit is ours while the child is created, so that the child inherits it.
-int spawn_with_limit(pid_t& pid, const ToolCall& call, char* const argv[]) {
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_t actions;
-  prepare_attributes(attributes);
-  prepare_actions(actions, call);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  if (call.file_size_limit > 0) {
-    rlimit lowered = saved;
-    rlim_t wanted = static_cast<rlim_t>(call.file_size_limit) + 1;
-    if (saved.rlim_max == RLIM_INFINITY || wanted < saved.rlim_max) lowered.rlim_cur = wanted;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  int result = posix_spawn(&pid, call.program.c_str(), &actions, &attributes, argv, environ);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  return result;
-}
-
-ToolRun kill_and_reap(pid_t pid, RunEnd end) {
-  kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return {end, 0};
-}
-
-ToolRun finished_run(int status) {
-  if (WIFEXITED(status)) return {RUN_EXITED, WEXITSTATUS(status)};
-  int signal_number = WTERMSIG(status);
-  if (signal_number == SIGXFSZ) return {RUN_OVER_LIMIT, signal_number};
-  return {RUN_SIGNALLED, signal_number};
-}
-
-void pause_briefly(long& nanoseconds) {
-  timespec pause = {0, nanoseconds};
-  nanosleep(&pause, nullptr);
-  if (nanoseconds < MAX_POLL_NANOSECONDS) nanoseconds *= 2;
-}
-
-ToolRun wait_for(pid_t pid, const RunWatch& watch) {
-  double deadline = seconds_now() + static_cast<double>(adapter_settings.time_limit);
-  long poll = 500'000;
-  for (;;) {
-    int status = 0;
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return finished_run(status);
-    if (done < 0 && errno != EINTR) return {RUN_SIGNALLED, 0};
-    if (interrupted()) return kill_and_reap(pid, RUN_INTERRUPTED);
-    if (seconds_now() > deadline) return kill_and_reap(pid, RUN_TIMED_OUT);
-    if (watch && watch()) return kill_and_reap(pid, RUN_OVER_LIMIT);
-    pause_briefly(poll);
-  }
+  return {TOOL_NOT_STARTED, 0};
 }
 
 }  // namespace
@@ -140,15 +71,9 @@ ToolCall make_tool_call(const std::string& program, std::vector<std::string> arg
 bool interrupted() { return interrupt_signal != 0; }
 
 ToolRun run_host_tool(const ToolCall& call, const RunWatch& watch) {
-  std::vector<std::string> words;
-  std::vector<char*> argv = argument_vector(call, words);
-  pid_t pid = 0;
-  if (spawn_with_limit(pid, call, argv.data()) != 0) {
-    note("cannot start " + call.program);
-    return {RUN_NOT_STARTED, 0};
-  }
-  ToolRun run = wait_for(pid, watch);
-  if (run.end == RUN_TIMED_OUT) note(call.program + " ran longer than the time limit and was stopped");
-  if (run.end == RUN_SIGNALLED) note(call.program + " ended by signal " + std::to_string(run.code));
+  ToolRun run = tool_run_of(spawn_and_wait(spawn_options(call, watch)));
+  if (run.end == TOOL_NOT_STARTED) note("cannot start " + call.program);
+  if (run.end == TOOL_TIMED_OUT) note(call.program + " ran longer than the time limit and was stopped");
+  if (run.end == TOOL_SIGNALLED) note(call.program + " ended by signal " + std::to_string(run.code));
   return run;
 }

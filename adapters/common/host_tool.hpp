@@ -1,6 +1,7 @@
 #pragma once
-// Running a Debian tool: by absolute path with posix_spawn, never through a shell, with
-// standard input from /dev/null (or a file), a time limit, and an optional watch that stops it.
+// Running a Debian tool: by absolute path, never through a shell, with standard input from
+// /dev/null (or a file), in a process group of its own that is stopped whole at the time limit (and
+// when the tool ends: nothing it started outlives it), and an optional watch that stops it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,22 +18,24 @@ struct ToolCall {
 // A call of the program with the arguments, in the directory ("" keeps ours).
 ToolCall make_tool_call(const std::string& program, std::vector<std::string> args, const std::string& dir = "");
 
-enum RunEnd {
-  RUN_EXITED,       // code is the exit code
-  RUN_SIGNALLED,    // code is the signal
-  RUN_TIMED_OUT,    // killed after the time limit
-  RUN_OVER_LIMIT,   // killed by the watch, or by the file size limit
-  RUN_INTERRUPTED,  // the adapter itself was interrupted; the tool was killed
-  RUN_NOT_STARTED,
+enum ToolEnd {
+  TOOL_EXITED,       // code is the exit code
+  TOOL_SIGNALLED,    // code is the signal
+  TOOL_TIMED_OUT,    // stopped after the time limit
+  TOOL_OVER_LIMIT,   // killed by the watch, or by the file size limit
+  TOOL_INTERRUPTED,  // the adapter itself was interrupted; the tool was killed
+  TOOL_NOT_STARTED,
 };
 
 struct ToolRun {
-  RunEnd end = RUN_NOT_STARTED;
+  ToolEnd end = TOOL_NOT_STARTED;
   int code = 0;
 };
 
-// Called while the tool runs; returning true kills it as over a limit.
+// Called every TOOL_WATCH_INTERVAL_MS or so while the tool runs (never at once: a quick
+// tool is never watched); returning true kills it as over a limit.
 using RunWatch = std::function<bool()>;
+constexpr int TOOL_WATCH_INTERVAL_MS = 150;
 
 // Catches the termination signals, so that an interrupted adapter can clean up; done once.
 void install_interrupt_handlers();

@@ -84,6 +84,7 @@ std::vector<std::string> files_to_pack(const std::string& dos_files, const std::
 
 Outcome pack_with(const PackFormat& format, const std::string& dos_archive, const std::string& dos_files) {
   std::string archive = absolute_host_path(dos_archive);
+  if (archive.empty()) return OUTCOME_CANNOT_CREATE;  // a relative name in a removed directory
   std::vector<std::string> files = files_to_pack(dos_files, archive);
   if (files.empty()) {
     note("no files to pack: " + dos_files);
@@ -91,8 +92,10 @@ Outcome pack_with(const PackFormat& format, const std::string& dos_archive, cons
   }
   if (!format.names_fit(files)) return OUTCOME_CANNOT_OPEN;
   Outcome outcome = tool_outcome(run_host_tool(format.make_call(archive, files)), format.codes);
+  // A packer that says it succeeded may still have written nothing (zip adds ".zip" to a
+  // name without an extension, a stand-in packer does nothing): say what happened.
   if (outcome == OUTCOME_OK && !is_host_file(archive)) {
-    note("the packer made no archive " + archive);
+    note("tool reported success but wrote no archive: " + archive);
     return OUTCOME_CANNOT_CREATE;
   }
   return outcome;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -78,6 +79,38 @@ std::string read_link(int parent, const char* name) {
   return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
 }
 
+// Adds the entries below the directory fd (closed here) to usage; true at the first excess.
+// The directory's entry types come from readdir, so only regular files cost an fstatat.
+bool usage_exceeds(int dir_fd, int depth, const TreeUsage& limit, TreeUsage& usage) {
+  DIR* handle = depth <= MAX_LISTED_DEPTH ? fdopendir(dir_fd) : nullptr;
+  if (handle == nullptr) {
+    close(dir_fd);
+    return false;
+  }
+  bool exceeds = false;
+  while (const dirent* entry = readdir(handle)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    unsigned char type = entry->d_type;
+    struct stat info;
+    if (type == DT_UNKNOWN || type == DT_REG) {
+      if (fstatat(dirfd(handle), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+      if (type == DT_REG) usage.bytes += static_cast<long long>(info.st_size);
+    }
+    ++usage.entries;
+    if (type == DT_DIR) {
+      int child = openat(dirfd(handle), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child >= 0 && usage_exceeds(child, depth + 1, limit, usage)) exceeds = true;
+    }
+    if (exceeds || usage.entries > limit.entries || usage.bytes > limit.bytes) {
+      exceeds = true;
+      break;
+    }
+  }
+  closedir(handle);
+  return exceeds;
+}
+
 }  // namespace
 
 bool make_private_tree(const std::string& target_dir, PrivateTree& tree) {
@@ -103,13 +136,10 @@ bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries) {
   });
 }
 
-TreeUsage tree_usage(const std::string& dir) {
+bool tree_exceeds(const std::string& dir, const TreeUsage& limit) {
   TreeUsage usage;
-  walk_path(dir, MAX_LISTED_DEPTH, [&](int, const std::string&, const char*, const struct stat& info) {
-    ++usage.entries;
-    if (S_ISREG(info.st_mode)) usage.bytes += static_cast<long long>(info.st_size);
-  });
-  return usage;
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return fd >= 0 && usage_exceeds(fd, 0, limit, usage);
 }
 
 void remove_tree(const std::string& dir) {

@@ -29,7 +29,10 @@ bool make_private_tree(const std::string& target_dir, PrivateTree& tree);
 // Everything below dir, depth first; false when a directory cannot be read or the tree is
 // deeper than a sane archive makes.
 bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries);
-// The entries and the bytes of regular files below dir so far (cheap enough to poll).
-TreeUsage tree_usage(const std::string& dir);
+// True once the entries below dir, or the bytes of its regular files, exceed the limit's.
+// Cheap enough to watch a running tool with: only regular files are looked at with
+// fstatat, and the walk stops at the first excess. An unreadable part is left out (the
+// full walk after the tool finds it).
+bool tree_exceeds(const std::string& dir, const TreeUsage& limit);
 // Removes dir and everything below it; links are removed, never followed.
 void remove_tree(const std::string& dir);

@@ -101,11 +101,9 @@ bool move_files(const PrivateTree& tree, const std::vector<FileToMove>& files, c
 Outcome run_unpacking(const PrivateTree& tree, const UnpackCall& make_call, std::span<const ToolCode> codes) {
   ToolCall call = make_call(tree.inner);
   call.file_size_limit = adapter_settings.max_bytes;
-  ToolRun run = run_host_tool(call, [&tree] {
-    TreeUsage usage = tree_usage(tree.root);
-    return over_limits(usage.entries - OWN_DIRECTORIES, usage.bytes);
-  });
-  if (run.end == RUN_OVER_LIMIT) note("the archive unpacks to more than the limits allow");
+  TreeUsage limit = {adapter_settings.max_members + OWN_DIRECTORIES, adapter_settings.max_bytes};
+  ToolRun run = run_host_tool(call, [&tree, &limit] { return tree_exceeds(tree.root, limit); });
+  if (run.end == TOOL_OVER_LIMIT) note("the archive unpacks to more than the limits allow");
   return tool_outcome(run, codes);
 }
 

@@ -5,20 +5,20 @@
 namespace {
 
 struct EndOutcome {
-  RunEnd end;
+  ToolEnd end;
   Outcome outcome;
 };
 
 const EndOutcome END_OUTCOMES[] = {
-    {RUN_OVER_LIMIT, OUTCOME_DAMAGED},   {RUN_INTERRUPTED, OUTCOME_INTERRUPTED},
-    {RUN_TIMED_OUT, OUTCOME_FAILED},     {RUN_NOT_STARTED, OUTCOME_FAILED},
+    {TOOL_OVER_LIMIT, OUTCOME_DAMAGED},   {TOOL_INTERRUPTED, OUTCOME_INTERRUPTED},
+    {TOOL_TIMED_OUT, OUTCOME_FAILED},     {TOOL_NOT_STARTED, OUTCOME_FAILED},
 };
 
 }  // namespace
 
 Outcome tool_outcome(const ToolRun& run, std::span<const ToolCode> codes) {
-  if (run.end == RUN_EXITED) return tool_code_outcome(codes, run.code);
-  if (run.end == RUN_SIGNALLED) return run.code == SIGINT ? OUTCOME_INTERRUPTED : OUTCOME_FAILED;
+  if (run.end == TOOL_EXITED) return tool_code_outcome(codes, run.code);
+  if (run.end == TOOL_SIGNALLED) return run.code == SIGINT ? OUTCOME_INTERRUPTED : OUTCOME_FAILED;
   for (const EndOutcome& row : END_OUTCOMES) {
     if (row.end == run.end) return row.outcome;
   }

@@ -1,0 +1,235 @@
+#include "platform/spawn.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+extern char** environ;
+
+namespace {
+
+constexpr long long NO_TIME = LLONG_MAX;  // no deadline; as a timeout: wait without end
+constexpr long long NS_PER_MS = 1'000'000;
+constexpr long long FIRST_POLL_STEP_NS = 200'000;
+constexpr long long LAST_POLL_STEP_NS = 5 * NS_PER_MS;
+// A slow watch is called less often: its calls take at most a fifth of the time.
+constexpr long long WATCH_IDLE_FACTOR = 4;
+
+bool force_polling = false;
+
+struct Child {
+  pid_t pid = 0;
+  int pidfd = -1;  // -1: the exit is found by polling
+  bool own_group = false;
+};
+
+long long now_ns() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::vector<char*> argument_vector(const SpawnOptions& options, std::vector<std::string>& words) {
+  words = options.argv;
+  if (words.empty()) words.push_back(options.program);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// The child starts with every signal at its default and none blocked, whatever we catch,
+// ignore or block; in a process group of its own when asked.
+void prepare_attributes(posix_spawnattr_t& attributes, bool own_group) {
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, empty;
+  sigfillset(&defaults);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &empty);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (own_group) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  posix_spawnattr_setflags(&attributes, flags);
+}
+
+void redirect(posix_spawn_file_actions_t& actions, int stream, const SpawnStream& to) {
+  if (!to.file.empty()) {
+    posix_spawn_file_actions_addopen(&actions, stream, to.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  } else if (to.fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, to.fd, stream);
+  }
+}
+
+void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& options) {
+  posix_spawn_file_actions_init(&actions);
+  if (!options.stdin_file.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.stdin_file.c_str(), O_RDONLY, 0);
+  } else if (options.stdin_null) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  redirect(actions, STDOUT_FILENO, options.out);
+  redirect(actions, STDERR_FILENO, options.err);
+  if (!options.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
+}
+
+// The file size limit is ours while the child is created, so that the child inherits it.
+int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[]) {
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  prepare_attributes(attributes, options.own_process_group);
+  prepare_actions(actions, options);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  if (options.file_size_limit > 0) {
+    rlimit lowered = saved;
+    rlim_t wanted = static_cast<rlim_t>(options.file_size_limit) + 1;
+    if (saved.rlim_max == RLIM_INFINITY || wanted < saved.rlim_max) lowered.rlim_cur = wanted;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  int result = posix_spawn(&pid, options.program.c_str(), &actions, &attributes, argv, environ);
+  if (options.file_size_limit > 0) setrlimit(RLIMIT_FSIZE, &saved);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return result;
+}
+
+int open_pidfd(pid_t pid) {
+  if (force_polling) return -1;
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+// True once the child has ended; it stays unreaped (see ended_within).
+bool has_ended(pid_t pid) {
+  siginfo_t info = {};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+  return info.si_pid == pid;
+}
+
+bool polled_end(pid_t pid, long long timeout_ns) {
+  long long until = timeout_ns == NO_TIME ? NO_TIME : now_ns() + timeout_ns;
+  long long step = FIRST_POLL_STEP_NS;
+  for (;;) {
+    if (has_ended(pid)) return true;
+    long long left = until == NO_TIME ? step : until - now_ns();
+    if (left <= 0) return false;
+    long long pause_ns = std::min(step, left);
+    timespec pause = {static_cast<time_t>(pause_ns / 1'000'000'000), static_cast<long>(pause_ns % 1'000'000'000)};
+    if (nanosleep(&pause, nullptr) != 0) return has_ended(pid);  // a signal: let the caller look
+    step = std::min(step * 2, LAST_POLL_STEP_NS);
+  }
+}
+
+// True once the child has ended, waiting at most timeout_ns (NO_TIME: without end); false
+// also when a signal woke us. The child is left unreaped, so that its process id, and with
+// it its process group, cannot pass to another process while we may still signal them.
+bool ended_within(const Child& child, long long timeout_ns) {
+  if (child.pidfd < 0) return polled_end(child.pid, timeout_ns);
+  int timeout_ms = -1;
+  if (timeout_ns != NO_TIME) {
+    timeout_ms = static_cast<int>(std::min<long long>((std::max(timeout_ns, 0LL) + NS_PER_MS - 1) / NS_PER_MS, INT_MAX));
+  }
+  pollfd entry = {child.pidfd, POLLIN, 0};
+  int ready = poll(&entry, 1, timeout_ms);
+  if (ready < 0 && errno != EINTR) return has_ended(child.pid);
+  return ready > 0;
+}
+
+bool reap(pid_t pid, int& status) {
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+void close_child(Child& child) {
+  if (child.pidfd >= 0) close(child.pidfd);
+  child.pidfd = -1;
+}
+
+// The child has ended: what it left running in its group goes too, then it is reaped.
+SpawnResult ended_result(Child& child) {
+  if (child.own_group) kill(-child.pid, SIGKILL);
+  close_child(child);
+  int status = 0;
+  if (!reap(child.pid, status)) return {SPAWN_FAILED, 0};
+  if (WIFEXITED(status)) return {SPAWN_EXITED, WEXITSTATUS(status)};
+  if (WIFSIGNALED(status)) return {SPAWN_SIGNALLED, WTERMSIG(status)};
+  return {SPAWN_FAILED, 0};
+}
+
+// Stops the child (its whole group when it leads one): SIGTERM first when it gets a grace
+// time, then SIGKILL in any case, since what it started may ignore SIGTERM.
+SpawnResult stopped(Child& child, SpawnEnd end, long long grace_ns) {
+  pid_t target = child.own_group ? -child.pid : child.pid;
+  if (grace_ns > 0) {
+    kill(target, SIGTERM);
+    long long until = now_ns() + grace_ns;
+    while (!ended_within(child, until - now_ns()) && now_ns() < until) {
+    }
+  }
+  kill(target, SIGKILL);
+  close_child(child);
+  int status = 0;
+  reap(child.pid, status);
+  return {end, 0};
+}
+
+bool has_timers(const SpawnOptions& options) {
+  return options.time_limit_ms > 0 || options.watch || options.stop_requested;
+}
+
+SpawnResult wait_with_timers(const SpawnOptions& options, Child& child) {
+  long long start = now_ns();
+  long long interval = std::max(options.watch_interval_ms, 1) * NS_PER_MS;
+  long long deadline = options.time_limit_ms > 0 ? start + options.time_limit_ms * NS_PER_MS : NO_TIME;
+  long long next_watch = options.watch ? start + interval : NO_TIME;
+  for (;;) {
+    long long now = now_ns();
+    long long wake = std::min(deadline, next_watch);
+    if (options.stop_requested) wake = std::min(wake, now + SPAWN_STOP_CHECK_MS * NS_PER_MS);
+    if (ended_within(child, wake == NO_TIME ? NO_TIME : wake - now)) return ended_result(child);
+    if (options.stop_requested && options.stop_requested()) return stopped(child, SPAWN_CANCELLED, 0);
+    now = now_ns();
+    if (deadline != NO_TIME && now >= deadline) return stopped(child, SPAWN_TIMED_OUT, SPAWN_TERM_GRACE_MS * NS_PER_MS);
+    if (next_watch != NO_TIME && now >= next_watch) {
+      if (options.watch()) return stopped(child, SPAWN_WATCHED, 0);
+      long long after = now_ns();
+      next_watch = after + std::max(interval, (after - now) * WATCH_IDLE_FACTOR);
+    }
+  }
+}
+
+}  // namespace
+
+SpawnResult spawn_and_wait(const SpawnOptions& options) {
+  std::vector<std::string> words;
+  std::vector<char*> argv = argument_vector(options, words);
+  Child child;
+  child.own_group = options.own_process_group;
+  if (start_child(child.pid, options, argv.data()) != 0) return {SPAWN_FAILED, 0};
+  if (!has_timers(options)) {
+    // Nothing to do meanwhile: block until the end (unreaped, for the group's sake).
+    siginfo_t info = {};
+    while (child.own_group && waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOWAIT) != 0 &&
+           errno == EINTR) {
+    }
+    return ended_result(child);
+  }
+  child.pidfd = open_pidfd(child.pid);
+  return wait_with_timers(options, child);
+}
+
+void spawn_force_polling(bool polling) { force_polling = polling; }

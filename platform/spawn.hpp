@@ -1,0 +1,60 @@
+#pragma once
+// Starting a child program by absolute host path and waiting for it: never through a shell,
+// every signal at its default and none blocked in the child, optional redirections, a file
+// size limit, a deadline that stops the child's whole process group, and a watch run on a
+// timer of its own. The exit is seen at once (a pidfd is polled), not at the next tick.
+#include <functional>
+#include <string>
+#include <vector>
+
+enum SpawnEnd {
+  SPAWN_EXITED,     // code is the exit code
+  SPAWN_SIGNALLED,  // code is the signal that ended it
+  SPAWN_TIMED_OUT,  // stopped at the deadline
+  SPAWN_WATCHED,    // stopped because the watch asked for it
+  SPAWN_CANCELLED,  // stopped because stop_requested said so
+  SPAWN_FAILED,     // could not be started, or not waited for
+};
+
+struct SpawnResult {
+  SpawnEnd end = SPAWN_FAILED;
+  int code = 0;
+};
+
+// Where a standard stream of the child goes; by default it is inherited.
+struct SpawnStream {
+  std::string file;  // created (mode 0600) or emptied, opened before the directory change
+  int fd = -1;       // or a descriptor of ours, duplicated onto the stream
+};
+
+struct SpawnOptions {
+  std::string program;            // absolute host path, started as it is (no PATH search)
+  std::vector<std::string> argv;  // argv[0] first; empty gives just the program
+  std::string dir;                // the child's working directory; "" keeps ours
+  bool stdin_null = false;        // standard input from /dev/null
+  std::string stdin_file;         // or from this file, opened for reading
+  SpawnStream out;                // standard output
+  SpawnStream err;                // standard error
+  long long file_size_limit = 0;  // largest file the child may write (RLIMIT_FSIZE); 0 keeps ours
+  // The child leads a process group of its own; stopping it stops the whole group, and so
+  // does its exit: nothing it started outlives it.
+  bool own_process_group = false;
+  long long time_limit_ms = 0;    // 0: wait as long as it takes
+  // Called every watch_interval_ms while the child runs (less often when a call is slow);
+  // true stops the child.
+  std::function<bool()> watch;
+  int watch_interval_ms = 150;
+  // Checked whenever the wait wakes (a signal wakes it, and it wakes at least every
+  // SPAWN_STOP_CHECK_MS); true stops the child at once.
+  std::function<bool()> stop_requested;
+};
+
+// Time a timed-out child gets between SIGTERM and SIGKILL.
+constexpr int SPAWN_TERM_GRACE_MS = 200;
+// Longest sleep of a wait that has stop_requested to check.
+constexpr int SPAWN_STOP_CHECK_MS = 50;
+
+// Starts the program and waits for it, as the options say.
+SpawnResult spawn_and_wait(const SpawnOptions& options);
+// Waits by polling instead of on a pidfd, as on a kernel without pidfd_open (tests).
+void spawn_force_polling(bool polling);

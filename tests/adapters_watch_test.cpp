@@ -1,0 +1,46 @@
+// The size watch of the safe unpacking: the cheap walk that tells whether the private tree
+// has grown over the limits, and the watch stopping a tool that keeps writing while it runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "adapters/common/private_tree.hpp"
+#include "adapters/common/safe_extract.hpp"
+#include "adapters/common/settings.hpp"
+#include "tests/adapters_support.hpp"
+
+namespace fs = std::filesystem;
+
+TEST(SizeWatch, TheWalkCountsEveryEntryAndTheBytesOfRegularFiles) {
+  TempDir dir;
+  write_file(dir.at("tree/a/f1"), std::string(10, 'x'));
+  write_file(dir.at("tree/a/b/f2"), std::string(20, 'y'));
+  fs::create_symlink("/etc/passwd", dir.at("tree/a/b/link"));  // counted, never followed
+  // Five entries (a, a/b, a/f1, a/b/f2, a/b/link), 30 bytes.
+  struct Case {
+    long long entries;
+    long long bytes;
+    bool exceeds;
+  } cases[] = {{5, 30, false}, {4, 30, true}, {5, 29, true}, {1000, 1000, false}, {0, 0, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(tree_exceeds(dir.at("tree"), {c.entries, c.bytes}), c.exceeds) << c.entries << " " << c.bytes;
+  }
+  EXPECT_FALSE(tree_exceeds(dir.at("missing"), {0, 0}));
+}
+
+TEST(SizeWatch, AToolThatKeepsWritingIsStoppedWhileItRuns) {
+  const std::string shell = "/bin/sh";
+  if (!have_program(shell)) GTEST_SKIP() << shell << " is not installed";
+  AdapterSettings saved = adapter_settings;
+  adapter_settings.max_members = 20;
+  adapter_settings.time_limit = 30;  // the time limit would give OUTCOME_FAILED
+  TempDir dir;
+  write_file(dir.at("target/.keep"), "");
+  const ToolCode codes[] = {{0, 0, OUTCOME_OK}};
+  UnpackCall call = [&](const std::string& into) {
+    return make_tool_call(shell, {"-c", "i=0; while :; do : > \"$1/f$i\"; i=$((i+1)); sleep 0.01; done", "sh", into});
+  };
+  EXPECT_EQ(unpack_safely(call, codes, dir.at("target"), {}), OUTCOME_DAMAGED);
+  EXPECT_EQ(tree_of(dir.at("target")), std::vector<std::string>{".keep"});
+  adapter_settings = saved;
+}

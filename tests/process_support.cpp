@@ -1,0 +1,30 @@
+#include "tests/process_support.hpp"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/test_support.hpp"
+
+namespace {
+
+constexpr int GONE_CHECKS = 300;
+constexpr auto GONE_PAUSE = std::chrono::milliseconds(10);
+
+bool has_ended(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  size_t name_end = stat.rfind(')');
+  if (stat.empty() || name_end == std::string::npos || name_end + 2 >= stat.size()) return true;
+  char state = stat[name_end + 2];
+  return state == 'Z' || state == 'X';
+}
+
+}  // namespace
+
+bool wait_until_gone(pid_t pid) {
+  for (int i = 0; i < GONE_CHECKS; ++i) {
+    if (has_ended(pid)) return true;
+    std::this_thread::sleep_for(GONE_PAUSE);
+  }
+  return false;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Looking at processes a test did not start itself: those a tool left behind.
+#include <sys/types.h>
+
+// True once the process has ended (a zombie that nobody reaps counts as ended), waiting
+// at most about three seconds.
+bool wait_until_gone(pid_t pid);

@@ -1,0 +1,181 @@
+// The one child-process spawner behind velmoro's runner and the adapters' tool runs: exit
+// codes and signals, redirections, the working directory, the file size limit, process
+// groups, and stopping the child (at the deadline, by the watch, on request) together with
+// everything it started. Every case runs waiting on a pidfd and again polling, as on a
+// kernel without pidfd_open.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/spawn.hpp"
+#include "tests/process_support.hpp"
+#include "tests/test_support.hpp"
+
+namespace {
+
+const char* const SHELL = "/bin/sh";
+
+SpawnOptions shell(const std::string& script) {
+  SpawnOptions options;
+  options.program = SHELL;
+  options.argv = {"sh", "-c", script};
+  return options;
+}
+
+SpawnOptions hang_tool() {
+  SpawnOptions options;
+  options.program = HANG_TOOL_PATH;
+  return options;
+}
+
+class Spawn : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { spawn_force_polling(GetParam()); }
+  void TearDown() override {
+    spawn_force_polling(false);
+    unsetenv("HANG_TOOL_GRANDCHILD");
+    unsetenv("HANG_TOOL_EXITS");
+  }
+  // Makes the hang tool start a process that outlives it unless it is stopped too.
+  void with_grandchild() { setenv("HANG_TOOL_GRANDCHILD", dir_.at("grandchild").c_str(), 1); }
+  void expect_grandchild_gone() {
+    pid_t grandchild = std::atoi(read_file(dir_.at("grandchild.pid")).c_str());
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(wait_until_gone(grandchild)) << "the grandchild survived";
+    EXPECT_FALSE(host_exists(dir_.at("grandchild.marker")));
+  }
+
+  TempDir dir_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Waiting, Spawn, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Polling" : "OnPidfd"; });
+
+}  // namespace
+
+TEST_P(Spawn, ExitCodesAndSignalsComeBackAsTheyAre) {
+  struct Case {
+    const char* script;
+    SpawnEnd end;
+    int code;
+  } cases[] = {
+      {"exit 0", SPAWN_EXITED, 0},           {"exit 7", SPAWN_EXITED, 7},
+      {"exit 255", SPAWN_EXITED, 255},       {"kill -INT $$", SPAWN_SIGNALLED, SIGINT},
+      {"kill -SEGV $$", SPAWN_SIGNALLED, SIGSEGV},
+  };
+  // Without timers the wait blocks; with them it watches the clock.
+  for (long long time_limit_ms : {0LL, 60'000LL}) {
+    for (const Case& c : cases) {
+      SpawnOptions options = shell(c.script);
+      options.time_limit_ms = time_limit_ms;
+      SpawnResult result = spawn_and_wait(options);
+      EXPECT_EQ(result.end, c.end) << c.script << " " << time_limit_ms;
+      EXPECT_EQ(result.code, c.code) << c.script << " " << time_limit_ms;
+    }
+  }
+  SpawnOptions missing;
+  missing.program = dir_.at("no-such-program");
+  EXPECT_EQ(spawn_and_wait(missing).end, SPAWN_FAILED);
+  SpawnOptions bad_dir = shell("exit 0");
+  bad_dir.dir = dir_.at("no-such-dir");
+  EXPECT_EQ(spawn_and_wait(bad_dir).end, SPAWN_FAILED);
+}
+
+TEST_P(Spawn, StreamsDirectoryAndTheFileSizeLimitReachTheChild) {
+  write_file(dir_.at("work/.keep"), "");
+  int err_fd = open(dir_.at("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(err_fd, 0);
+  SpawnOptions options = shell("pwd; cat; echo oops >&2");
+  options.dir = dir_.at("work");
+  options.stdin_null = true;
+  options.out.file = dir_.at("out.txt");
+  options.err.fd = err_fd;
+  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_EXITED);
+  close(err_fd);
+  EXPECT_EQ(read_file(dir_.at("out.txt")), dir_.at("work") + "\n");
+  EXPECT_EQ(read_file(dir_.at("err.txt")), "oops\n");
+
+  rlimit before, after;
+  getrlimit(RLIMIT_FSIZE, &before);
+  SpawnOptions writer = shell("exec head -c 5000 /dev/zero > big");
+  writer.dir = dir_.at("work");
+  writer.file_size_limit = 1000;
+  SpawnResult result = spawn_and_wait(writer);
+  EXPECT_EQ(result.end, SPAWN_SIGNALLED);
+  EXPECT_EQ(result.code, SIGXFSZ);
+  getrlimit(RLIMIT_FSIZE, &after);
+  EXPECT_EQ(after.rlim_cur, before.rlim_cur) << "our own limit is back";
+}
+
+TEST_P(Spawn, TheChildLeadsAGroupOfItsOwnOnlyWhenAsked) {
+  // Field 5 of /proc/PID/stat is the process group.
+  for (bool own_group : {false, true}) {
+    SpawnOptions options = shell("echo $$; cut -d' ' -f5 /proc/$$/stat");
+    options.own_process_group = own_group;
+    options.out.file = dir_.at("ids.txt");
+    ASSERT_EQ(spawn_and_wait(options).end, SPAWN_EXITED);
+    std::string ids = read_file(dir_.at("ids.txt"));
+    size_t cut = ids.find('\n');
+    ASSERT_NE(cut, std::string::npos) << ids;
+    int pid = std::atoi(ids.c_str()), group = std::atoi(ids.c_str() + cut + 1);
+    EXPECT_EQ(group, own_group ? pid : static_cast<int>(getpgrp())) << ids;
+  }
+}
+
+TEST_P(Spawn, AtTheDeadlineTheWholeGroupIsStopped) {
+  with_grandchild();
+  SpawnOptions options = hang_tool();
+  options.own_process_group = true;
+  options.time_limit_ms = 300;
+  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_TIMED_OUT);
+  expect_grandchild_gone();
+}
+
+TEST_P(Spawn, NothingAChildStartedOutlivesIt) {
+  with_grandchild();
+  setenv("HANG_TOOL_EXITS", "1", 1);
+  SpawnOptions options = hang_tool();
+  options.own_process_group = true;
+  options.time_limit_ms = 60'000;
+  SpawnResult result = spawn_and_wait(options);
+  EXPECT_EQ(result.end, SPAWN_EXITED);
+  EXPECT_EQ(result.code, 0);
+  expect_grandchild_gone();
+}
+
+TEST_P(Spawn, TheWatchRunsOnItsOwnTimerAndMayStopTheChild) {
+  // The exit is seen at once: a quick child is never watched, and the wait does not last
+  // until the watch's next turn.
+  int calls = 0;
+  SpawnOptions quick = shell("exit 3");
+  quick.time_limit_ms = 60'000;
+  quick.watch_interval_ms = 60'000;
+  quick.watch = [&] { return ++calls, false; };
+  EXPECT_EQ(spawn_and_wait(quick).code, 3);
+  EXPECT_EQ(calls, 0);
+
+  with_grandchild();
+  SpawnOptions hanging = hang_tool();
+  hanging.own_process_group = true;
+  hanging.time_limit_ms = 60'000;
+  hanging.watch_interval_ms = 10;
+  hanging.watch = [&] { return ++calls == 3; };
+  EXPECT_EQ(spawn_and_wait(hanging).end, SPAWN_WATCHED);
+  EXPECT_EQ(calls, 3);
+  expect_grandchild_gone();
+}
+
+TEST_P(Spawn, AStopRequestStopsTheChild) {
+  int checks = 0;
+  SpawnOptions options = hang_tool();
+  options.own_process_group = true;
+  options.stop_requested = [&] { return ++checks == 2; };
+  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_CANCELLED);
+  EXPECT_EQ(checks, 2);
+}
