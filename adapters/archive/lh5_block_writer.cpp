@@ -176,7 +176,28 @@ void flush_block(Lh5BlockWriter& writer, std::string& out) {
   std::fill(std::begin(writer.p_counts), std::end(writer.p_counts), 0);
 }
 
-void flush_bits(Lh5BlockWriter& writer, std::string& out) {
+void flush_last_block(Lh5BlockWriter& writer, std::string& out) {
+  if (writer.codes.size() > 1) {
+    Lh5BlockWriter last;
+    uint16_t code = writer.codes.back();
+    writer.codes.pop_back();
+    --writer.c_counts[code];
+    if (code >= LH5_LITERALS) {
+      uint16_t distance = writer.distances.back();
+      writer.distances.pop_back();
+      --writer.p_counts[position_code(distance)];
+      add_match(last, code - LH5_LITERALS + LH5_MIN_MATCH, distance + 1u);
+    } else {
+      add_literal(last, static_cast<uint8_t>(code));
+    }
+    flush_block(writer, out);
+    writer.codes = last.codes;
+    writer.distances = last.distances;
+    std::copy(std::begin(last.c_counts), std::end(last.c_counts), writer.c_counts);
+    std::copy(std::begin(last.p_counts), std::end(last.p_counts), writer.p_counts);
+  }
+  flush_block(writer, out);
+  // The stream ends at the byte holding its last bit: 7-Zip checks that it used them all.
   if (writer.bit_count > 0) put_bits(writer, 8 - writer.bit_count, 0, out);
   writer.bits = 0;
 }

@@ -21,5 +21,7 @@ void add_match(Lh5BlockWriter& writer, size_t length, size_t distance);
 bool block_full(const Lh5BlockWriter& writer);
 // Writes the collected codes as a block (none when nothing was collected) and starts anew.
 void flush_block(Lh5BlockWriter& writer, std::string& out);
-// Pads the last bits to a whole byte.
-void flush_bits(Lh5BlockWriter& writer, std::string& out);
+// Ends the stream: the last code goes alone into a block of its own, whose one-symbol
+// tables take no bits per code, and the bits are padded to a whole byte. Readers that
+// look a table's width ahead (unar) would otherwise run past the end on the last code.
+void flush_last_block(Lh5BlockWriter& writer, std::string& out);

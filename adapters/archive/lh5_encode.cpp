@@ -168,6 +168,5 @@ void lh5_finish(Lh5Encoder& e, std::string& out) {
   code_available(e, true, out);
   if (e.pending) add_code_match(e, e.pending_length, e.pending_distance, out);
   e.pending = false;
-  flush_block(e.blocks, out);
-  flush_bits(e.blocks, out);
+  flush_last_block(e.blocks, out);
 }
