@@ -160,6 +160,15 @@ void add_match(Lh5BlockWriter& writer, size_t length, size_t distance) {
   ++writer.p_counts[position_code(static_cast<uint16_t>(distance - 1))];
 }
 
+void reset_blocks(Lh5BlockWriter& writer) {
+  writer.codes.clear();
+  writer.distances.clear();
+  std::fill(std::begin(writer.c_counts), std::end(writer.c_counts), 0);
+  std::fill(std::begin(writer.p_counts), std::end(writer.p_counts), 0);
+  writer.bits = 0;
+  writer.bit_count = 0;
+}
+
 bool block_full(const Lh5BlockWriter& writer) { return writer.codes.size() >= LH5_MAX_BLOCK_CODES; }
 
 void flush_block(Lh5BlockWriter& writer, std::string& out) {

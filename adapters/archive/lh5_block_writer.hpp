@@ -18,6 +18,8 @@ struct Lh5BlockWriter {
 
 void add_literal(Lh5BlockWriter& writer, uint8_t byte);
 void add_match(Lh5BlockWriter& writer, size_t length, size_t distance);
+// Forgets the codes and bits of an abandoned stream.
+void reset_blocks(Lh5BlockWriter& writer);
 bool block_full(const Lh5BlockWriter& writer);
 // Writes the collected codes as a block (none when nothing was collected) and starts anew.
 void flush_block(Lh5BlockWriter& writer, std::string& out);

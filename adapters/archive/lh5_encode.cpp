@@ -1,6 +1,7 @@
 #include "adapters/archive/lh5_encode.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,8 @@ constexpr size_t GOOD_LENGTH = 16;
 constexpr size_t NICE_LENGTH = 128;
 constexpr size_t LAZY_LENGTH = 64;
 constexpr int64_t NO_POSITION = -1;
+// A shortest match from farther away costs more bits than its three literals.
+constexpr size_t SHORT_MATCH_REACH = 1024;
 
 }  // namespace
 
@@ -46,6 +49,8 @@ struct Lh5Encoder {
 
 namespace {
 
+size_t link_slot(int64_t position) { return static_cast<size_t>(position) & (CHAIN_SIZE - 1); }
+
 const uint8_t* at(const Lh5Encoder& e, int64_t position) { return e.buffer.data() + (position - e.base); }
 
 size_t hash_at(const Lh5Encoder& e, int64_t position) {
@@ -59,13 +64,22 @@ void insert_up_to(Lh5Encoder& e, int64_t limit) {
   limit = std::min(limit, e.end - static_cast<int64_t>(LH5_MIN_MATCH) + 1);
   for (; e.inserted < limit; ++e.inserted) {
     size_t hash = hash_at(e, e.inserted);
-    e.links[e.inserted % CHAIN_SIZE] = e.heads[hash];
+    e.links[link_slot(e.inserted)] = e.heads[hash];
     e.heads[hash] = e.inserted;
   }
 }
 
+static_assert(std::endian::native == std::endian::little, "match_length reads words little-endian");
+
+// Compares eight bytes at a time; the first differing byte is found from the lowest set bit.
 size_t match_length(const uint8_t* a, const uint8_t* b, size_t limit) {
   size_t length = 0;
+  for (; length + 8 <= limit; length += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + length, 8);
+    std::memcpy(&y, b + length, 8);
+    if (x != y) return length + static_cast<size_t>(std::countr_zero(x ^ y) / 8);
+  }
   while (length < limit && a[length] == b[length]) ++length;
   return length;
 }
@@ -80,12 +94,13 @@ void find_match(const Lh5Encoder& e, int64_t position, size_t better_than, size_
   if (best >= limit) return;
   int chain = better_than >= GOOD_LENGTH ? MAX_CHAIN / 4 : MAX_CHAIN;
   const uint8_t* here = at(e, position);
-  for (int64_t candidate = e.links[position % CHAIN_SIZE];
+  for (int64_t candidate = e.links[link_slot(position)];
        candidate != NO_POSITION && position - candidate <= static_cast<int64_t>(MAX_DISTANCE) && chain-- > 0;
-       candidate = e.links[candidate % CHAIN_SIZE]) {
+       candidate = e.links[link_slot(candidate)]) {
     const uint8_t* there = at(e, candidate);
     if (there[best] != here[best] || there[0] != here[0]) continue;
     size_t found = match_length(here, there, limit);
+    if (found == LH5_MIN_MATCH && position - candidate > static_cast<int64_t>(SHORT_MATCH_REACH)) continue;
     if (found > best) {
       best = found;
       length = found;
@@ -162,6 +177,13 @@ void lh5_encode(Lh5Encoder& e, const uint8_t* data, size_t size, std::string& ou
     size -= piece;
     code_available(e, false, out);
   }
+}
+
+void lh5_restart(Lh5Encoder& e) {
+  // Positions go on rising, so everything in the chains is out of reach at once.
+  e.base = e.position = e.end = e.inserted = e.end + static_cast<int64_t>(CHAIN_SIZE);
+  e.pending = false;
+  reset_blocks(e.blocks);
 }
 
 void lh5_finish(Lh5Encoder& e, std::string& out) {

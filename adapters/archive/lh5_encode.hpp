@@ -12,5 +12,8 @@ struct Lh5Encoder;
 std::unique_ptr<Lh5Encoder, void (*)(Lh5Encoder*)> make_lh5_encoder();
 // Takes the next input bytes; appends the packed bytes ready so far to out.
 void lh5_encode(Lh5Encoder& encoder, const uint8_t* data, size_t size, std::string& out);
+// Starts a new stream, the last one finished or abandoned, keeping the memory (a member
+// after a member costs no new set-up).
+void lh5_restart(Lh5Encoder& encoder);
 // Ends the stream: appends the rest of the packed bytes, padded to a whole byte.
 void lh5_finish(Lh5Encoder& encoder, std::string& out);

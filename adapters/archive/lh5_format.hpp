@@ -16,4 +16,4 @@ constexpr int LH5_NT = 19;
 constexpr int LH5_CBIT = 9;  // bits of a count of character-and-length lengths
 constexpr int LH5_PBIT = 4;  // bits of a count of position lengths
 constexpr int LH5_TBIT = 5;  // bits of a count of length-code lengths
-constexpr size_t LH5_MAX_BLOCK_CODES = 65535;  // a block's code count is 16 bits
+constexpr size_t LH5_MAX_BLOCK_CODES = 8192;  // a block's code count is 16 bits

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include "adapters/archive/lh5_encode.hpp"
 #include "adapters/archive/lzh_header.hpp"
@@ -32,6 +33,9 @@ struct Archive {
   int fd = -1;
   std::string path;
   uint64_t offset = 0;  // where the next byte goes
+  // Kept from member to member: the encoder's tables and the read buffer.
+  std::unique_ptr<Lh5Encoder, void (*)(Lh5Encoder*)> encoder = make_lh5_encoder();
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(PIECE);
 };
 
 Outcome failed(Outcome outcome, const std::string& why) {
@@ -62,8 +66,9 @@ ssize_t read_piece(int fd, uint8_t* buffer) {
 // Packs the member's bytes after the header with -lh5-; packing stops early once it is
 // past the original size, as the member is then stored. False on a read or write error.
 bool pack_member(const MemberFile& file, Archive& archive, LzhEntry& entry, Outcome& outcome) {
-  auto encoder = make_lh5_encoder();
-  std::vector<uint8_t> buffer(PIECE);
+  Lh5Encoder& encoder = *archive.encoder;
+  lh5_restart(encoder);
+  std::vector<uint8_t>& buffer = archive.buffer;
   std::string out;
   uint64_t original = 0, packed = 0;
   uint16_t crc = 0;
@@ -74,13 +79,13 @@ bool pack_member(const MemberFile& file, Archive& archive, LzhEntry& entry, Outc
     }
     crc = crc16_arc(buffer.data(), static_cast<size_t>(got), crc);
     original += static_cast<uint64_t>(got);
-    lh5_encode(*encoder, buffer.data(), static_cast<size_t>(got), out);
+    lh5_encode(encoder, buffer.data(), static_cast<size_t>(got), out);
     packed += out.size();
     if (!put(archive, out)) return stop(outcome, OUTCOME_WRITE_FAILED, "cannot write " + archive.path);
     out.clear();
     if (packed >= file.size || original > LZH_SIZE_MAX) break;
   }
-  if (packed < file.size && original <= LZH_SIZE_MAX) lh5_finish(*encoder, out);
+  if (packed < file.size && original <= LZH_SIZE_MAX) lh5_finish(encoder, out);
   packed += out.size();
   if (!put(archive, out)) return stop(outcome, OUTCOME_WRITE_FAILED, "cannot write " + archive.path);
   entry.method = "-lh5-";
@@ -98,7 +103,7 @@ bool store_member(const MemberFile& file, Archive& archive, uint64_t data_at, Lz
     return stop(outcome, OUTCOME_WRITE_FAILED, "cannot rewrite " + archive.path);
   }
   archive.offset = data_at;
-  std::vector<uint8_t> buffer(PIECE);
+  std::vector<uint8_t>& buffer = archive.buffer;
   uint64_t original = 0;
   uint16_t crc = 0;
   for (ssize_t got; (got = read_piece(file.fd, buffer.data())) != 0;) {
