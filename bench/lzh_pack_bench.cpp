@@ -3,7 +3,6 @@
 // files. Goals: no slower than zip -6, and at most 5 % larger than zip -9. Then the peak
 // memory of packing one 200 MB member, beside zip -6's on the same file.
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,25 +135,37 @@ void compare(const char* what, const std::string& dir, const std::string& out) {
               lzh.size, zip9.size, zip6.size);
 }
 
-// The peak resident size of one run of the program, in KiB. posix_spawn starts it without
-// a copy of this process, whose own size would otherwise count as the child's peak.
+// The child's peak resident size (VmHWM), read while it runs. The rusage peak would count
+// the pages of this process it was started from as well.
+long hwm_kib(pid_t child) {
+  std::ifstream status("/proc/" + std::to_string(child) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
 long peak_kib(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;
   if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  long peak = 0;
   int status = 0;
-  struct rusage usage = {};
-  wait4(child, &status, 0, &usage);
-  return usage.ru_maxrss;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    peak = std::max(peak, hwm_kib(child));
+    usleep(5000);
+  }
+  return peak;
 }
 
 void measure_memory(const std::string& root) {
   std::string dir = root + "/big";
   fs::create_directories(dir);
-  std::string piece = text_sample(1u << 20) + file_bytes(LHA_PATH).substr(0, 1u << 20);
   {
+    std::string piece = text_sample(256u << 10) + file_bytes(LHA_PATH).substr(0, 256u << 10);
     std::ofstream big(dir + "/BIG.DAT", std::ios::binary);
     for (size_t written = 0; written < BIG_MEMBER; written += piece.size()) big << piece;
   }
@@ -162,6 +173,7 @@ void measure_memory(const std::string& root) {
   long zip = peak_kib(ZIP, {"-q", "-j", "-6", root + "/BIG.ZIP", dir + "/BIG.DAT"});
   std::printf("one %zu MB member: peak memory LZH packer %ld KiB, zip -6 %ld KiB; archive %ju bytes\n",
               BIG_MEMBER >> 20, lzh, zip, fs::file_size(root + "/BIG.LZH"));
+  fs::remove_all(dir);
 }
 
 }  // namespace
