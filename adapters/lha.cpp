@@ -1,7 +1,14 @@
 // LHA: tests and unpacks LZH archives with lhasa, after their headers have been checked
-// (lhasa passes data that holds no archive). No Debian tool packs LZH archives.
+// (lhasa passes data that holds no archive). No Debian tool packs LZH archives, so they
+// are packed here, with -lh5- in level-1 headers as DOS LHA 2 writes them.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "adapters/archive/lzh_writer.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/archive_reading.hpp"
+#include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 
 namespace {
@@ -22,9 +29,20 @@ Outcome test(const Request& request) { return test_archive(LZH_FORMAT, request.a
 
 Outcome extract(const Request& request) { return extract_members_safely(LZH_FORMAT, request.archive, request.target); }
 
-Outcome pack(const Request&) {
-  note("LZH archives cannot be made on this system: Debian has no LZH packer");
-  return OUTCOME_NOT_POSSIBLE;
+// A new archive only: adding to an existing one is not done here.
+Outcome pack(const Request& request) {
+  std::string archive = absolute_host_path(request.archive);
+  std::vector<std::string> files = expand_file_argument(request.files);
+  files.erase(std::remove(files.begin(), files.end(), archive), files.end());
+  if (files.empty()) {
+    note("no files to pack: " + request.files);
+    return OUTCOME_NOTHING_TO_DO;
+  }
+  if (access(archive.c_str(), F_OK) == 0) {
+    note("the archive exists already; adding to an LZH archive is not supported: " + archive);
+    return OUTCOME_CANNOT_CREATE;
+  }
+  return write_lzh_archive(archive, files);
 }
 
 const OperationRow LHA_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};

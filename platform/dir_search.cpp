@@ -54,21 +54,6 @@ uint8_t attributes_of(const std::string& name, const struct stat& info) {
   return attrib;
 }
 
-void set_dos_stamp(time_t when, DirEntry& entry) {
-  struct tm local = {};
-  if (!localtime_r(&when, &local) || local.tm_year + 1900 < 1980) {
-    entry.date = DOS_DATE_FIRST;
-    entry.time = 0;
-  } else if (local.tm_year + 1900 > 2107) {
-    entry.date = DOS_DATE_LAST;
-    entry.time = DOS_TIME_LAST;
-  } else {
-    entry.date = static_cast<uint16_t>((local.tm_year + 1900 - 1980) << 9 | (local.tm_mon + 1) << 5 |
-                                       local.tm_mday);
-    entry.time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
-  }
-}
-
 DirEntry make_entry(const std::string& name, const struct stat& info) {
   DirEntry entry;
   entry.name = name;
@@ -104,6 +89,21 @@ std::vector<DirEntry> list_matches(const std::string& host_dir, const std::strin
 }
 
 }  // namespace
+
+void set_dos_stamp(time_t when, DirEntry& entry) {
+  struct tm local = {};
+  if (!localtime_r(&when, &local) || local.tm_year + 1900 < 1980) {
+    entry.date = DOS_DATE_FIRST;
+    entry.time = 0;
+  } else if (local.tm_year + 1900 > 2107) {
+    entry.date = DOS_DATE_LAST;
+    entry.time = DOS_TIME_LAST;
+  } else {
+    entry.date = static_cast<uint16_t>((local.tm_year + 1900 - 1980) << 9 | (local.tm_mon + 1) << 5 |
+                                       local.tm_mday);
+    entry.time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  }
+}
 
 bool find_first(const std::string& pattern, uint8_t attributes, DirSearch& search, DirEntry& entry) {
   std::string dir = dos_directory_part(pattern);

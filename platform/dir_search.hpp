@@ -1,6 +1,7 @@
 #pragma once
 // Directory search with DOS attributes and dates, as find-first and find-next.
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct DirSearch {
   std::vector<DirEntry> entries;  // the matches, in name order
   size_t next = 0;
 };
+
+// Sets the entry's DOS date and time words from a host time, in local time, clamped to
+// the years DOS can hold (1980 to 2107).
+void set_dos_stamp(time_t when, DirEntry& entry);
 
 // Starts a search for a pattern "DIR\NAME" whose name part may hold * and ?. Attributes 0
 // return regular files that are neither hidden nor system; ATTR_HIDDEN, ATTR_SYSTEM and

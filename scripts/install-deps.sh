@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and the sample board need, when they
 # are missing. Safe to run again.
 set -eu
-packages=(g++ cmake make libgtest-dev tmux zip unzip arj lhasa nomarch arc unar libgif-dev
+packages=(g++ cmake make libgtest-dev tmux zip unzip arj lhasa nomarch arc unar p7zip-full libgif-dev
   clamav clamav-daemon clamdscan)
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 // The LHA adapter on hand-built LZH archives (no Debian tool makes them): lhasa tests and
 // unpacks them, but only after the adapter has found sound LZH headers, because lhasa
-// passes random data, text and empty files. Packing LZH is not possible here.
+// passes random data, text and empty files. The adapter's own packer has its tests in
+// adapters_lzh_pack_test.cpp.
 #include <gtest/gtest.h>
 
 #include "tests/adapters_archives.hpp"
@@ -68,14 +69,4 @@ TEST(LhaAdapter, ReadsASelfExtractorButNoArchiveBehindJunk) {
   write_file(dir.at("JUNK.LZH"), std::string(1500, '\0') + archive);
   EXPECT_EQ(run_program(adapter("lha.exe"), {"t", "-m", "/n2", dir.at("GAME.EXE")}).code, 0);
   EXPECT_EQ(run_program(adapter("lha.exe"), {"t", "-m", "/n2", dir.at("JUNK.LZH")}).code, 1);
-}
-
-TEST(LhaAdapter, PackingIsNotPossibleAndSaysSo) {
-  TempDir dir;
-  write_file(dir.at("WORK/A.TXT"), "a");
-  ProgramRun run = run_program(adapter("lha.exe"), {"a", "/n2", dir.at("GAME.LZH"), dir.at("WORK") + "\\*.*"});
-  EXPECT_EQ(run.code, 2);  // LHA terminated with a fatal error
-  EXPECT_NE(run.err.find("LZH archives cannot be made on this system"), std::string::npos);
-  EXPECT_FALSE(host_exists(dir.at("GAME.LZH")));
-  EXPECT_EQ(run_program(adapter("lha.exe"), {"t", dir.at("GAME.LZH")}).code, 2) << "bad parameters";
 }

@@ -1,6 +1,7 @@
 // velmoro itself on a board whose configuration points at the built adapters: real ZIP,
 // ARJ and ARC uploads and a hand-built LZH upload are tested, unpacked, converted to ZIP
-// and given the board's comment; a damaged upload is deleted.
+// and given the board's comment; a damaged upload is deleted; a ZIP upload is converted
+// to LZH by the LHA adapter's own packer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,8 +110,28 @@ TEST_F(AdapterBoard, VelmoroTestsUnpacksAndConvertsRealUploadsThroughTheAdapters
   EXPECT_EQ(list_dir(board("FAILED")), std::vector<std::string>{});
 }
 
+TEST_F(AdapterBoard, ConvertsAZipUploadToLzhWithTheAdaptersOwnPacker) {
+  settings().conversion_letter = "B";
+  write_config();
+  std::string a = member("README.TXT", "read me\r\n"), b = member("GAME.EXE", long_text("code"));
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GAME.ZIP"), a, b}).code, 0);
+  write_file(board("uplist.bbs"), upload_list({"GAME.ZIP"}));
+
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+
+  EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{"GAME.LZH"});
+  EXPECT_EQ(listed_name(read_file(board("uplist.bbs")), 0), "GAME.LZH");
+  EXPECT_EQ(run_program(LHASA, {"t", upload("GAME.LZH")}).code, 0);
+  TempDir out;
+  ASSERT_EQ(run_program(LHASA, {"xfiw=" + out.path(), upload("GAME.LZH")}).code, 0);
+  // lhasa lower-cases the stored upper-case DOS names.
+  EXPECT_EQ(files_in(out.path()), (std::vector<std::pair<std::string, std::string>>{
+                                      {"game.exe", long_text("code")}, {"readme.txt", "read me\r\n"}}));
+  EXPECT_EQ(list_dir(board("FAILED")), std::vector<std::string>{});
+}
+
 TEST_F(AdapterBoard, WhatCannotBeDoneHereIsReportedWithTheDosProgramsCodes) {
-  settings().conversion_letter = "B";  // LZH: no packer on this system
+  settings().conversion_letter = "E";  // ZOO: no packer on this system
   settings().mail_reports = "Y";
   settings().slmail_path = board("tools/");
   write_config();
@@ -124,7 +145,7 @@ TEST_F(AdapterBoard, WhatCannotBeDoneHereIsReportedWithTheDosProgramsCodes) {
   std::string report = read_file(board("velmoro.slm"));
   EXPECT_NE(report.find("\\whFile was decompressed successfully/integrity was okay.\\no"), std::string::npos)
       << report;
-  EXPECT_NE(report.find("\\lrLHA terminated with a fatal error.\\no"), std::string::npos) << report;
+  EXPECT_NE(report.find("\\lrCRC or other unknown error occurred.\\no"), std::string::npos) << report;
   EXPECT_NE(log_text().find("Conversion-FAIL"), std::string::npos) << log_text();
 }
 
