@@ -25,7 +25,7 @@ bool fail(std::string& problem, const std::string& why) {
 bool check_archive_header(const std::string& bytes, std::string& problem) {
   if (bytes.size() < HEADER_SIZE) return fail(problem, "short archive");
   if (bytes.compare(0, 20, std::string("ZOO 2.10 Archive.\x1a\0\0", 20)) != 0) return fail(problem, "header text");
-  if (le(bytes, 20, 4) != TAG || le(bytes, 24, 4) != HEADER_SIZE || le(bytes, 28, 4) != 0u - HEADER_SIZE) {
+  if (le(bytes, 20, 4) != TAG || le(bytes, 24, 4) != HEADER_SIZE || le(bytes, 28, 4) != static_cast<uint32_t>(0u - HEADER_SIZE)) {
     return fail(problem, "header tag or start");
   }
   if (bytes[32] != 2 || bytes[33] != 0 || bytes[34] != 1) return fail(problem, "header version or type");
