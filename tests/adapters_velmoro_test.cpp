@@ -1,6 +1,7 @@
 // velmoro itself on a board whose configuration points at the built adapters: real ZIP,
 // ARJ and ARC uploads and a hand-built LZH upload are tested, unpacked, converted to ZIP
-// and given the board's comment; a damaged upload is deleted.
+// and given the board's comment; a damaged upload is deleted; a ZIP upload is converted to
+// ZOO by our own packer.
 #include <gtest/gtest.h>
 
 #include "common/config.hpp"
@@ -122,4 +123,28 @@ TEST_F(AdapterBoard, WhatCannotBeDoneHereIsReportedWithTheDosProgramsCodes) {
       << report;
   EXPECT_NE(report.find("\\lrLHA terminated with a fatal error.\\no"), std::string::npos) << report;
   EXPECT_NE(log_text().find("Conversion-FAIL"), std::string::npos) << log_text();
+}
+
+TEST_F(AdapterBoard, ConversionLetterEPacksAZipUploadIntoOurOwnZooArchive) {
+  const std::string unar = "/usr/bin/unar";
+  if (!have_program(unar) || !have_program("/usr/bin/lsar")) GTEST_SKIP() << "unar is not installed";
+  settings().conversion_letter = "E";
+  settings().comment_mode = "C";
+  write_config();
+  std::string a = member("README.TXT", "read me\r\n"), b = member("GAME.EXE", long_text("code"));
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a, b}).code, 0);
+  write_file(board("uplist.bbs"), upload_list({"GOOD.ZIP"}));
+
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+
+  EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{"GOOD.ZOO"});
+  EXPECT_EQ(listed_name(read_file(board("uplist.bbs")), 0), "GOOD.ZOO");
+  EXPECT_EQ(run_program("/usr/bin/lsar", {"-t", upload("GOOD.ZOO")}).code, 0);
+  for (const auto& [name, data] : {std::pair<std::string, std::string>{"GAME.EXE", long_text("code")},
+                                   {"README.TXT", "read me\r\n"}}) {
+    TempDir out;
+    ASSERT_EQ(run_program(unar, {"-q", "-f", "-D", "-o", out.path(), upload("GOOD.ZOO"), name}).code, 0) << name;
+    EXPECT_EQ(read_file(out.at(name)), data) << name;
+  }
+  EXPECT_FALSE(host_exists(board("WORK")));
 }
