@@ -1,9 +1,9 @@
 // ZOO: tests ZOO archives with lsar and unpacks them with unar (both from the unar
 // package, when it is installed). unar keeps stored directories; the unpacking flattens
-// them. No Debian tool packs ZOO archives.
+// them. No Debian tool packs ZOO archives: "-add" packs with our own LZW packer.
+#include "adapters/archive/zoo_packing.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/archive_reading.hpp"
-#include "adapters/common/messages.hpp"
 
 namespace {
 
@@ -21,10 +21,7 @@ Outcome test(const Request& request) { return test_archive(ZOO_FORMAT, request.a
 
 Outcome extract(const Request& request) { return extract_members_safely(ZOO_FORMAT, request.archive, "."); }
 
-Outcome pack(const Request&) {
-  note("ZOO archives cannot be made on this system: Debian has no ZOO packer");
-  return OUTCOME_NOT_POSSIBLE;
-}
+Outcome pack(const Request& request) { return pack_zoo(request.archive, request.files); }
 
 const OperationRow ZOO_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
 

@@ -1,7 +1,7 @@
 // velmoro itself on a board whose configuration points at the built adapters: real ZIP,
 // ARJ and ARC uploads and a hand-built LZH upload are tested, unpacked, converted to ZIP
 // and given the board's comment; a damaged upload is deleted; a ZIP upload is converted
-// to LZH by the LHA adapter's own packer.
+// to LZH and to ZOO by our own packers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,7 +131,7 @@ TEST_F(AdapterBoard, ConvertsAZipUploadToLzhWithTheAdaptersOwnPacker) {
 }
 
 TEST_F(AdapterBoard, WhatCannotBeDoneHereIsReportedWithTheDosProgramsCodes) {
-  settings().conversion_letter = "E";  // ZOO: no packer on this system
+  settings().conversion_letter = "G";  // SQZ: no packer on this system
   settings().mail_reports = "Y";
   settings().slmail_path = board("tools/");
   write_config();
@@ -145,8 +145,10 @@ TEST_F(AdapterBoard, WhatCannotBeDoneHereIsReportedWithTheDosProgramsCodes) {
   std::string report = read_file(board("velmoro.slm"));
   EXPECT_NE(report.find("\\whFile was decompressed successfully/integrity was okay.\\no"), std::string::npos)
       << report;
-  EXPECT_NE(report.find("\\lrCRC or other unknown error occurred.\\no"), std::string::npos) << report;
-  EXPECT_NE(log_text().find("Conversion-FAIL"), std::string::npos) << log_text();
+  EXPECT_NE(report.find("\\lrError creating archive file.\\no"), std::string::npos) << report;
+  EXPECT_NE(log_text().find("ERROR: SQZ archives cannot be made on this system; GAME.ARJ was not converted."),
+            std::string::npos) << log_text();
+  EXPECT_NE(log_text().find("Conversion-FAIL     Final-KEPT"), std::string::npos) << log_text();
 }
 
 namespace {
@@ -296,4 +298,28 @@ TEST_F(AdapterBoard, AnUnfinishedScanOrAMissingHoldingDirectoryLosesNothing) {
       EXPECT_FALSE(host_exists(board("FAILED")));
     }
   }
+}
+
+TEST_F(AdapterBoard, ConversionLetterEPacksAZipUploadIntoOurOwnZooArchive) {
+  const std::string unar = "/usr/bin/unar";
+  if (!have_program(unar) || !have_program("/usr/bin/lsar")) GTEST_SKIP() << "unar is not installed";
+  settings().conversion_letter = "E";
+  settings().comment_mode = "C";
+  write_config();
+  std::string a = member("README.TXT", "read me\r\n"), b = member("GAME.EXE", long_text("code"));
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a, b}).code, 0);
+  write_file(board("uplist.bbs"), upload_list({"GOOD.ZIP"}));
+
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+
+  EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{"GOOD.ZOO"});
+  EXPECT_EQ(listed_name(read_file(board("uplist.bbs")), 0), "GOOD.ZOO");
+  EXPECT_EQ(run_program("/usr/bin/lsar", {"-t", upload("GOOD.ZOO")}).code, 0);
+  for (const auto& [name, data] : {std::pair<std::string, std::string>{"GAME.EXE", long_text("code")},
+                                   {"README.TXT", "read me\r\n"}}) {
+    TempDir out;
+    ASSERT_EQ(run_program(unar, {"-q", "-f", "-D", "-o", out.path(), upload("GOOD.ZOO"), name}).code, 0) << name;
+    EXPECT_EQ(read_file(out.at(name)), data) << name;
+  }
+  EXPECT_FALSE(host_exists(board("WORK")));
 }

@@ -1,5 +1,5 @@
 // The ZOO adapter on hand-built ZOO archives, read through unar's lsar and unar when the
-// unar package is installed; no Debian tool packs ZOO.
+// unar package is installed. Packing is tested in adapters_zoo_pack_test.cpp.
 #include <gtest/gtest.h>
 
 #include "tests/adapters_archives.hpp"
@@ -48,14 +48,11 @@ TEST(ZooAdapter, FailsDamagedTruncatedMissingAndForeignArchivesWithOne) {
   }
 }
 
-TEST(ZooAdapter, PackingIsNotPossibleAndSaysSo) {
+TEST(ZooAdapter, ACommandLineZooDoesNotTakeFailsWithOne) {
   TempDir dir;
-  write_file(dir.at("WORK/A.TXT"), "a");
-  ProgramRun run = run_program(adapter("zoo.exe"), {"-add", dir.at("GAME.ZOO"), "*.*"}, dir.at("WORK"));
-  EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("ZOO archives cannot be made on this system"), std::string::npos);
-  EXPECT_FALSE(host_exists(dir.at("GAME.ZOO")));
+  write_file(dir.at("GAME.ZOO"), zoo_bytes(members()));
   EXPECT_EQ(run_program(adapter("zoo.exe"), {"-list", dir.at("GAME.ZOO")}).code, 1);
+  EXPECT_EQ(run_program(adapter("zoo.exe"), {"-add", dir.at("NEW.ZOO")}).code, 1);
 }
 
 TEST(ZooAdapter, WithoutUnarTheArchiveFailsAndTheMessageSaysWhy) {
