@@ -50,7 +50,7 @@ std::vector<char*> argument_vector(const SpawnOptions& options, std::vector<std:
 
 // The child starts with every signal at its default and none blocked, whatever we catch,
 // ignore or block; in a process group of its own when asked.
-void prepare_attributes(posix_spawnattr_t& attributes, bool own_group) {
+void prepare_attributes(posix_spawnattr_t& attributes, bool own_group, bool own_session) {
   posix_spawnattr_init(&attributes);
   sigset_t defaults, empty;
   sigfillset(&defaults);
@@ -58,7 +58,9 @@ void prepare_attributes(posix_spawnattr_t& attributes, bool own_group) {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &empty);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (own_group) {
+  if (own_session) {
+    flags |= POSIX_SPAWN_SETSID;
+  } else if (own_group) {
     flags |= POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setpgroup(&attributes, 0);
   }
@@ -89,7 +91,7 @@ void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& op
 int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[]) {
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_t actions;
-  prepare_attributes(attributes, options.own_process_group);
+  prepare_attributes(attributes, options.own_process_group, options.own_session);
   prepare_actions(actions, options);
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -218,7 +220,7 @@ SpawnResult spawn_and_wait(const SpawnOptions& options) {
   std::vector<std::string> words;
   std::vector<char*> argv = argument_vector(options, words);
   Child child;
-  child.own_group = options.own_process_group;
+  child.own_group = options.own_process_group || options.own_session;
   if (start_child(child.pid, options, argv.data()) != 0) return {SPAWN_FAILED, 0};
   if (!has_timers(options)) {
     // Nothing to do meanwhile: block until the end (unreaped, for the group's sake).

@@ -39,6 +39,8 @@ struct SpawnOptions {
   // The child leads a process group of its own; stopping it stops the whole group, and so
   // does its exit: nothing it started outlives it.
   bool own_process_group = false;
+  // The child leads a session of its own (and so a process group): no terminal reaches it.
+  bool own_session = false;
   long long time_limit_ms = 0;    // 0: wait as long as it takes
   // Called every watch_interval_ms while the child runs (less often when a call is slow);
   // true stops the child.
