@@ -19,7 +19,8 @@ struct Program {
 
 std::vector<Program> all_programs() {
   std::vector<Program> programs = {
-      {VELMORO_PATH, "velmoro"}, {VELSETUP_PATH, "velsetup"}, {VELSWAP_PATH, "velswap"}};
+      {VELMORO_PATH, "velmoro"}, {VELSETUP_PATH, "velsetup"}, {VELSWAP_PATH, "velswap"},
+      {VELCHECK_PATH, "velcheck"}};
   for (const auto& entry : fs::directory_iterator(ADAPTERS_DIR)) {
     if (entry.path().extension() != ".exe") continue;
     programs.push_back({entry.path().string(), entry.path().filename().string() + " (velmoro)"});
@@ -31,7 +32,7 @@ std::vector<Program> all_programs() {
 
 TEST(ProgramInfo, EveryProgramAnswersHelpAndVersionOnStandardOutput) {
   std::vector<Program> programs = all_programs();
-  ASSERT_EQ(programs.size(), 3u + 17u);
+  ASSERT_EQ(programs.size(), 4u + 17u);
   TempDir dir;  // nothing to find here: the answer must not depend on the board
   for (const Program& program : programs) {
     ProgramRun version = run_program(program.path, {"--version"}, dir.path());

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "platform/program_info.hpp"
 #include "velcheck/velcheck.hpp"
 
 namespace {
@@ -32,10 +32,7 @@ std::string velmoro_beside_us() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
+  if (print_program_info(argc, argv, "velcheck", USAGE)) return 0;
   if (argc < 2 || argc > 3 || argv[1][0] == '\0') {
     std::fputs(USAGE, stderr);
     return VELCHECK_NOT_CHECKED;

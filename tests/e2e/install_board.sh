@@ -19,16 +19,16 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >"$scratch/install.txt" 2>&
   { cat "$scratch/install.txt"; exit 1; }
 usr=$dest/usr
 tools=$usr/lib/velmoro/tools
-for file in bin/velmoro bin/velsetup bin/velswap lib/velmoro/tools/adapters.ini \
+for file in bin/velmoro bin/velsetup bin/velswap bin/velcheck lib/velmoro/tools/adapters.ini \
     share/doc/velmoro/examples/REJECT.DAT share/doc/velmoro/examples/COMPRESS.DAT \
     share/doc/velmoro/examples/REMOVE.DAT share/doc/velmoro/examples/COMMENT.DAT \
-    share/man/man1/velmoro.1 share/man/man1/velsetup.1 share/man/man1/velswap.1 \
+    share/man/man1/velmoro.1 share/man/man1/velsetup.1 share/man/man1/velswap.1 share/man/man1/velcheck.1 \
     share/man/man7/velmoro-adapters.7; do
   [ -f "$usr/$file" ] || fail "installed: $file"
 done
 adapters=$(cd "$tools" && ls *.exe | tr '\n' ' ')
 [ "$adapters" = "$(cd "$build/tools" && ls *.exe | tr '\n' ' ')" ] || fail "every adapter installed: $adapters"
-[ -z "$(ls "$usr/bin" | grep -v -x -e velmoro -e velsetup -e velswap)" ] || fail "only the programs in bin/"
+[ -z "$(ls "$usr/bin" | grep -v -x -e velmoro -e velsetup -e velswap -e velcheck)" ] || fail "only the programs in bin/"
 
 # The board, laid out as README's "Setting up a board" says, with the examples' lists.
 board=$scratch/board

@@ -25,7 +25,7 @@ done
 grep -q clamav-daemon <<<"$(field Recommends)" || fail "Recommends clamav-daemon: $(field Recommends)"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/velmoro ./usr/bin/velsetup ./usr/bin/velswap ./usr/lib/velmoro/tools/pkunzip.exe \
+for path in ./usr/bin/velmoro ./usr/bin/velsetup ./usr/bin/velswap ./usr/bin/velcheck ./usr/lib/velmoro/tools/pkunzip.exe \
     ./usr/lib/velmoro/tools/scan.exe ./usr/lib/velmoro/tools/adapters.ini \
     ./usr/share/doc/velmoro/examples/REJECT.DAT ./usr/share/man/man1/velmoro.1 \
     ./usr/share/man/man7/velmoro-adapters.7; do
