@@ -43,7 +43,7 @@ bool known_method(const std::string& bytes) {
   std::string kind = bytes.substr(3, 2);
   if (kind != "lh" && kind != "lz" && kind != "pm") return false;
   char variant = bytes[5];
-  return (variant >= '0' && variant <= '9') || variant == 'd' || variant == 's';
+  return (variant >= '0' && variant <= '9') || (variant >= 'a' && variant <= 'z');
 }
 
 // The methods lhasa decodes (-lhd- is a directory or a link); lhasa's test passes members
@@ -184,7 +184,9 @@ bool read_sized_header(const ArchiveFile& file, uint64_t offset, uint64_t size, 
 // read the two bytes as part of the header, and so do we.
 bool read_level2(const ArchiveFile& file, uint64_t offset, const std::string& base, LzhHeader& header) {
   uint64_t size = le16(base, 0);
-  if (size < LEVEL2_BASE_SIZE || byte_at(base, 23) != OS9_68K) {
+  std::string start;
+  if (size < LEVEL2_BASE_SIZE || !read_bytes(file, offset, LEVEL2_BASE_SIZE, start)) return false;
+  if (byte_at(start, 23) != OS9_68K) {
     return read_sized_header(file, offset, size, LEVEL2_BASE_SIZE, 2, header);
   }
   return read_sized_header(file, offset, size + 2, LEVEL2_BASE_SIZE, 2, header, size);
