@@ -370,3 +370,24 @@ TEST(LzhReaders, PathsFromTheRootAreWrittenNowhereButThePrivateDirectory) {
   }
   EXPECT_GT(writes, 0u) << trace;
 }
+
+// zip packing from a pipe writes a ZIP64 end record and its locator ahead of the end
+// record, though every size fits: unzip, 7-Zip and Python read such an archive.
+TEST(ZipReaders, AnArchiveZipWroteFromAPipeIsRead) {
+  const std::string ZIP = "/usr/bin/zip";
+  SKIP_UNLESS_INSTALLED(ZIP);
+  SKIP_UNLESS_INSTALLED(UNZIP);
+  TempDir dir;
+  ASSERT_EQ(run_program(ZIP, {"-q", dir.at("PIPE.ZIP"), "-"}).code, 0);  // standard input is /dev/null
+  ASSERT_NE(read_file(dir.at("PIPE.ZIP")).find("PK\x06\x07"), std::string::npos);
+  Judgement judgement = judge_zip(dir.at("PIPE.ZIP"));
+  EXPECT_EQ(judgement.test, 0) << judgement.err;
+  EXPECT_EQ(judgement.unpack, 0) << judgement.err;
+  EXPECT_EQ(judgement.files, (Files{{"-", ""}}));
+  if (have_program(SEVEN_ZIP)) {
+    EXPECT_TRUE(seven_zip_reads(dir.at("PIPE.ZIP")));
+  }
+  if (have_program(PYTHON)) {
+    EXPECT_TRUE(python_reads(dir.at("PIPE.ZIP")));
+  }
+}

@@ -88,6 +88,20 @@ bool extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, uint64_t
   return true;
 }
 
+// Where the central directory ends: at the end record, or before the ZIP64 end record and
+// its locator that zip writes ahead of it when it packs from a pipe (the sizes still fit).
+uint64_t directory_end(const ArchiveFile& file, const ZipEndRecord& record) {
+  constexpr uint64_t LOCATOR_SIZE = 20;
+  constexpr uint64_t ZIP64_RECORD_SIZE = 56;
+  std::string bytes;
+  if (record.offset < LOCATOR_SIZE + ZIP64_RECORD_SIZE) return record.offset;
+  uint64_t record64 = record.offset - LOCATOR_SIZE - ZIP64_RECORD_SIZE;
+  if (!read_bytes(file, record64, static_cast<size_t>(ZIP64_RECORD_SIZE + 4), bytes)) return record.offset;
+  bool zip64 = bytes.compare(0, 4, "PK\x06\x06") == 0 && le32(bytes, 4) == ZIP64_RECORD_SIZE - 12 &&
+               le32(bytes, 8) == 0 && bytes.compare(ZIP64_RECORD_SIZE, 4, "PK\x06\x07") == 0;
+  return zip64 ? record64 : record.offset;
+}
+
 MemberKind member_kind(const std::string& central, size_t at, const std::string& name) {
   uint32_t attributes = le32(central, at + 38);
   bool unix_host = byte_at(central, at + 5) == HOST_UNIX;
@@ -108,10 +122,11 @@ ScanResult scan_zip(const ArchiveFile& file, MemberList& list, long long max_ent
   }
   if (record.entries > max_entries) return SCAN_TOO_MANY;
   uint64_t largest_directory = static_cast<uint64_t>(record.entries) * (CENTRAL_HEADER_SIZE + 3 * 65535);
-  if (record.directory_size > record.offset || record.directory_size > largest_directory) {
+  uint64_t end = directory_end(file, record);
+  if (record.directory_size > end || record.directory_size > largest_directory) {
     return damaged(list, "central directory out of range");
   }
-  uint64_t directory_start = record.offset - record.directory_size;
+  uint64_t directory_start = end - record.directory_size;
   if (directory_start < record.directory_offset) return damaged(list, "central directory out of range");
   uint64_t shift = directory_start - record.directory_offset;  // a self-extractor's program
   std::string central;
