@@ -193,6 +193,7 @@ TEST(ZipReaders, ArchivesTheIndependentReadersRefuseFailAsDamaged) {
     const char* what;
     std::string bytes;
     const char* message;
+    bool python_refuses = true;  // Python's zipfile goes by the central entry alone
   } cases[] = {
       {"deflate data running past its declared size",
        zip_archive({{"D.TXT", text, HOST_DOS, DOS_ARCHIVE, 0, 8, "", -8}, {"E.TXT", "e"}}),
@@ -202,6 +203,9 @@ TEST(ZipReaders, ArchivesTheIndependentReadersRefuseFailAsDamaged) {
        "does not match its declared compressed size"},
       {"an encrypted member", zip_archive({{"SECRET.TXT", text, HOST_DOS, DOS_ARCHIVE, 1}}),
        "encrypted archive: SECRET.TXT cannot be tested"},
+      {"an encrypted local header behind a plain central entry",
+       zip_archive({{"SECRET.TXT", text}}).replace(6, 1, 1, '\x01'), "encrypted archive: SECRET.TXT cannot be tested",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,7 +219,7 @@ TEST(ZipReaders, ArchivesTheIndependentReadersRefuseFailAsDamaged) {
     if (have_program(SEVEN_ZIP)) {
       EXPECT_FALSE(seven_zip_reads(dir.at("A.ZIP")));
     }
-    if (have_program(PYTHON)) {
+    if (have_program(PYTHON) && c.python_refuses) {
       EXPECT_FALSE(python_reads(dir.at("A.ZIP")));
     }
   }
@@ -268,6 +272,8 @@ TEST(LzhReaders, ArchivesLhasaReadsAreTestedAndUnpackedWhole) {
       {"a level 3 header", lzh3("LEVEL3.TXT", hello) + lzh_end(), {{"LEVEL3.TXT", hello}}, false},
       {"a self-extractor whose archive starts past 64 KiB",
        program_of(100000) + lzh0("FAR.TXT", hello) + lzh_end(), {{"FAR.TXT", hello}}, true, "A.EXE"},
+      {"a self-extractor saved as .LZH", program_of(30000) + lzh0("SFX.TXT", hello) + lzh_end(), {{"SFX.TXT", hello}},
+       false},
   };
   for (const LzhCase& c : cases) {
     SCOPED_TRACE(c.what);

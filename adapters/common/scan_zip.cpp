@@ -25,6 +25,7 @@ struct Extent {
   uint64_t start = 0;  // the local header
   uint64_t compressed = 0;
   bool descriptor = false;
+  const std::string* name = nullptr;  // the member's, in the list
 };
 
 ScanResult damaged(MemberList& list, const std::string& why) {
@@ -70,22 +71,28 @@ bool allowed_gap(const Extent& extent, uint64_t gap) {
 // Each member's local header, name, extra field and compressed data must end where the
 // next member (or the central directory) starts: data running past its declared size
 // or members overlapping fail, as they do for 7-Zip, bsdtar and Python's zipfile.
-bool extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, uint64_t directory_start, std::string& why) {
+// An encrypted local header (its central entry aside) makes the member encrypted too.
+ScanResult extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, uint64_t directory_start,
+                       std::string& why) {
   std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.start < b.start; });
   for (size_t i = 0; i < extents.size(); ++i) {
     std::string local;
     if (!read_bytes(file, extents[i].start, LOCAL_HEADER_SIZE, local) || local.compare(0, 4, "PK\x03\x04") != 0) {
       why = "a member's local header is missing";
-      return false;
+      return SCAN_DAMAGED;
+    }
+    if (le16(local, 6) & FLAG_ENCRYPTED) {
+      why = *extents[i].name;
+      return SCAN_ENCRYPTED;
     }
     uint64_t end = extents[i].start + LOCAL_HEADER_SIZE + le16(local, 26) + le16(local, 28) + extents[i].compressed;
     uint64_t next = i + 1 < extents.size() ? extents[i + 1].start : directory_start;
     if (end > next || !allowed_gap(extents[i], next - end)) {
-      why = "a member's data does not match its declared compressed size";
-      return false;
+      why = "member " + *extents[i].name + ": its data does not match its declared compressed size";
+      return SCAN_DAMAGED;
     }
   }
-  return true;
+  return SCAN_OK;
 }
 
 // Where the central directory ends: at the end record, or before the ZIP64 end record and
@@ -149,12 +156,16 @@ ScanResult scan_zip(const ArchiveFile& file, MemberList& list, long long max_ent
       list.problem = member.name;
       return SCAN_ENCRYPTED;
     }
-    extents.push_back({shift + le32(central, at + 42), le32(central, at + 20), (flags & FLAG_DATA_DESCRIPTOR) != 0});
     if (member.kind == MEMBER_LINK) read_link_target(file, shift + le32(central, at + 42), central, at, member);
     list.members.push_back(member);
+    extents.push_back({shift + le32(central, at + 42), le32(central, at + 20), (flags & FLAG_DATA_DESCRIPTOR) != 0});
     at += entry_size;
   }
+  // The names are taken once the list no longer grows.
+  for (size_t i = 0; i < extents.size(); ++i) extents[i].name = &list.members[list.members.size() - extents.size() + i].name;
   std::string why;
-  if (!extents_fit(file, extents, directory_start, why)) return damaged(list, why);
-  return SCAN_OK;
+  ScanResult result = extents_fit(file, extents, directory_start, why);
+  if (result == SCAN_DAMAGED) return damaged(list, why);
+  list.problem = why;
+  return result;
 }
