@@ -11,12 +11,14 @@ namespace {
 constexpr size_t BASE_SIZE = 22;         // level 0/1 bytes up to the name length
 constexpr size_t LEVEL2_BASE_SIZE = 26;  // level 2 bytes before the first extension
 constexpr size_t LEVEL3_BASE_SIZE = 32;  // level 3 bytes before the first extension
-constexpr uint64_t LEVEL3_LARGEST_HEADER = 1 << 20;
+constexpr uint64_t LEVEL3_LARGEST_HEADER = 65535;  // as large as a level 2 header may be
 // A self-extractor's program is at most this long; lhasa looks only 64 KiB far, 7-Zip
-// further. Each place that looks like a header is tried once, at most SFX_TRIES of them.
+// further. Each place that looks like a header is tried once, at most SFX_TRIES of them,
+// so that the search stays bounded (each try reads at most one header of 64 KiB).
 constexpr uint64_t SFX_SEARCH = 4 << 20;
-constexpr int SFX_TRIES = 4096;
+constexpr int SFX_TRIES = 1024;
 constexpr uint8_t OS9_68K = 'K';
+constexpr int MAX_EXTENSIONS = 256;  // LHA writes a handful; more bounds a header's walk
 constexpr uint8_t EXT_COMMON = 0x00;
 constexpr uint8_t EXT_NAME = 0x01;
 constexpr uint8_t EXT_DIRECTORY = 0x02;
@@ -105,9 +107,9 @@ bool read_extensions(const ArchiveFile& file, uint64_t offset, uint64_t first_si
                      LzhHeader& header, std::string& name, uint64_t& total) {
   std::string directory;
   uint64_t size = first_size;
-  while (size != 0) {
+  for (int count = 0; size != 0; ++count) {
     std::string ext;
-    if (size < 1 + layout.size_width || offset > layout.limit || size > layout.limit - offset ||
+    if (count == MAX_EXTENSIONS || size < 1 + layout.size_width || offset > layout.limit || size > layout.limit - offset ||
         !read_bytes(file, offset, static_cast<size_t>(size), ext)) {
       return false;
     }
