@@ -397,3 +397,17 @@ TEST(ZipReaders, AnArchiveZipWroteFromAPipeIsRead) {
     EXPECT_TRUE(python_reads(dir.at("PIPE.ZIP")));
   }
 }
+
+// unzip turns a DOS name's code-page 437 characters into the host's: the member still
+// arrives whole, under unzip's name for it.
+TEST(ZipReaders, AMemberWithACodePageNameArrivesUnderUnzipsName) {
+  SKIP_UNLESS_INSTALLED(UNZIP);
+  TempDir dir;
+  write_file(dir.at("A.ZIP"), zip_archive({{"M\x9ALLER.TXT", "Mueller\r\n"}, {"PLAIN.TXT", "plain\r\n"}}));
+  Judgement judgement = judge_zip(dir.at("A.ZIP"));
+  EXPECT_EQ(judgement.test, 0) << judgement.err;
+  EXPECT_EQ(judgement.unpack, 0) << judgement.err;
+  ASSERT_EQ(judgement.files.size(), 2u);
+  EXPECT_EQ(judgement.files[0].second, "Mueller\r\n");
+  EXPECT_EQ(judgement.files[1], (std::pair<std::string, std::string>{"PLAIN.TXT", "plain\r\n"}));
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "adapters/common/messages.hpp"
 #include "platform/dos_path.hpp"
@@ -39,12 +40,33 @@ bool made_for_directory(const TreeEntry& entry, const NameTable& table) {
   return row != table.end() && row->second.directory && row->second.sizes.empty();
 }
 
-void mark_arrival(const TreeEntry& entry, NameTable& table) {
+// True when the file arrived under a name of the archive with one of its sizes.
+bool mark_arrival(const TreeEntry& entry, NameTable& table) {
   auto row = table.find(upper_ascii(flat_name(entry.path)));
-  if (row == table.end()) return;
+  if (row == table.end()) return false;
   const std::vector<uint64_t>& sizes = row->second.sizes;
-  if (std::find(sizes.begin(), sizes.end(), static_cast<uint64_t>(entry.size)) != sizes.end()) {
-    row->second.arrived = true;
+  if (std::find(sizes.begin(), sizes.end(), static_cast<uint64_t>(entry.size)) == sizes.end()) return false;
+  row->second.arrived = true;
+  return true;
+}
+
+bool plain_ascii(const std::string& name) {
+  return std::all_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
+// unzip turns a DOS name's code-page characters into the host's: a member of such a name
+// may arrive under another name, so it counts as arrived when a file no other member
+// claimed has its size.
+void match_renamed(NameTable& table, std::unordered_multiset<long long>& unclaimed_sizes) {
+  for (auto& [name, row] : table) {
+    if (row.arrived || row.sizes.empty() || plain_ascii(name)) continue;
+    for (uint64_t size : row.sizes) {
+      auto file = unclaimed_sizes.find(static_cast<long long>(size));
+      if (file == unclaimed_sizes.end()) continue;
+      unclaimed_sizes.erase(file);
+      row.arrived = true;
+      break;
+    }
   }
 }
 
@@ -53,9 +75,11 @@ void mark_arrival(const TreeEntry& entry, NameTable& table) {
 bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries) {
   NameTable table = expected_names(expected);
   std::erase_if(entries, [&](const TreeEntry& entry) { return made_for_directory(entry, table); });
+  std::unordered_multiset<long long> unclaimed_sizes;
   for (const TreeEntry& entry : entries) {
-    if (entry.kind == ENTRY_FILE) mark_arrival(entry, table);
+    if (entry.kind == ENTRY_FILE && !mark_arrival(entry, table)) unclaimed_sizes.insert(entry.size);
   }
+  match_renamed(table, unclaimed_sizes);
   for (const auto& [name, row] : table) {
     if (!row.sizes.empty() && !row.arrived) {
       note("member " + row.stored + " was not unpacked whole: the archive is damaged");
