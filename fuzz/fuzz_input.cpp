@@ -5,13 +5,26 @@
 
 #include <fstream>
 
+namespace {
+
+std::string made_dir;
+
+// The input file and its directory go when the fuzzer ends.
+void remove_fuzz_dir() {
+  unlink((made_dir + "/INPUT.DAT").c_str());
+  rmdir(made_dir.c_str());
+}
+
+}  // namespace
+
 std::string fuzz_dir() {
-  static std::string dir = [] {
+  if (made_dir.empty()) {
     std::string pattern = "/tmp/velmoro-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) abort();
-    return pattern;
-  }();
-  return dir;
+    made_dir = pattern;
+    atexit(remove_fuzz_dir);
+  }
+  return made_dir;
 }
 
 std::string write_fuzz_file(const uint8_t* data, size_t size) {
