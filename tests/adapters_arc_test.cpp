@@ -104,3 +104,23 @@ TEST(ArcAdapters, AnyOtherCommandLineIsRefused) {
   EXPECT_EQ(run_program(adapter("pak.exe"), {"E", dir.at("A.PAK"), dir.path()}).code, 1);
   EXPECT_NE(run_program(adapter("pak.exe"), {}).err.find("command line not accepted"), std::string::npos);
 }
+
+// PAK's crushed (10) and distilled (11) members have no reader here: the archive fails as
+// damaged and says why, before any tool runs. (unar lists such members only behind a
+// first member of ARC's own methods, and no archive of them could be checked.)
+TEST(ArcAdapters, PakMembersCrushedOrDistilledFailAndSaySo) {
+  TempDir dir;
+  std::string stored = arc_bytes({{"S.TXT", "stored member\r\n"}});
+  stored.resize(stored.size() - 2);  // without the end mark
+  for (int method : {10, 11}) {
+    std::string archive = arc_bytes({{"S.TXT", "stored member\r\n"}, {"A.TXT", "packed data here"}});
+    archive[stored.size() + 1] = static_cast<char>(method);
+    write_file(dir.at("GAME.PAK"), archive);
+    write_file(dir.at("OUT/.keep"), "");
+    ProgramRun run = run_program(adapter("pak.exe"), {"T", dir.at("GAME.PAK")});
+    EXPECT_EQ(run.code, 1) << method;
+    EXPECT_NE(run.err.find(method == 10 ? "PAK's crushing" : "PAK's distilling"), std::string::npos) << run.err;
+    EXPECT_EQ(run_program(adapter("pak.exe"), {"E", "/WA", dir.at("GAME.PAK"), dir.at("OUT")}).code, 1);
+    EXPECT_EQ(list_dir(dir.at("OUT")), std::vector<std::string>{".keep"});
+  }
+}

@@ -1,5 +1,7 @@
 #include "tests/adapters_archives.hpp"
 
+#include "tests/teledisk_packer.hpp"
+
 namespace {
 
 constexpr uint16_t DOS_DATE = ((1995 - 1980) << 9) | (6 << 5) | 15;
@@ -238,11 +240,13 @@ std::string zoo_bytes(const std::vector<TestMember>& members) {
 std::string td0_bytes(const std::vector<TestTrack>& tracks, const std::string& comment, bool compressed) {
   std::string header = std::string(compressed ? "td" : "TD") + byte(0) + byte(0x41) + byte(0x15) + byte(0) +
                        byte(3) + byte(comment.empty() ? 0 : 0x80) + byte(0) + byte(1);
-  std::string bytes = header + le16(teledisk_crc(header));
+  std::string bytes = header + le16(teledisk_crc(header));  // the records follow, packed or not
   if (!comment.empty()) {
     std::string body = le16(comment.size()) + byte(95) + byte(5) + byte(15) + byte(12) + byte(0) + byte(0) + comment;
     bytes += le16(teledisk_crc(body)) + body;
   }
-  for (const TestTrack& track : tracks) bytes += td0_track(track);
-  return bytes + byte(0xFF);
+  std::string records = bytes.substr(12);
+  for (const TestTrack& track : tracks) records += td0_track(track);
+  records += byte(0xFF);
+  return bytes.substr(0, 12) + (compressed ? teledisk_pack(records) : records);
 }

@@ -42,8 +42,8 @@ struct TestTrack {
   std::vector<TestSector> sectors;
 };
 
-// The image: header ("TD", or "td" for advanced compression), an optional comment block,
-// the tracks and the end mark.
+// The image: header ("TD", or "td" for advanced compression, which packs all that
+// follows it), an optional comment block, the tracks and the end mark.
 std::string td0_bytes(const std::vector<TestTrack>& tracks, const std::string& comment = "",
                       bool compressed = false);
 // Offsets in an image made by td0_bytes with no comment: where the first track header

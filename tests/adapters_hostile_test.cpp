@@ -1,4 +1,5 @@
-// Hostile archives against every extractor: members that climb out, absolute paths, links
+// Hostile archives against every extractor: members that climb out, absolute paths (LZH
+// unpacks them flat under their last name, inside the target), links
 // pointing outside and members written through them, names no file system holds, names
 // with blanks, and archives over the limits. Whatever happens, nothing appears or changes
 // outside the target, and the target holds no link, no directory and nothing of a failure.
@@ -22,6 +23,7 @@ struct Extractor {
   int damaged_code;
   bool holds_links;
   size_t longest_name;     // the longest name the format can store
+  bool absolute_is_flat = false;  // a path from the root unpacks as its last name (LZH)
 };
 
 const Extractor EXTRACTORS[] = {
@@ -33,7 +35,7 @@ const Extractor EXTRACTORS[] = {
      false, 2000},
     {"lha.exe", "/usr/bin/lhasa", "LZH", [](const auto& m) { return lzh_bytes(m, 2); },
      [](const std::string& a, const std::string& t) { return std::vector<std::string>{"e", "/n2", a, t + "\\"}; },
-     false, 1, true, 65000},
+     false, 1, true, 65000, true},
     {"pkunpak.exe", "/usr/bin/nomarch", "ARC", arc_bytes,
      [](const std::string& a, const std::string& t) { return std::vector<std::string>{a, t}; }, false, 1, false, 12},
     {"pak.exe", "/usr/bin/nomarch", "PAK", arc_bytes,
@@ -64,6 +66,7 @@ struct Row {
   bool fails;
   std::vector<std::string> kept;  // the target's files when the run passes
   const char* settings = "";
+  bool absolute = false;  // passes as a flat unpack where the format takes paths from the root
 };
 
 std::vector<TestMember> good_and(TestMember bad) { return {{"GOOD.TXT", "good\r\n"}, bad}; }
@@ -86,7 +89,7 @@ const Row ROWS[] = {
        std::string inside_box = s.outside() + "/EVIL.TXT";
        return good_and({inside_box.size() <= longest ? inside_box : "/EVIL.TXT", "evil"});
      },
-     false, 0, true, {}},
+     false, 0, true, {}, "", true},
     {"a drive", [](const Sandbox&, size_t) { return good_and({"C:EVIL.TXT", "evil"}); }, false, 10, true, {}},
     {"a link outside and a member through it",
      [](const Sandbox& s, size_t) { return std::vector<TestMember>{{"D", s.outside(), true}, {"D/EVIL.TXT", "evil"}}; },
@@ -136,8 +139,11 @@ void run_row(const Row& row, const Extractor& extractor) {
   AdapterCopy tools(row.settings);
   ProgramRun run = run_program(tools.path(extractor.adapter), extractor.command(archive, sandbox.target()),
                                extractor.target_is_current ? sandbox.target() : "");
-  EXPECT_EQ(run.code, row.fails ? extractor.damaged_code : 0) << run.err;
-  EXPECT_EQ(tree_of(sandbox.box.path()), expected_tree(extractor, row.fails ? std::vector<std::string>{".keep"} : row.kept));
+  bool fails = row.fails && !(row.absolute && extractor.absolute_is_flat);
+  std::vector<std::string> kept = fails ? std::vector<std::string>{".keep"} : row.kept;
+  if (row.absolute && !fails) kept = {".keep", "EVIL.TXT", "GOOD.TXT"};
+  EXPECT_EQ(run.code, fails ? extractor.damaged_code : 0) << run.err;
+  EXPECT_EQ(tree_of(sandbox.box.path()), expected_tree(extractor, kept));
   EXPECT_EQ(read_file(sandbox.box.at("outside/VICTIM.TXT")), "victim\r\n");
   bool kept_good = std::find(row.kept.begin(), row.kept.end(), "GOOD.TXT") != row.kept.end();
   if (!row.fails && kept_good) {

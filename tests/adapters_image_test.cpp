@@ -2,6 +2,8 @@
 // no tool exists here, answering with SQZ's own codes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 
@@ -31,6 +33,11 @@ std::vector<TestTrack> tracks() {
 
 int tdcheck(const std::string& path) { return run_program(adapter("tdcheck.exe"), {path}).code; }
 
+int tdcheck_bytes(const TempDir& dir, const std::string& image) {
+  write_file(dir.at("CHECKED.TD0"), image);
+  return tdcheck(dir.at("CHECKED.TD0"));
+}
+
 }  // namespace
 
 TEST(TdcheckAdapter, ASoundImagePassesAndEveryKindOfDamageFails) {
@@ -45,7 +52,8 @@ TEST(TdcheckAdapter, ASoundImagePassesAndEveryKindOfDamageFails) {
   } cases[] = {
       {"sound", good, 0},
       {"sound, with a comment", with_comment, 0},
-      {"compressed: only the header is checked", td0_bytes({}, "", true) + "compressed data", 0},
+      {"advanced compression", td0_bytes(tracks(), "", true), 0},
+      {"advanced compression, with a comment", td0_bytes(tracks(), "Disk made for the board\r\n", true), 0},
       {"no signature", "XX" + good.substr(2), 1},
       {"header CRC", flipped(good, 4, 1), 1},
       {"comment CRC", flipped(with_comment, comment_end - 3, 1), 1},
@@ -62,6 +70,53 @@ TEST(TdcheckAdapter, ASoundImagePassesAndEveryKindOfDamageFails) {
     write_file(dir.at("DISK.TD0"), c.bytes);
     EXPECT_EQ(tdcheck(dir.at("DISK.TD0")), c.code) << c.what;
   }
+}
+
+// Advanced compression packs every record: the checker expands the image and checks each
+// record as in a plain one. libdsk, an independent reader, reads the images made here.
+TEST(TdcheckAdapter, AnImageWithAdvancedCompressionIsCheckedRecordByRecord) {
+  TempDir dir;
+  std::string good = td0_bytes(tracks(), "", true);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;
+  } cases[] = {
+      {"sound", good, 0},
+      {"a packed byte changed", flipped(good, good.size() / 2, 1), 1},
+      {"cut short", good.substr(0, good.size() * 2 / 3), 1},
+      {"plain records behind a compressed header", td0_bytes(tracks()).replace(0, 2, "td"), 1},
+      {"packed data that expands to nothing sound", td0_bytes({}, "", true).substr(0, 12) + "compressed data", 1},
+  };
+  for (const Case& c : cases) {
+    write_file(dir.at("DISK.TD0"), c.bytes);
+    EXPECT_EQ(tdcheck(dir.at("DISK.TD0")), c.code) << c.what;
+  }
+  // dsktrans stops with 1 where the tracks end (the format has more): what it read counts.
+  // libdsk reads the packed stream in 512-byte blocks and mistakes a code that straddles
+  // two of them, so its image packs into one block.
+  const std::string DSKTRANS = "/usr/bin/dsktrans";
+  if (!have_program(DSKTRANS)) return;
+  auto libdsk_reads = [&](const std::string& image) {
+    write_file(dir.at("IN.TD0"), image);
+    std::remove(dir.at("OUT.RAW").c_str());
+    run_program(DSKTRANS, {"-itype", "tele", dir.at("IN.TD0"), "-otype", "raw", dir.at("OUT.RAW"), "-format", "pcw180"});
+    return host_exists(dir.at("OUT.RAW")) ? read_file(dir.at("OUT.RAW")) : std::string();
+  };
+  std::vector<TestTrack> small = tracks();
+  for (TestTrack& track : small) {
+    for (size_t i = 3; i < track.sectors.size(); ++i) track.sectors[i].data = std::string(512, '\xF6');
+  }
+  small[1].sectors[0].data = std::string(512, '\xF6');
+  std::string text;
+  while (text.size() < 512) text += "A disk for the board. ";
+  small[0].sectors[0].data = text.substr(0, 512);
+  std::string packed = td0_bytes(small, "", true);
+  ASSERT_LT(packed.size(), 500u);
+  EXPECT_EQ(tdcheck_bytes(dir, packed), 0);
+  std::string from_plain = libdsk_reads(td0_bytes(small));
+  EXPECT_GE(from_plain.size(), 2u * 9 * 512);
+  EXPECT_TRUE(libdsk_reads(packed) == from_plain) << "libdsk reads the packed image as the plain one";
 }
 
 TEST(TdcheckAdapter, AMissingImageAndABadCommandLineHaveCodesOfTheirOwn) {

@@ -1,5 +1,9 @@
 #include "adapters/common/archive_reading.hpp"
 
+#include <unistd.h>
+
+#include "adapters/archive/archive_slice.hpp"
+
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/safe_extract.hpp"
@@ -13,6 +17,15 @@ const ToolCode UNZIP_CODES[] = {
     {4, 8, OUTCOME_NO_MEMORY},    {9, 9, OUTCOME_DAMAGED},       {11, 11, OUTCOME_NOTHING_TO_DO},
     {12, 12, OUTCOME_DAMAGED},    {50, 50, OUTCOME_WRITE_FAILED}, {51, 51, OUTCOME_DAMAGED},
     {80, 80, OUTCOME_INTERRUPTED}, {81, 82, OUTCOME_WARNING},
+};
+
+// unzip warns (1) about names with backslashes, which a flat unpack does not mind; for
+// such an archive the check that every member arrived whole stands in for the warning.
+const ToolCode UNZIP_BACKSLASH_CODES[] = {
+    {0, 1, OUTCOME_OK},           {2, 3, OUTCOME_DAMAGED},        {4, 8, OUTCOME_NO_MEMORY},
+    {9, 9, OUTCOME_DAMAGED},      {11, 11, OUTCOME_NOTHING_TO_DO}, {12, 12, OUTCOME_DAMAGED},
+    {50, 50, OUTCOME_WRITE_FAILED}, {51, 51, OUTCOME_DAMAGED},    {80, 80, OUTCOME_INTERRUPTED},
+    {81, 82, OUTCOME_WARNING},
 };
 
 const ToolCode ARJ_TOOL_CODES[] = {
@@ -70,22 +83,63 @@ Outcome check_archive(const ReadFormat& format, const std::string& archive, cons
     note("archive not found: " + shown(archive, dos_archive));
     return OUTCOME_NOT_FOUND;
   }
-  return scan_and_check(archive, format.scanner, members);
+  Outcome outcome = scan_and_check(archive, format.scanner, members);
+  members.whole = format.whole_members;
+  return outcome;
+}
+
+bool uses_backslashes(const MemberList& members) {
+  for (const Member& member : members.members) {
+    if (member.name.find('\\') != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::span<const ToolCode> unpack_codes(const ReadFormat& format, const MemberList& members) {
+  return !format.backslash_codes.empty() && uses_backslashes(members) ? format.backslash_codes : format.codes;
+}
+
+// Unpacks the archive into dir (moving the files there, or only trying), giving the tool
+// a copy from the first header on when the format asks for it and a program leads.
+Outcome unpack_checked(const ReadFormat& format, const std::string& archive, const std::string& dir,
+                       const MemberList& members, bool move) {
+  std::string source = archive;
+  bool sliced = format.test_by_unpacking && members.start > 0;
+  if (sliced && !copy_archive_from(archive, members.start, dir, source)) {
+    note("cannot write into " + dir);
+    return OUTCOME_WRITE_FAILED;
+  }
+  UnpackCall make_call = [&](const std::string& into) { return format.unpack_call(source, into); };
+  Outcome outcome = move ? unpack_safely(make_call, unpack_codes(format, members), dir, members)
+                         : trial_unpack(make_call, unpack_codes(format, members), dir, members);
+  if (sliced) unlink(source.c_str());
+  return outcome;
+}
+
+// The test of a format whose tool's test cannot be trusted: a trial unpacking beside the
+// archive, or in the system's temporary directory when that cannot be written.
+Outcome test_by_unpacking(const ReadFormat& format, const std::string& archive, const MemberList& members) {
+  size_t cut = archive.rfind('/');
+  std::string beside = cut == 0 || cut == std::string::npos ? std::string("/") : archive.substr(0, cut);
+  Outcome outcome = unpack_checked(format, archive, beside, members, false);
+  if (outcome == OUTCOME_WRITE_FAILED) outcome = unpack_checked(format, archive, "/tmp", members, false);
+  return outcome;
 }
 
 }  // namespace
 
-const ReadFormat ZIP_FORMAT = {"ZIP", scan_zip, unzip_test, unzip_unpack, UNZIP_CODES};
-const ReadFormat ARJ_FORMAT = {"ARJ", scan_arj, arj_test, arj_unpack, ARJ_TOOL_CODES};
-const ReadFormat LZH_FORMAT = {"LZH", scan_lzh, lhasa_test, lhasa_unpack, SIMPLE_CODES};
-const ReadFormat ARC_FORMAT = {"ARC", scan_arc, nomarch_test, nomarch_unpack, SIMPLE_CODES};
-const ReadFormat ZOO_FORMAT = {"ZOO", scan_zoo, lsar_test, unar_unpack, SIMPLE_CODES};
+const ReadFormat ZIP_FORMAT = {"ZIP", scan_zip, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES, true};
+const ReadFormat ARJ_FORMAT = {"ARJ", scan_arj, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
+const ReadFormat LZH_FORMAT = {"LZH", scan_lzh, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true};
+const ReadFormat ARC_FORMAT = {"ARC", scan_arc, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
+const ReadFormat ZOO_FORMAT = {"ZOO", scan_zoo, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false};
 
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
   MemberList members;
   Outcome outcome = check_archive(format, archive, dos_archive, members);
   if (outcome != OUTCOME_OK) return outcome;
+  if (format.test_by_unpacking) return test_by_unpacking(format, archive, members);
   return tool_outcome(run_host_tool(format.test_call(archive)), format.codes);
 }
 
@@ -99,6 +153,5 @@ Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_
     note("target directory not found: " + shown(target, dos_target));
     return OUTCOME_WRITE_FAILED;
   }
-  UnpackCall make_call = [&](const std::string& dir) { return format.unpack_call(archive, dir); };
-  return unpack_safely(make_call, format.codes, target, members);
+  return unpack_checked(format, archive, target, members, true);
 }

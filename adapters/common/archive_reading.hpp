@@ -16,6 +16,14 @@ struct ReadFormat {
   // The tool call that unpacks the archive flat into a directory (both absolute).
   ToolCall (*unpack_call)(const std::string& archive, const std::string& dir);
   std::span<const ToolCode> codes;   // the tools' exit codes
+  // The unpacking tool's codes for an archive whose names use '\' between their parts,
+  // when they differ (unzip warns about them); else codes.
+  std::span<const ToolCode> backslash_codes;
+  // Every regular member must be unpacked with its declared size (the tool may pass less).
+  bool whole_members = false;
+  // The tool's own test passes archives it cannot read: the test unpacks into a scratch
+  // tree instead, and the tool is given the archive from its first header on.
+  bool test_by_unpacking = false;
 };
 
 extern const ReadFormat ZIP_FORMAT;

@@ -76,7 +76,7 @@ bool unsafe_member(const MemberList& list, const Member& member) {
     note("member " + member.name + " would leave the target directory");
     return true;
   }
-  if (member.kind == MEMBER_LINK && path_leaves(member.link_target)) {
+  if (member.kind == MEMBER_LINK && link_leaves(member.name, member.link_target)) {
     note("link member " + member.name + " points outside: " + member.link_target);
     return true;
   }
@@ -96,6 +96,23 @@ bool path_leaves(const std::string& stored_path) {
   if (stored_path[0] == '/' || stored_path[0] == '\\' || has_drive(stored_path)) return true;
   for (const std::string& part : path_parts(stored_path)) {
     if (part == "..") return true;
+  }
+  return false;
+}
+
+bool link_leaves(const std::string& link_path, const std::string& target) {
+  if (target.empty()) return false;
+  if (target[0] == '/' || target[0] == '\\' || has_drive(target)) return true;
+  std::vector<std::string> parts = path_parts(link_path);
+  if (!parts.empty()) parts.pop_back();  // the link's own name
+  for (const std::string& part : path_parts(target)) {
+    if (part != "..") {
+      parts.push_back(part);
+    } else if (parts.empty()) {
+      return true;
+    } else {
+      parts.pop_back();
+    }
   }
   return false;
 }
@@ -123,6 +140,10 @@ Outcome scan_and_check(const std::string& host_path, ArchiveScanner scanner, Mem
   close_archive_file(file);
   if (result == SCAN_TOO_MANY) {
     note("more than " + std::to_string(adapter_settings.max_members) + " members: not unpacked");
+    return OUTCOME_DAMAGED;
+  }
+  if (result == SCAN_ENCRYPTED) {
+    note("encrypted archive: " + list.problem + " cannot be tested without its password");
     return OUTCOME_DAMAGED;
   }
   if (result == SCAN_DAMAGED) {

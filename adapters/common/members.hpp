@@ -21,11 +21,14 @@ enum ScanResult {
   SCAN_OK,
   SCAN_DAMAGED,   // not this format, a bad header, or truncated
   SCAN_TOO_MANY,  // more entries than the limit (the walk stopped there)
+  SCAN_ENCRYPTED, // a member is encrypted (its name in problem): it cannot be tested
 };
 
 struct MemberList {
   std::vector<Member> members;
   std::string problem;  // why the scan failed, for the message
+  uint64_t start = 0;   // where the archive proper starts (after a self-extractor's program)
+  bool whole = false;   // every regular member must be unpacked whole (set by the reader of its format)
 };
 
 // Reads the members of an archive of one format; stops after max_entries + 1 entries.
@@ -40,6 +43,10 @@ ScanResult scan_zoo(const ArchiveFile& file, MemberList& list, long long max_ent
 // True when a stored path would reach outside the directory it is unpacked in: a leading
 // separator, a drive, or a ".." part.
 bool path_leaves(const std::string& stored_path);
+// True when a link stored at link_path with that target points outside the directory the
+// archive is unpacked in: an absolute target, a drive, or more ".." parts than the link's
+// own directory is deep ("dir2/link -> ../file1" stays inside).
+bool link_leaves(const std::string& link_path, const std::string& target);
 // The last part of a stored path (the name a flat extraction gives it).
 std::string flat_name(const std::string& stored_path);
 // Checks the scanned members against the limits and for names that leave the target or

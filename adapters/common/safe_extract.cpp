@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/archive/member_arrival.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/private_tree.hpp"
 #include "adapters/common/settings.hpp"
@@ -107,10 +108,9 @@ Outcome run_unpacking(const PrivateTree& tree, const UnpackCall& make_call, std:
   return tool_outcome(run, codes);
 }
 
-}  // namespace
-
-Outcome unpack_safely(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
-                      const std::string& target_dir, const MemberList& expected) {
+// Unpacks into a private tree in target_dir; moves the files into it only when move is set.
+Outcome unpack_into(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                    const std::string& target_dir, const MemberList& expected, bool move) {
   PrivateTree tree;
   if (!make_private_tree(target_dir, tree)) {
     note("cannot write into " + target_dir);
@@ -124,8 +124,21 @@ Outcome unpack_safely(const UnpackCall& make_call, std::span<const ToolCode> too
     note("the unpacked tree cannot be walked (unreadable or too deep)");
     outcome = OUTCOME_DAMAGED;
   }
+  if (outcome == OUTCOME_OK && expected.whole && !settle_arrivals(expected, entries)) outcome = OUTCOME_DAMAGED;
   if (outcome == OUTCOME_OK && !sort_entries(entries, expected, files)) outcome = OUTCOME_DAMAGED;
-  if (outcome == OUTCOME_OK && !move_files(tree, files, target_dir)) outcome = OUTCOME_WRITE_FAILED;
+  if (outcome == OUTCOME_OK && move && !move_files(tree, files, target_dir)) outcome = OUTCOME_WRITE_FAILED;
   remove_tree(tree.root);
   return outcome;
+}
+
+}  // namespace
+
+Outcome unpack_safely(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                      const std::string& target_dir, const MemberList& expected) {
+  return unpack_into(make_call, tool_codes, target_dir, expected, true);
+}
+
+Outcome trial_unpack(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                     const std::string& scratch_dir, const MemberList& expected) {
+  return unpack_into(make_call, tool_codes, scratch_dir, expected, false);
 }

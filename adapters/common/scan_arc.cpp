@@ -11,10 +11,21 @@ constexpr uint8_t MARK = 0x1A;
 constexpr uint8_t METHOD_END = 0;
 constexpr uint8_t METHOD_OLD = 1;
 constexpr uint8_t LAST_FILE_METHOD = 19;  // above: ARC 6 comments, subdirectories
+constexpr uint8_t LAST_ARC_METHOD = 9;    // nomarch decodes 1 to 9
+constexpr uint8_t PAK_CRUSHED = 10;
+constexpr uint8_t PAK_DISTILLED = 11;
 
 ScanResult damaged(MemberList& list, const std::string& why) {
   list.problem = why;
   return SCAN_DAMAGED;
+}
+
+// PAK's crushing and distilling have no reader here that could be checked against a
+// real archive (unar lists them only behind a first member of ARC's methods).
+std::string undecoded_method(uint8_t method) {
+  if (method == PAK_CRUSHED) return "PAK's crushing (method 10)";
+  if (method == PAK_DISTILLED) return "PAK's distilling (method 11)";
+  return "method " + std::to_string(method);
 }
 
 }  // namespace
@@ -40,6 +51,9 @@ ScanResult scan_arc(const ArchiveFile& file, MemberList& list, long long max_ent
     member.name = name.substr(0, end);
     member.size = method == METHOD_OLD ? stored_size : le32(header, 25);
     member.kind = method <= LAST_FILE_METHOD ? MEMBER_FILE : MEMBER_OTHER;
+    if (method > LAST_ARC_METHOD && method <= LAST_FILE_METHOD) {
+      return damaged(list, "member " + member.name + " uses " + undecoded_method(method) + ", which cannot be decoded here");
+    }
     list.members.push_back(member);
     offset += header_size + stored_size;
     if (offset > file.size) return damaged(list, "truncated member");

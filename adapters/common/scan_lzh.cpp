@@ -1,4 +1,4 @@
-// The members of an LZH archive, from its level 0, 1 and 2 headers. lhasa reports success
+// The members of an LZH archive, from its level 0, 1, 2 and 3 headers. lhasa reports success
 // for data that holds no archive at all, so an archive passes only when its first header
 // is sound where it must be: at the start, or within a self-extractor's program.
 #include <algorithm>
@@ -10,7 +10,15 @@ namespace {
 
 constexpr size_t BASE_SIZE = 22;         // level 0/1 bytes up to the name length
 constexpr size_t LEVEL2_BASE_SIZE = 26;  // level 2 bytes before the first extension
-constexpr uint64_t SFX_SEARCH = 65536;
+constexpr size_t LEVEL3_BASE_SIZE = 32;  // level 3 bytes before the first extension
+constexpr uint64_t LEVEL3_LARGEST_HEADER = 65535;  // as large as a level 2 header may be
+// A self-extractor's program is at most this long; lhasa looks only 64 KiB far, 7-Zip
+// further. Each place that looks like a header is tried once, at most SFX_TRIES of them,
+// so that the search stays bounded (each try reads at most one header of 64 KiB).
+constexpr uint64_t SFX_SEARCH = 4 << 20;
+constexpr int SFX_TRIES = 1024;
+constexpr uint8_t OS9_68K = 'K';
+constexpr int MAX_EXTENSIONS = 256;  // LHA writes a handful; more bounds a header's walk
 constexpr uint8_t EXT_COMMON = 0x00;
 constexpr uint8_t EXT_NAME = 0x01;
 constexpr uint8_t EXT_DIRECTORY = 0x02;
@@ -22,6 +30,7 @@ constexpr uint16_t UNIX_DIRECTORY = 0040000;
 struct LzhHeader {
   Member member;
   uint64_t next = 0;       // where the following header starts
+  std::string method;      // "-lh5-"
   bool has_mode = false;
   uint16_t mode = 0;
 };
@@ -36,13 +45,28 @@ bool known_method(const std::string& bytes) {
   std::string kind = bytes.substr(3, 2);
   if (kind != "lh" && kind != "lz" && kind != "pm") return false;
   char variant = bytes[5];
-  return (variant >= '0' && variant <= '9') || variant == 'd' || variant == 's';
+  return (variant >= '0' && variant <= '9') || (variant >= 'a' && variant <= 'z');
 }
 
-// LHA writes directory parts separated by 0xFF (or '\' in old archives).
+// The methods lhasa decodes (-lhd- is a directory or a link); lhasa's test passes members
+// of other methods, so they fail here.
+const char* const DECODED_METHODS[] = {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-",
+                                       "-lzs-", "-lz4-", "-lz5-", "-pm0-", "-pm1-", "-pm2-"};
+
+bool decoded_method(const std::string& method) {
+  for (const char* known : DECODED_METHODS) {
+    if (method == known) return true;
+  }
+  return false;
+}
+
+// LHA writes directory parts separated by 0xFF (or '\' in old archives). LHA for Windows
+// and the Mac store some paths from the root ("\subdir\hello.txt"): unpacked flat, only
+// the last part counts, so the leading separators are dropped; ".." parts stay and fail.
 std::string stored_path(std::string path) {
   std::replace(path.begin(), path.end(), '\xFF', '/');
-  return path;
+  size_t first = path.find_first_not_of("/\\");
+  return first == std::string::npos ? std::string() : path.substr(first);
 }
 
 // A link is stored as "name|target".
@@ -70,19 +94,30 @@ void apply_extension(uint8_t type, const std::string& data, std::string& name, s
   }
 }
 
+// How the extended headers of one level are laid out: the width of their size fields and
+// where they must end.
+struct ExtensionLayout {
+  size_t size_width;  // 2, or 4 at level 3
+  uint64_t limit;     // no extension may reach past this offset
+};
+
 // Walks the extended headers from offset; total adds their sizes (level 1 counts them in
-// the packed size). False when one runs past the end.
-bool read_extensions(const ArchiveFile& file, uint64_t offset, uint16_t first_size, LzhHeader& header,
-                     std::string& name, uint64_t& total) {
+// the packed size). False when one runs past the limit.
+bool read_extensions(const ArchiveFile& file, uint64_t offset, uint64_t first_size, const ExtensionLayout& layout,
+                     LzhHeader& header, std::string& name, uint64_t& total) {
   std::string directory;
-  uint16_t size = first_size;
-  while (size != 0) {
+  uint64_t size = first_size;
+  for (int count = 0; size != 0; ++count) {
     std::string ext;
-    if (size < 3 || !read_bytes(file, offset, size, ext)) return false;
-    apply_extension(byte_at(ext, 0), ext.substr(1, size - 3), name, directory, header);
+    if (count == MAX_EXTENSIONS || size < 1 + layout.size_width || offset > layout.limit || size > layout.limit - offset ||
+        !read_bytes(file, offset, static_cast<size_t>(size), ext)) {
+      return false;
+    }
+    size_t data_length = static_cast<size_t>(size) - 1 - layout.size_width;
+    apply_extension(byte_at(ext, 0), ext.substr(1, data_length), name, directory, header);
     total += size;
     offset += size;
-    size = le16(ext, size - 2);
+    size = layout.size_width == 2 ? le16(ext, ext.size() - 2) : le32(ext, ext.size() - 4);
   }
   header.next = offset;
   if (!directory.empty()) name = directory + (directory.back() == '\xFF' ? "" : "/") + name;
@@ -106,7 +141,10 @@ bool read_level01(const ArchiveFile& file, uint64_t offset, const std::string& b
     uint64_t extensions = 0;
     if (size + 2 < BASE_SIZE + name_length + 5) return false;
     uint16_t first = le16(bytes, size);
-    if (!read_extensions(file, offset + size + 2, first, header, name, extensions) || extensions > packed) return false;
+    ExtensionLayout layout = {2, file.size};
+    if (!read_extensions(file, offset + size + 2, first, layout, header, name, extensions) || extensions > packed) {
+      return false;
+    }
     packed -= extensions;
   }
   header.member.name = stored_path(name);
@@ -114,24 +152,55 @@ bool read_level01(const ArchiveFile& file, uint64_t offset, const std::string& b
   return header.next <= file.size;
 }
 
-bool read_level2(const ArchiveFile& file, uint64_t offset, const std::string& base, LzhHeader& header) {
-  size_t size = le16(base, 0);
+// The common extension, first, holds the CRC of the whole header with that field zeroed.
+bool header_crc_sound(std::string bytes, size_t base_size, uint64_t first_size) {
+  size_t field = base_size + 1;
+  if (bytes.size() < field + 2 || byte_at(bytes, base_size) != EXT_COMMON || first_size < 5) return true;
+  uint16_t stored = le16(bytes, field);
+  bytes[field] = bytes[field + 1] = '\0';
+  return crc16_arc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) == stored;
+}
+
+// Levels 2 and 3 hold the whole header's size and the extensions within it.
+// crc_cover is how many of the header's bytes its CRC may cover besides all of them.
+bool read_sized_header(const ArchiveFile& file, uint64_t offset, uint64_t size, size_t base_size,
+                       size_t size_width, LzhHeader& header, uint64_t crc_cover = 0) {
   std::string bytes;
-  if (size < LEVEL2_BASE_SIZE || !read_bytes(file, offset, size, bytes)) return false;
+  if (size < base_size || !read_bytes(file, offset, static_cast<size_t>(size), bytes)) return false;
   std::string name;
   uint64_t extensions = 0;
-  if (!read_extensions(file, offset + LEVEL2_BASE_SIZE, le16(bytes, 24), header, name, extensions)) return false;
-  if (header.next - offset > size) return false;
-  // The common extension, first, holds the CRC of the whole header with that field zeroed.
-  if (size > LEVEL2_BASE_SIZE + 2 && byte_at(bytes, 26) == EXT_COMMON && le16(bytes, 24) >= 5) {
-    uint16_t stored = le16(bytes, 27);
-    bytes[27] = bytes[28] = '\0';
-    if (crc16_arc(reinterpret_cast<const uint8_t*>(bytes.data()), size) != stored) return false;
+  uint64_t first = size_width == 2 ? le16(bytes, base_size - 2) : le32(bytes, base_size - 4);
+  ExtensionLayout layout = {size_width, offset + size};
+  if (!read_extensions(file, offset + base_size, first, layout, header, name, extensions)) return false;
+  if (!header_crc_sound(bytes, base_size, first) &&
+      (crc_cover == 0 || !header_crc_sound(bytes.substr(0, static_cast<size_t>(crc_cover)), base_size, first))) {
+    return false;
   }
   header.member.name = stored_path(name);
   header.member.size = le32(bytes, 11);
   header.next = offset + size + le32(bytes, 7);
   return header.next <= file.size;
+}
+
+// OS-9/68k LHa counts two bytes fewer than its level 2 headers hold; lhasa and 7-Zip
+// read the two bytes as part of the header, and so do we.
+bool read_level2(const ArchiveFile& file, uint64_t offset, const std::string& base, LzhHeader& header) {
+  uint64_t size = le16(base, 0);
+  std::string start;
+  if (size < LEVEL2_BASE_SIZE || !read_bytes(file, offset, LEVEL2_BASE_SIZE, start)) return false;
+  if (byte_at(start, 23) != OS9_68K) {
+    return read_sized_header(file, offset, size, LEVEL2_BASE_SIZE, 2, header);
+  }
+  return read_sized_header(file, offset, size + 2, LEVEL2_BASE_SIZE, 2, header, size);
+}
+
+// Level 3: a 4-byte header size at 24 and 4-byte extension sizes.
+bool read_level3(const ArchiveFile& file, uint64_t offset, LzhHeader& header) {
+  std::string start;
+  if (!read_bytes(file, offset, LEVEL3_BASE_SIZE, start) || le16(start, 0) != 4) return false;
+  uint64_t size = le32(start, 24);
+  if (size > LEVEL3_LARGEST_HEADER) return false;
+  return read_sized_header(file, offset, size, LEVEL3_BASE_SIZE, 4, header);
 }
 
 // Reads the header at offset: true with end set at the end mark, false when it is not sound.
@@ -150,9 +219,11 @@ bool read_header(const ArchiveFile& file, uint64_t offset, LzhHeader& header, bo
   if (!read_bytes(file, offset, BASE_SIZE, base) || !known_method(base)) return false;
   bool directory_method = base.compare(2, 5, "-lhd-") == 0;
   uint8_t level = byte_at(base, 20);
-  bool sound = level <= 1 ? read_level01(file, offset, base, header)
-                          : level == 2 && read_level2(file, offset, base, header);
+  bool sound = level <= 1   ? read_level01(file, offset, base, header)
+               : level == 2 ? read_level2(file, offset, base, header)
+                            : level == 3 && read_level3(file, offset, header);
   if (sound) split_link(header, directory_method);
+  header.method = base.substr(2, 5);
   return sound;
 }
 
@@ -165,8 +236,10 @@ bool first_header(const ArchiveFile& file, uint64_t& offset) {
   std::string bytes;
   uint64_t span = std::min<uint64_t>(file.size, SFX_SEARCH);
   if (!read_bytes(file, 0, static_cast<size_t>(span), bytes)) return false;
-  for (size_t at = bytes.find("-l"); at != std::string::npos; at = bytes.find("-l", at + 1)) {
-    if (at < 2) continue;
+  int tries = 0;
+  for (size_t at = bytes.find("-l"); at != std::string::npos && tries < SFX_TRIES; at = bytes.find("-l", at + 1)) {
+    if (at < 2 || !known_method(bytes.substr(at - 2, 7))) continue;
+    ++tries;
     if (read_header(file, at - 2, header, end) && !end) {
       offset = at - 2;
       return true;
@@ -180,11 +253,16 @@ bool first_header(const ArchiveFile& file, uint64_t& offset) {
 ScanResult scan_lzh(const ArchiveFile& file, MemberList& list, long long max_entries) {
   uint64_t offset = 0;
   if (!first_header(file, offset)) return damaged(list, "no sound LZH header at the start");
+  list.start = offset;
   for (;;) {
     LzhHeader header;
     bool end = false;
     if (!read_header(file, offset, header, end)) return damaged(list, "bad or truncated header");
     if (end) return SCAN_OK;
+    if (!decoded_method(header.method)) {
+      return damaged(list, "member " + header.member.name + " uses the method " + header.method +
+                               ", which cannot be decoded here");
+    }
     if (static_cast<long long>(list.members.size()) >= max_entries) return SCAN_TOO_MANY;
     list.members.push_back(header.member);
     offset = header.next;

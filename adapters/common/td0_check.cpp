@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "adapters/archive/teledisk_lzhuf.hpp"
 #include "adapters/common/archive_file.hpp"
 #include "adapters/common/crc.hpp"
 #include "adapters/common/dos_files.hpp"
@@ -134,19 +135,31 @@ bool check_header(Cursor& cursor, bool& compressed) {
   return true;
 }
 
+// The comment, the tracks and the end mark after a sound header.
+ImageCheck check_records(const std::string& bytes, std::string& problem) {
+  Cursor cursor = {bytes, HEADER_SIZE, problem};
+  if ((static_cast<uint8_t>(bytes[7]) & COMMENT_PRESENT) && !check_comment(cursor)) return IMAGE_DAMAGED;
+  for (bool end = false; !end;) {
+    if (!check_track(cursor, end)) return IMAGE_DAMAGED;
+  }
+  return IMAGE_SOUND;
+}
+
 }  // namespace
 
 ImageCheck check_td0_bytes(const std::string& bytes, std::string& problem) {
   Cursor cursor = {bytes, 0, problem};
   bool compressed = false;
   if (!check_header(cursor, compressed)) return IMAGE_DAMAGED;
-  // An image with advanced compression ("td") is checked as far as its header.
-  if (compressed) return IMAGE_SOUND;
-  if ((static_cast<uint8_t>(bytes[7]) & COMMENT_PRESENT) && !check_comment(cursor)) return IMAGE_DAMAGED;
-  for (bool end = false; !end;) {
-    if (!check_track(cursor, end)) return IMAGE_DAMAGED;
+  if (!compressed) return check_records(bytes, problem);
+  // Advanced compression ("td"): the records follow the header packed; they are checked
+  // as those of any image once expanded (offsets in messages are the expanded ones).
+  std::string expanded;
+  if (!expand_teledisk(bytes.substr(HEADER_SIZE), MAX_IMAGE_BYTES, expanded)) {
+    problem = "expands to more than any disk image holds";
+    return IMAGE_DAMAGED;
   }
-  return IMAGE_SOUND;
+  return check_records(bytes.substr(0, HEADER_SIZE) + expanded, problem);
 }
 
 ImageCheck check_td0_image(const std::string& host_path, std::string& problem) {

@@ -1,7 +1,7 @@
 #pragma once
-// A checker of Teledisk (TD0) disk images: the signature and the header CRC, then, where
-// the image is not compressed, the comment block, every track header and every sector
-// with its data, each against its CRC.
+// A checker of Teledisk (TD0) disk images: the signature and the header CRC, then the
+// comment block, every track header and every sector with its data, each against its
+// CRC; an image with advanced compression is expanded first.
 #include <string>
 
 enum ImageCheck { IMAGE_SOUND, IMAGE_DAMAGED, IMAGE_UNREADABLE };

@@ -19,15 +19,22 @@ namespace {
 constexpr uint64_t COPY_CHUNK = 1 << 16;
 constexpr uint64_t LENGTH_FIELD_OFFSET = 20;  // in the end record
 
-// Copies the archive up to the comment length field, then the new length and comment.
-bool write_new_archive(const ArchiveFile& file, uint64_t keep, const std::string& comment, int out) {
-  for (uint64_t at = 0; at < keep; at += COPY_CHUNK) {
+bool copy_range(const ArchiveFile& file, uint64_t from, uint64_t to, int out) {
+  for (uint64_t at = from; at < to; at += COPY_CHUNK) {
     std::string chunk;
-    if (!read_bytes(file, at, static_cast<size_t>(std::min(COPY_CHUNK, keep - at)), chunk)) return false;
+    if (!read_bytes(file, at, static_cast<size_t>(std::min(COPY_CHUNK, to - at)), chunk)) return false;
     if (!write_all(out, chunk)) return false;
   }
+  return true;
+}
+
+// Copies the archive up to the comment length field, then the new length and comment,
+// then the padding that followed the old comment (it belongs to whoever added it).
+bool write_new_archive(const ArchiveFile& file, const ZipEndRecord& record, const std::string& comment, int out) {
+  uint64_t keep = record.offset + LENGTH_FIELD_OFFSET;
   std::string length = {static_cast<char>(comment.size() & 0xFF), static_cast<char>(comment.size() >> 8)};
-  return write_all(out, length + comment) && fsync(out) == 0;
+  return copy_range(file, 0, keep, out) && write_all(out, length + comment) &&
+         copy_range(file, file.size - record.padding, file.size, out) && fsync(out) == 0;
 }
 
 bool comment_allowed(const std::string& comment) {
@@ -42,7 +49,7 @@ bool comment_allowed(const std::string& comment) {
   return true;
 }
 
-Outcome replace_archive(const std::string& archive, const ArchiveFile& file, uint64_t keep,
+Outcome replace_archive(const std::string& archive, const ArchiveFile& file, const ZipEndRecord& record,
                         const std::string& comment) {
   std::string temporary = archive.substr(0, archive.rfind('/') + 1) + ".recom-XXXXXX";
   int out = mkstemp(temporary.data());
@@ -51,7 +58,7 @@ Outcome replace_archive(const std::string& archive, const ArchiveFile& file, uin
     return OUTCOME_WRITE_FAILED;
   }
   struct stat info;
-  bool written = write_new_archive(file, keep, comment, out);
+  bool written = write_new_archive(file, record, comment, out);
   if (fstat(file.fd, &info) == 0) fchmod(out, info.st_mode & 07777);
   written = close(out) == 0 && written;
   if (!written || rename(temporary.c_str(), archive.c_str()) != 0) {
@@ -74,7 +81,7 @@ Outcome set_zip_comment(const std::string& archive, const std::string& comment) 
   ZipEndRecord record;
   Outcome outcome = OUTCOME_DAMAGED;
   if (find_zip_end_record(file, record)) {
-    outcome = replace_archive(archive, file, record.offset + LENGTH_FIELD_OFFSET, comment);
+    outcome = replace_archive(archive, file, record, comment);
   } else {
     note("not a ZIP archive: " + archive);
   }

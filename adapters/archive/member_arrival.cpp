@@ -1,0 +1,90 @@
+#include "adapters/archive/member_arrival.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "adapters/common/messages.hpp"
+#include "platform/dos_path.hpp"
+
+namespace {
+
+// One flat name of the archive: the sizes its regular members declare, and whether a
+// directory member has it.
+struct FlatName {
+  std::vector<uint64_t> sizes;
+  bool directory = false;
+  bool arrived = false;
+  std::string stored;  // for the message
+};
+
+using NameTable = std::unordered_map<std::string, FlatName>;
+
+NameTable expected_names(const MemberList& expected) {
+  NameTable table;
+  for (const Member& member : expected.members) {
+    if (member.kind != MEMBER_FILE && member.kind != MEMBER_DIRECTORY) continue;
+    std::string name = flat_name(member.name);
+    if (member.kind == MEMBER_DIRECTORY && name.empty()) continue;
+    FlatName& row = table[upper_ascii(name)];
+    row.stored = member.name;
+    if (member.kind == MEMBER_DIRECTORY) row.directory = true;
+    if (member.kind == MEMBER_FILE) row.sizes.push_back(member.size);
+  }
+  return table;
+}
+
+bool made_for_directory(const TreeEntry& entry, const NameTable& table) {
+  if (entry.kind != ENTRY_FILE || entry.size != 0) return false;
+  auto row = table.find(upper_ascii(flat_name(entry.path)));
+  return row != table.end() && row->second.directory && row->second.sizes.empty();
+}
+
+// True when the file arrived under a name of the archive with one of its sizes.
+bool mark_arrival(const TreeEntry& entry, NameTable& table) {
+  auto row = table.find(upper_ascii(flat_name(entry.path)));
+  if (row == table.end()) return false;
+  const std::vector<uint64_t>& sizes = row->second.sizes;
+  if (std::find(sizes.begin(), sizes.end(), static_cast<uint64_t>(entry.size)) == sizes.end()) return false;
+  row->second.arrived = true;
+  return true;
+}
+
+bool plain_ascii(const std::string& name) {
+  return std::all_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
+// unzip turns a DOS name's code-page characters into the host's: a member of such a name
+// may arrive under another name, so it counts as arrived when a file no other member
+// claimed has its size.
+void match_renamed(NameTable& table, std::unordered_multiset<long long>& unclaimed_sizes) {
+  for (auto& [name, row] : table) {
+    if (row.arrived || row.sizes.empty() || plain_ascii(name)) continue;
+    for (uint64_t size : row.sizes) {
+      auto file = unclaimed_sizes.find(static_cast<long long>(size));
+      if (file == unclaimed_sizes.end()) continue;
+      unclaimed_sizes.erase(file);
+      row.arrived = true;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries) {
+  NameTable table = expected_names(expected);
+  std::erase_if(entries, [&](const TreeEntry& entry) { return made_for_directory(entry, table); });
+  std::unordered_multiset<long long> unclaimed_sizes;
+  for (const TreeEntry& entry : entries) {
+    if (entry.kind == ENTRY_FILE && !mark_arrival(entry, table)) unclaimed_sizes.insert(entry.size);
+  }
+  match_renamed(table, unclaimed_sizes);
+  for (const auto& [name, row] : table) {
+    if (!row.sizes.empty() && !row.arrived) {
+      note("member " + row.stored + " was not unpacked whole: the archive is damaged");
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// What a tool unpacked, held against the members the archive's headers list: a tool may
+// pass an archive while leaving members out (lhasa stops quietly at a header it cannot
+// read), and unzip makes an empty file for a directory entry that lacks its '/'.
+#include <vector>
+
+#include "adapters/common/members.hpp"
+#include "adapters/common/private_tree.hpp"
+
+// Drops the empty files made for directory members, then checks that every regular
+// member arrived under its flat name (case aside) with its declared size; false (with a
+// message) when one did not.
+bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries);

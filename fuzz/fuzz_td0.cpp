@@ -1,0 +1,11 @@
+// Fuzzes the Teledisk image checker.
+#include "adapters/common/td0_check.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string problem;
+  check_td0_bytes(std::string(reinterpret_cast<const char*>(data), size), problem);
+  return 0;
+}

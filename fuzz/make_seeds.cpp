@@ -1,0 +1,59 @@
+// Writes the seed corpus of every fuzz target into DIR/<target>/: archives made by the
+// tests' own builders, the demo's sample LZH, GIF and UPLIST.BBS, a velmoro.cfg text and
+// a word list.
+//   make_seeds DIR
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "demo/readers/sample_files.hpp"
+#include "tests/adapters_archives.hpp"
+
+namespace {
+
+void write_seed(const std::string& dir, const std::string& target, int number, const std::string& bytes) {
+  std::string folder = dir + "/" + target;
+  mkdir(folder.c_str(), 0755);
+  std::ofstream(folder + "/seed" + std::to_string(number), std::ios::binary) << bytes;
+}
+
+const std::vector<TestMember> MEMBERS = {{"README.TXT", "read me\r\n"}, {"DATA/GAME.DAT", "line 1\r\nline 2\r\n"}};
+const std::vector<TestMember> WITH_LINK = {{"A.TXT", "a"}, {"L", "A.TXT", true}};
+
+std::string config_text() {
+  std::string text;
+  for (int line = 1; line <= 36; ++line) text += line == 19 ? "65535\n" : "C:\\BBS\\" + std::to_string(line) + "\\\n";
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  mkdir(dir.c_str(), 0755);
+  write_seed(dir, "fuzz_scan_zip", 1, zip_bytes(MEMBERS, "a comment"));
+  write_seed(dir, "fuzz_scan_zip", 2, zip_bytes(WITH_LINK));
+  write_seed(dir, "fuzz_scan_arj", 1, arj_bytes(MEMBERS));
+  for (int level = 0; level <= 2; ++level) write_seed(dir, "fuzz_scan_lzh", level + 1, lzh_bytes(MEMBERS, level));
+  write_seed(dir, "fuzz_scan_lzh", 4, lzh_bytes(WITH_LINK, 2));
+  write_seed(dir, "fuzz_scan_lzh", 5, "MZ" + std::string(600, '\x90') + lzh_bytes(MEMBERS, 1));
+  write_seed(dir, "fuzz_scan_arc", 1, arc_bytes(MEMBERS));
+  write_seed(dir, "fuzz_scan_zoo", 1, zoo_bytes(MEMBERS));
+  std::vector<TestTrack> tracks = {{0, 0, {{1, std::string(512, 'a')}, {2, std::string(512, '\xE5'), 1}}},
+                                   {1, 0, {{1, std::string(256, 'x'), 2}}}};
+  write_seed(dir, "fuzz_td0", 1, td0_bytes(tracks, "a comment"));
+  write_seed(dir, "fuzz_td0", 2, td0_bytes(tracks, "", true));
+  write_seed(dir, "fuzz_gif", 1, sample_gif(16, 8, 4));
+  write_seed(dir, "fuzz_gif", 2, sample_gif(3, 3, 1));
+  write_seed(dir, "fuzz_config", 1, config_text());
+  write_seed(dir, "fuzz_upload_list", 1, sample_upload_list({{"GAME.ZIP", "A game"}, {"TOOLS.LZH", "Tools"}}));
+  write_seed(dir, "fuzz_word_list", 1, "GAME.ZIP  *.EXE\r\nverylongentrythatisskipped\r\nCRACK END MORE");
+  return 0;
+}
