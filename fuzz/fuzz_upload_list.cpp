@@ -2,6 +2,7 @@
 #include "fuzz/fuzz_input.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/report/upload_list_records.hpp"
+#include "velmoro/report/upload_list_search.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosFile* list = file_open(write_fuzz_file(data, size), "rb");

@@ -11,11 +11,12 @@ seconds=${FUZZ_SECONDS:-10}
 command -v clang++ >/dev/null || { echo "clang++ is not installed (packages clang, libclang-rt-14-dev)"; exit 77; }
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVELMORO_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
-"$build/make_seeds" "$build/seeds"
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_scan_zip fuzz_scan_arj fuzz_scan_lzh fuzz_scan_arc fuzz_scan_zoo
   fuzz_td0 fuzz_gif fuzz_config fuzz_upload_list fuzz_word_list)
+# Only the targets and the seed writer: the programs and the tests are the other build's.
+cmake --build "$build" -j "$(nproc)" --target make_seeds "${targets[@]}" >/dev/null
+"$build/make_seeds" "$build/seeds"
 mkdir -p "$build/crashes"
 failed=0
 for target in "${targets[@]}"; do
