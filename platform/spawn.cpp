@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 
 extern char** environ;
 
@@ -46,6 +47,24 @@ std::vector<char*> argument_vector(const SpawnOptions& options, std::vector<std:
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   return argv;
+}
+
+// Ours, with the options' entries in place of any of the same name.
+std::vector<char*> environment_vector(const SpawnOptions& options, std::vector<std::string>& entries) {
+  entries = options.environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view ours(*entry);
+    size_t equals = ours.find('=');
+    std::string_view name = ours.substr(0, equals + 1);  // with its '='
+    bool replaced = equals != std::string_view::npos &&
+                    std::any_of(options.environment.begin(), options.environment.end(),
+                                [&](const std::string& given) { return given.starts_with(name); });
+    if (!replaced) entries.emplace_back(ours);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  return envp;
 }
 
 // The child starts with every signal at its default and none blocked, whatever we catch,
@@ -88,7 +107,7 @@ void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& op
 }
 
 // The file size limit is ours while the child is created, so that the child inherits it.
-int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[]) {
+int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_t actions;
   prepare_attributes(attributes, options.own_process_group, options.own_session);
@@ -101,7 +120,7 @@ int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[]) {
     if (saved.rlim_max == RLIM_INFINITY || wanted < saved.rlim_max) lowered.rlim_cur = wanted;
     setrlimit(RLIMIT_FSIZE, &lowered);
   }
-  int result = posix_spawn(&pid, options.program.c_str(), &actions, &attributes, argv, environ);
+  int result = posix_spawn(&pid, options.program.c_str(), &actions, &attributes, argv, envp);
   if (options.file_size_limit > 0) setrlimit(RLIMIT_FSIZE, &saved);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
@@ -219,9 +238,11 @@ SpawnResult wait_with_timers(const SpawnOptions& options, Child& child) {
 SpawnResult spawn_and_wait(const SpawnOptions& options) {
   std::vector<std::string> words;
   std::vector<char*> argv = argument_vector(options, words);
+  std::vector<std::string> entries;
+  std::vector<char*> envp = environment_vector(options, entries);
   Child child;
   child.own_group = options.own_process_group || options.own_session;
-  if (start_child(child.pid, options, argv.data()) != 0) return {SPAWN_FAILED, 0};
+  if (start_child(child.pid, options, argv.data(), envp.data()) != 0) return {SPAWN_FAILED, 0};
   if (!has_timers(options)) {
     // Nothing to do meanwhile: block until the end (unreaped, for the group's sake).
     siginfo_t info = {};

@@ -36,6 +36,9 @@ struct SpawnOptions {
   SpawnStream out;                // standard output
   SpawnStream err;                // standard error
   long long file_size_limit = 0;  // largest file the child may write (RLIMIT_FSIZE); 0 keeps ours
+  // "NAME=value" entries for the child's environment, in place of ours of the same name;
+  // the rest of ours is inherited.
+  std::vector<std::string> environment;
   // The child leads a process group of its own; stopping it stops the whole group, and so
   // does its exit: nothing it started outlives it.
   bool own_process_group = false;

@@ -301,8 +301,7 @@ TEST_F(AdapterBoard, AnUnfinishedScanOrAMissingHoldingDirectoryLosesNothing) {
 }
 
 TEST_F(AdapterBoard, ConversionLetterEPacksAZipUploadIntoOurOwnZooArchive) {
-  const std::string unar = "/usr/bin/unar";
-  if (!have_program(unar) || !have_program("/usr/bin/lsar")) GTEST_SKIP() << "unar is not installed";
+  if (!have_program("/usr/bin/unar") || !have_program("/usr/bin/lsar")) GTEST_SKIP() << "unar is not installed";
   settings().conversion_letter = "E";
   settings().comment_mode = "C";
   write_config();
@@ -315,11 +314,10 @@ TEST_F(AdapterBoard, ConversionLetterEPacksAZipUploadIntoOurOwnZooArchive) {
   EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{"GOOD.ZOO"});
   EXPECT_EQ(listed_name(read_file(board("uplist.bbs")), 0), "GOOD.ZOO");
   EXPECT_EQ(run_program("/usr/bin/lsar", {"-t", upload("GOOD.ZOO")}).code, 0);
-  for (const auto& [name, data] : {std::pair<std::string, std::string>{"GAME.EXE", long_text("code")},
-                                   {"README.TXT", "read me\r\n"}}) {
-    TempDir out;
-    ASSERT_EQ(run_program(unar, {"-q", "-f", "-D", "-o", out.path(), upload("GOOD.ZOO"), name}).code, 0) << name;
-    EXPECT_EQ(read_file(out.at(name)), data) << name;
-  }
+  TempDir out;
+  ASSERT_EQ(run_program(adapter("zoo.exe"), {"-extract", upload("GOOD.ZOO")}, out.path()).code, 0);
+  EXPECT_EQ(list_dir(out.path()), (std::vector<std::string>{"GAME.EXE", "README.TXT"}));
+  EXPECT_EQ(read_file(out.at("GAME.EXE")), long_text("code"));
+  EXPECT_EQ(read_file(out.at("README.TXT")), "read me\r\n");
   EXPECT_FALSE(host_exists(board("WORK")));
 }

@@ -1,6 +1,6 @@
 // ZOO's "-add" with our own LZW packer: the LZW streams against our own decoder, and the
-// archives zoo.exe writes read back by our reader, by the adapters' header scan, by lsar
-// and unar (when installed) and by zoo.exe's own test and unpack path.
+// archives zoo.exe writes read back by our reader, by the adapters' header scan, and by
+// zoo.exe's own test and unpack path (lsar and unar, when installed) on the whole archive.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -65,14 +65,14 @@ std::string lzw_packed(const std::string& data, size_t piece) {
   return packed + encoder.out;
 }
 
-// Each member extracted by unar alone: Debian's unar 1.10.1 crashes (signal 11) part-way
-// through unpacking some archives of several LZW members, depending on their contents,
-// while each member alone, and lsar -t on the whole archive, read correctly.
-std::string unar_member(const std::string& archive, const std::string& name) {
+// The archive unpacked whole by zoo.exe (through unar, when installed) into a fresh directory.
+void expect_unpacked(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& expected) {
+  if (!have_program(UNAR)) return;
   TempDir out;
-  ProgramRun run = run_program(UNAR, {"-q", "-f", "-D", "-o", out.path(), archive, name});
-  EXPECT_EQ(run.code, 0) << name << run.err;
-  return read_file(out.at(name));
+  ProgramRun run = run_program(adapter("zoo.exe"), {"-extract", archive}, out.path());
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(list_dir(out.path()).size(), expected.size());
+  for (const auto& [name, data] : expected) EXPECT_TRUE(read_file(out.at(name)) == data) << name;
 }
 
 std::vector<std::string> scanned_names(const std::string& archive) {
@@ -100,9 +100,7 @@ void expect_members(const std::string& archive, const std::vector<std::pair<std:
   }
   EXPECT_EQ(scanned_names(archive), names);
   EXPECT_EQ(run_program(adapter("zoo.exe"), {"-test", archive}).code, have_program(LSAR) ? 0 : 1);
-  // A run of unar for each of many members is too slow for a test.
-  if (!have_program(UNAR) || expected.size() > 10) return;
-  for (const auto& [name, data] : expected) EXPECT_TRUE(unar_member(archive, name) == data) << name;
+  expect_unpacked(archive, expected);
 }
 
 ProgramRun pack_directory(const std::string& work, const std::string& archive) {
@@ -140,10 +138,6 @@ TEST(ZooPacker, EachMemberReadsBackByteForByteStoredWhenLzwDoesNotShrinkIt) {
     ASSERT_TRUE(read_back_zoo(read_file(dir.at("GAME.ZOO")), members, problem));
     EXPECT_EQ(members[0].method, c.method);
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"GAME.ZOO", "WORK"})) << "a temporary file was left";
-    if (!have_program(UNAR)) continue;
-    TempDir out;
-    EXPECT_EQ(run_program(adapter("zoo.exe"), {"-extract", dir.at("GAME.ZOO")}, out.path()).code, 0);
-    EXPECT_TRUE(read_file(out.at("MEMBER.DAT")) == c.data);
   }
 }
 
@@ -164,9 +158,29 @@ TEST(ZooPacker, TwoThousandSmallFilesAndNamesAtTheLimitsOfEightDotThree) {
   expected.push_back({"LOWER.MD", "lower case\r\n"});
   std::sort(expected.begin(), expected.end());
   ASSERT_EQ(pack_directory(dir.at("WORK"), dir.at("MANY.ZOO")).code, 0);
-  // Read by our reader, the header scan and lsar -t; unar's crash on archives of many LZW
-  // members (above) rules out its whole-archive unpacking here.
   expect_members(dir.at("MANY.ZOO"), expected);
+}
+
+// unar 1.10.1 takes a field of each new LZW table from fresh heap memory and crashes when it
+// holds a large value; glibc filling fresh memory with 0x7f bytes (perturb byte 128) makes
+// that happen for every table. zoo.exe runs lsar and unar with fresh memory zeroed, whatever its own environment.
+TEST(ZooPacker, LsarAndUnarReadEveryLzwMemberWhateverTheMallocSettingsAround) {
+  if (!have_program(UNAR)) GTEST_SKIP() << "unar is not installed";
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (int i = 0; i < 4; ++i) expected.push_back({"PART" + std::to_string(i) + ".TXT", text(2000 + 500 * i)});
+  for (const auto& [name, data] : expected) write_file(dir.at("WORK/" + name), data);
+  ASSERT_EQ(pack_directory(dir.at("WORK"), dir.at("LZW.ZOO")).code, 0);
+  setenv("GLIBC_TUNABLES", "glibc.malloc.perturb=128", 1);
+  setenv("MALLOC_PERTURB_", "128", 1);
+  ProgramRun test = run_program(adapter("zoo.exe"), {"-test", dir.at("LZW.ZOO")});
+  TempDir out;
+  ProgramRun extract = run_program(adapter("zoo.exe"), {"-extract", dir.at("LZW.ZOO")}, out.path());
+  unsetenv("GLIBC_TUNABLES");
+  unsetenv("MALLOC_PERTURB_");
+  EXPECT_EQ(test.code, 0) << test.err;
+  EXPECT_EQ(extract.code, 0) << extract.err;
+  for (const auto& [name, data] : expected) EXPECT_TRUE(read_file(out.at(name)) == data) << name;
 }
 
 TEST(ZooPacker, OneFileAsCompressDatNamesItAndHostNamesBecomeEightDotThree) {

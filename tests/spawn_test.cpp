@@ -1,8 +1,8 @@
 // The one child-process spawner behind velmoro's runner and the adapters' tool runs: exit
-// codes and signals, redirections, the working directory, the file size limit, process
-// groups, and stopping the child (at the deadline, by the watch, on request) together with
-// everything it started. Every case runs waiting on a pidfd and again polling, as on a
-// kernel without pidfd_open.
+// codes and signals, redirections, the working directory, the environment, the file size
+// limit, process groups, and stopping the child (at the deadline, by the watch, on request)
+// together with everything it started. Every case runs waiting on a pidfd and again
+// polling, as on a kernel without pidfd_open.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -111,6 +111,21 @@ TEST_P(Spawn, StreamsDirectoryAndTheFileSizeLimitReachTheChild) {
   EXPECT_EQ(result.code, SIGXFSZ);
   getrlimit(RLIMIT_FSIZE, &after);
   EXPECT_EQ(after.rlim_cur, before.rlim_cur) << "our own limit is back";
+}
+
+TEST_P(Spawn, TheChildHasOurEnvironmentWithTheGivenEntriesInPlace) {
+  setenv("SPAWN_KEPT", "ours", 1);
+  setenv("SPAWN_REPLACED", "ours", 1);
+  SpawnOptions options = shell("echo \"$SPAWN_KEPT|$SPAWN_REPLACED|$SPAWN_ADDED\"");
+  options.out.file = dir_.at("plain.txt");
+  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_EXITED);
+  options.environment = {"SPAWN_REPLACED=given", "SPAWN_ADDED=new"};
+  options.out.file = dir_.at("given.txt");
+  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_EXITED);
+  unsetenv("SPAWN_KEPT");
+  unsetenv("SPAWN_REPLACED");
+  EXPECT_EQ(read_file(dir_.at("plain.txt")), "ours|ours|\n");
+  EXPECT_EQ(read_file(dir_.at("given.txt")), "ours|given|new\n");
 }
 
 TEST_P(Spawn, TheChildLeadsAGroupOfItsOwnOnlyWhenAsked) {

@@ -67,10 +67,24 @@ ToolCall nomarch_unpack(const std::string& archive, const std::string& dir) {
   return make_tool_call(adapter_settings.nomarch, {"-U", archive}, dir);
 }
 
-ToolCall lsar_test(const std::string& archive) { return make_tool_call(adapter_settings.lsar, {"-t", archive}); }
+// unar 1.10.1 (lsar too) checks a field of each new LZW table before setting it, so it reads
+// fresh heap memory; when that holds a large positive word the table is given up and the
+// decoder crashes on it (signal 11). That strikes at random, more often the more LZW
+// members (ZOO's default method) an archive holds. glibc filling every fresh allocation
+// with zero bytes makes the field read 0: with perturb byte 255, fresh memory gets its
+// complement.
+const std::vector<std::string> ZEROED_MALLOC = {"GLIBC_TUNABLES=glibc.malloc.perturb=255", "MALLOC_PERTURB_=255"};
+
+ToolCall lsar_test(const std::string& archive) {
+  ToolCall call = make_tool_call(adapter_settings.lsar, {"-t", archive});
+  call.environment = ZEROED_MALLOC;
+  return call;
+}
 
 ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
-  return make_tool_call(adapter_settings.unar, {"-q", "-f", "-D", "-o", dir, archive});
+  ToolCall call = make_tool_call(adapter_settings.unar, {"-q", "-f", "-D", "-o", dir, archive});
+  call.environment = ZEROED_MALLOC;
+  return call;
 }
 
 // A missing archive, or one whose headers fail, never reaches the tool.

@@ -13,6 +13,7 @@ struct ToolCall {
   long long file_size_limit = 0;   // largest file the tool may write; 0 for no limit
   std::string output_file;         // the tool's standard output goes there; "" keeps ours
   std::string input_file;          // the tool's standard input; "" is /dev/null
+  std::vector<std::string> environment;  // "NAME=value" in place of ours of the same name
 };
 
 // A call of the program with the arguments, in the directory ("" keeps ours).
