@@ -1,6 +1,6 @@
 #include "adapters/archive/zoo_headers.hpp"
 
-#include "adapters/archive/crc16_table.hpp"
+#include "adapters/common/crc.hpp"
 
 namespace {
 
@@ -78,7 +78,7 @@ std::string zoo_entry_bytes(const ZooEntry& entry) {
   put8(bytes, 0);
   put8(bytes, 0);   // no version flag
   put16(bytes, 0);  // version number
-  uint16_t crc = crc16_arc_table(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  uint16_t crc = crc16_arc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   bytes[DIR_CRC_AT] = static_cast<char>(crc & 0xFF);
   bytes[DIR_CRC_AT + 1] = static_cast<char>(crc >> 8);
   return bytes;

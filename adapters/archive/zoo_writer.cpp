@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "adapters/archive/crc16_table.hpp"
+#include "adapters/common/crc.hpp"
 #include "adapters/archive/lzw_encode.hpp"
 #include "adapters/archive/output_file.hpp"
 #include "adapters/archive/zoo_headers.hpp"
@@ -62,7 +62,7 @@ PassEnd lzw_pass(Packing& p, int fd, uint64_t limit, ZooEntry& entry) {
     if (count == 0) {
       lzw_encode_finish(p.encoder);
     } else {
-      entry.crc = crc16_arc_table(bytes, static_cast<size_t>(count), entry.crc);
+      entry.crc = crc16_arc(bytes, static_cast<size_t>(count), entry.crc);
       total += static_cast<uint64_t>(count);
       lzw_encode(p.encoder, bytes, static_cast<size_t>(count));
     }
@@ -87,7 +87,7 @@ PassEnd stored_pass(Packing& p, int fd, ZooEntry& entry) {
       entry.original_size = static_cast<uint32_t>(total);
       return PASS_DONE;
     }
-    entry.crc = crc16_arc_table(reinterpret_cast<const uint8_t*>(p.chunk.data()), static_cast<size_t>(count), entry.crc);
+    entry.crc = crc16_arc(reinterpret_cast<const uint8_t*>(p.chunk.data()), static_cast<size_t>(count), entry.crc);
     total += static_cast<uint64_t>(count);
     if (total > ZOO_SIZE_MAX) return PASS_FILE_TOO_BIG;
     if (!output_write(p.out, p.chunk.data(), static_cast<size_t>(count))) return PASS_WRITE_FAILED;
