@@ -1,5 +1,7 @@
 #include "adapters/common/members.hpp"
 
+#include <unordered_map>
+
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "platform/dos_path.hpp"
@@ -27,19 +29,67 @@ bool has_drive(const std::string& path) {
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
-// True when the member's path is the link's path or goes on below it, or when a flat
-// extraction gives both the same name: either way the member would be written through it.
-bool passes_through(const Member& member, const Member& link) {
-  if (&member == &link) return false;
-  std::vector<std::string> member_parts = path_parts(member.name);
-  std::vector<std::string> link_parts = path_parts(link.name);
-  if (link_parts.empty()) return false;
-  if (upper_ascii(flat_name(member.name)) == upper_ascii(flat_name(link.name))) return true;
-  if (member_parts.size() < link_parts.size()) return false;
-  for (size_t i = 0; i < link_parts.size(); ++i) {
-    if (member_parts[i] != link_parts[i]) return false;
+// Up to two link members found at one place: enough to name one that is not the member
+// being checked.
+struct LinksHere {
+  const Member* first = nullptr;
+  const Member* second = nullptr;
+  void add(const Member* link) {
+    if (first == nullptr) {
+      first = link;
+    } else if (second == nullptr) {
+      second = link;
+    }
   }
-  return true;
+  const Member* other_than(const Member* member) const { return first != member ? first : second; }
+};
+
+// The link members by the paths they stand at (a trie of upper-cased path parts) and by
+// their flat names, so that each member is checked against all of them in one walk down
+// its own path.
+struct LinkIndex {
+  struct Node {
+    std::unordered_map<std::string, size_t> children;
+    LinksHere links;
+  };
+  std::vector<Node> nodes = std::vector<Node>(1);
+  std::unordered_map<std::string, LinksHere> by_flat_name;
+};
+
+LinkIndex index_links(const MemberList& list) {
+  LinkIndex index;
+  for (const Member& link : list.members) {
+    if (link.kind != MEMBER_LINK) continue;
+    std::vector<std::string> parts = path_parts(link.name);
+    if (parts.empty()) continue;
+    size_t node = 0;
+    for (std::string& part : parts) {
+      auto [child, made] = index.nodes[node].children.try_emplace(std::move(part), index.nodes.size());
+      if (made) index.nodes.emplace_back();
+      node = child->second;
+    }
+    index.nodes[node].links.add(&link);
+    index.by_flat_name[upper_ascii(flat_name(link.name))].add(&link);
+  }
+  return index;
+}
+
+// The link member that the member would be written through: one at the member's path or
+// above it, or one a flat extraction gives the same name; nullptr for none.
+const Member* link_passed_through(const LinkIndex& index, const Member& member) {
+  if (index.by_flat_name.empty()) return nullptr;
+  auto same_name = index.by_flat_name.find(upper_ascii(flat_name(member.name)));
+  if (same_name != index.by_flat_name.end()) {
+    if (const Member* link = same_name->second.other_than(&member)) return link;
+  }
+  size_t node = 0;
+  for (const std::string& part : path_parts(member.name)) {
+    auto child = index.nodes[node].children.find(part);
+    if (child == index.nodes[node].children.end()) return nullptr;
+    node = child->second;
+    if (const Member* link = index.nodes[node].links.other_than(&member)) return link;
+  }
+  return nullptr;
 }
 
 bool over_limits(const MemberList& list) {
@@ -67,7 +117,7 @@ bool has_overlong_part(const std::string& stored_path) {
   return false;
 }
 
-bool unsafe_member(const MemberList& list, const Member& member) {
+bool unsafe_member(const LinkIndex& links, const Member& member) {
   if (has_overlong_part(member.name)) {
     note("member name longer than " + std::to_string(MAX_NAME_PART) + " characters: " + member.name.substr(0, 40) + "...");
     return true;
@@ -80,11 +130,9 @@ bool unsafe_member(const MemberList& list, const Member& member) {
     note("link member " + member.name + " points outside: " + member.link_target);
     return true;
   }
-  for (const Member& link : list.members) {
-    if (link.kind == MEMBER_LINK && passes_through(member, link)) {
-      note("member " + member.name + " would be written through the link " + link.name);
-      return true;
-    }
+  if (const Member* link = link_passed_through(links, member)) {
+    note("member " + member.name + " would be written through the link " + link->name);
+    return true;
   }
   return false;
 }
@@ -107,8 +155,9 @@ std::string flat_name(const std::string& stored_path) {
 
 Outcome check_members(const MemberList& list) {
   if (over_limits(list)) return OUTCOME_DAMAGED;
+  LinkIndex links = index_links(list);
   for (const Member& member : list.members) {
-    if (unsafe_member(list, member)) return OUTCOME_DAMAGED;
+    if (unsafe_member(links, member)) return OUTCOME_DAMAGED;
   }
   return OUTCOME_OK;
 }

@@ -1,11 +1,14 @@
 #include "adapters/common/safe_extract.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "adapters/common/messages.hpp"
@@ -32,22 +35,81 @@ bool is_own_directory(const TreeEntry& entry) {
   return entry.kind == ENTRY_DIRECTORY && (entry.path == "in" || entry.path == "in/side");
 }
 
-// The name in the target: the file's own name, with the stored case when the tool
-// changed only the case (lhasa lower-cases DOS names).
-std::string target_name(const std::string& path, const MemberList& expected) {
-  std::string name = flat_name(path);
+// The last stored member of each name, by the name upper-cased: of names that differ only
+// in case, DOS would have left the last in the archive.
+struct StoredName {
+  std::string name;  // the flat name as stored
+  std::string path;  // the stored path, '/' between its parts
+};
+using StoredNames = std::unordered_map<std::string, StoredName>;
+
+StoredNames stored_names(const MemberList& expected) {
+  StoredNames names;
+  names.reserve(expected.members.size());
   for (const Member& member : expected.members) {
+    if (member.kind == MEMBER_DIRECTORY || member.kind == MEMBER_LINK) continue;
     std::string stored = flat_name(member.name);
-    if (stored != name && upper_ascii(stored) == upper_ascii(name) && stored.find('\0') == std::string::npos) {
-      return stored;
-    }
+    if (stored.empty() || stored.find('\0') != std::string::npos) continue;
+    std::string path = member.name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    names[upper_ascii(stored)] = {stored, path};
   }
-  return name;
+  return names;
+}
+
+// The name in the target: the stored name when the tool changed only the case (lhasa
+// lower-cases DOS names), else the file's own name.
+std::string target_name(const std::string& name, const StoredNames& stored) {
+  auto found = stored.find(upper_ascii(name));
+  return found == stored.end() ? name : found->second.name;
+}
+
+// Which of several files that end under one name is the last stored member: the one at
+// its stored path, else the only one with its exact name; npos when that cannot be told.
+size_t last_stored(const std::vector<const FileToMove*>& group, const StoredNames& stored) {
+  auto last = stored.find(upper_ascii(group.front()->name));
+  if (last == stored.end()) return std::string::npos;
+  size_t exact = std::string::npos, exact_count = 0;
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (group[i]->path.substr(INNER_PREFIX.size()) == last->second.path) return i;
+    if (flat_name(group[i]->path) == last->second.name) exact = i, ++exact_count;
+  }
+  return exact_count == 1 ? exact : std::string::npos;
+}
+
+// DOS holds one file of a name, whatever its case: of files that would end under names
+// differing only in case, the last stored member's stays and the others are dropped;
+// false (with a message) when which one that is cannot be told.
+bool keep_one_per_name(std::vector<FileToMove>& files, const StoredNames& stored) {
+  std::unordered_map<std::string, std::vector<const FileToMove*>> groups;
+  groups.reserve(files.size());
+  for (const FileToMove& file : files) groups[upper_ascii(file.name)].push_back(&file);
+  if (groups.size() == files.size()) return true;
+  std::vector<FileToMove> kept;
+  kept.reserve(groups.size());
+  for (const FileToMove& file : files) {
+    const std::vector<const FileToMove*>& group = groups[upper_ascii(file.name)];
+    if (group.size() == 1) {
+      kept.push_back(file);
+      continue;
+    }
+    if (group.front() != &file) continue;  // a group is settled at its first file
+    size_t last = last_stored(group, stored);
+    if (last == std::string::npos) {
+      note("members whose names differ only in case, and which came last is unknown: " + file.name);
+      return false;
+    }
+    note("members of one name in different case: the last stored is kept: " + group[last]->name);
+    kept.push_back(*group[last]);
+  }
+  files = std::move(kept);
+  return true;
 }
 
 // Sorts the walked entries into files to move; false (with a message) for an escape.
 bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expected,
                   std::vector<FileToMove>& files) {
+  StoredNames stored = stored_names(expected);
   long long bytes = 0;
   for (const TreeEntry& entry : entries) {
     if (is_own_directory(entry)) continue;
@@ -64,13 +126,13 @@ bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expec
     }
     if (entry.kind != ENTRY_FILE) continue;
     bytes += entry.size;
-    files.push_back({entry.path, target_name(entry.path, expected)});
+    files.push_back({entry.path, target_name(flat_name(entry.path), stored)});
   }
   if (over_limits(static_cast<long long>(entries.size()) - OWN_DIRECTORIES, bytes)) {
     note("the archive unpacks to more than the limits allow");
     return false;
   }
-  return true;
+  return keep_one_per_name(files, stored);
 }
 
 mode_t file_mode() {
@@ -83,30 +145,58 @@ void take_back(const std::string& target_dir, const std::vector<std::string>& mo
   for (const std::string& name : moved) unlink((target_dir + "/" + name).c_str());
 }
 
+// The target's entries by their names upper-cased, but for our own private tree: a file
+// moved in replaces one whose name differs only in case, as on DOS.
+std::unordered_map<std::string, std::string> target_entries(const std::string& target_dir, const PrivateTree& tree) {
+  std::unordered_map<std::string, std::string> names;
+  std::string own = flat_name(tree.root);
+  DIR* dir = opendir(target_dir.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != ".." && name != own) names.emplace(upper_ascii(name), name);
+  }
+  closedir(dir);
+  return names;
+}
+
 bool move_files(const PrivateTree& tree, const std::vector<FileToMove>& files, const std::string& target_dir) {
+  std::unordered_map<std::string, std::string> present = target_entries(target_dir, tree);
+  mode_t mode = file_mode();
   std::vector<std::string> moved;
+  moved.reserve(files.size());
   for (const FileToMove& file : files) {
-    std::string to = target_dir + "/" + file.name;
+    auto same = present.find(upper_ascii(file.name));
+    const std::string& name = same == present.end() ? file.name : same->second;
+    std::string to = target_dir + "/" + name;
     if (rename((tree.root + "/" + file.path).c_str(), to.c_str()) != 0) {
       note("cannot move " + file.name + " into " + target_dir);
       take_back(target_dir, moved);
       return false;
     }
-    chmod(to.c_str(), file_mode());
-    moved.push_back(file.name);
+    chmod(to.c_str(), mode);
+    moved.push_back(name);
   }
   return true;
+}
+
+// A tool stopped by the file size limit, or failing at it, fails for the archive's size:
+// the archive is over the limits, not the disk.
+bool tree_over_limits(const PrivateTree& tree) {
+  TreeUsage usage = tree_usage(tree.root);
+  return over_limits(usage.entries - OWN_DIRECTORIES, usage.bytes);
 }
 
 Outcome run_unpacking(const PrivateTree& tree, const UnpackCall& make_call, std::span<const ToolCode> codes) {
   ToolCall call = make_call(tree.inner);
   call.file_size_limit = adapter_settings.max_bytes;
-  ToolRun run = run_host_tool(call, [&tree] {
-    TreeUsage usage = tree_usage(tree.root);
-    return over_limits(usage.entries - OWN_DIRECTORIES, usage.bytes);
-  });
-  if (run.end == RUN_OVER_LIMIT) note("the archive unpacks to more than the limits allow");
-  return tool_outcome(run, codes);
+  ToolRun run = run_host_tool(call, [&tree] { return tree_over_limits(tree); });
+  Outcome outcome = tool_outcome(run, codes);
+  if (run.end == RUN_OVER_LIMIT || (outcome != OUTCOME_OK && outcome != OUTCOME_WARNING && tree_over_limits(tree))) {
+    note("the archive unpacks to more than the limits allow");
+    return OUTCOME_DAMAGED;
+  }
+  return outcome;
 }
 
 }  // namespace
