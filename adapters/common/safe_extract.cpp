@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ constexpr long long OWN_DIRECTORIES = 2;  // "in" and "in/side"
 struct FileToMove {
   std::string path;  // below the private root
   std::string name;  // in the target
+  unsigned mode;     // as the tool left it
 };
 
 bool over_limits(long long entries, long long bytes) {
@@ -126,7 +128,7 @@ bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expec
     }
     if (entry.kind != ENTRY_FILE) continue;
     bytes += entry.size;
-    files.push_back({entry.path, target_name(flat_name(entry.path), stored)});
+    files.push_back({entry.path, target_name(flat_name(entry.path), stored), entry.mode});
   }
   if (over_limits(static_cast<long long>(entries.size()) - OWN_DIRECTORIES, bytes)) {
     note("the archive unpacks to more than the limits allow");
@@ -174,23 +176,47 @@ bool move_files(const PrivateTree& tree, const std::vector<FileToMove>& files, c
       take_back(target_dir, moved);
       return false;
     }
-    chmod(to.c_str(), mode);
+    if (file.mode != mode) chmod(to.c_str(), mode);
     moved.push_back(name);
   }
   return true;
 }
 
-// A tool stopped by the file size limit, or failing at it, fails for the archive's size:
-// the archive is over the limits, not the disk.
 bool tree_over_limits(const PrivateTree& tree) {
   TreeUsage usage = tree_usage(tree.root);
   return over_limits(usage.entries - OWN_DIRECTORIES, usage.bytes);
 }
 
+double monotonic_seconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Watches the tree's growth while the tool runs. A walk costs time in proportion to the
+// entries so far, so walks are spaced by WATCH_SPACING times the last one's length: the
+// watch takes a small share of the time however often it is asked, and an archive of
+// few large members (the cheap walks) is still checked often.
+constexpr double WATCH_SPACING = 10.0;
+
+struct TreeWatch {
+  const PrivateTree* tree;
+  double next_walk = 0;
+  bool operator()() {
+    double start = monotonic_seconds();
+    if (start < next_walk) return false;
+    bool over = tree_over_limits(*tree);
+    next_walk = start + (monotonic_seconds() - start) * (1.0 + WATCH_SPACING);
+    return over;
+  }
+};
+
+// A tool stopped by the file size limit, or failing at it, fails for the archive's size:
+// the archive is over the limits, not the disk.
 Outcome run_unpacking(const PrivateTree& tree, const UnpackCall& make_call, std::span<const ToolCode> codes) {
   ToolCall call = make_call(tree.inner);
   call.file_size_limit = adapter_settings.max_bytes;
-  ToolRun run = run_host_tool(call, [&tree] { return tree_over_limits(tree); });
+  ToolRun run = run_host_tool(call, TreeWatch{&tree});
   Outcome outcome = tool_outcome(run, codes);
   if (run.end == RUN_OVER_LIMIT || (outcome != OUTCOME_OK && outcome != OUTCOME_WARNING && tree_over_limits(tree))) {
     note("the archive unpacks to more than the limits allow");
