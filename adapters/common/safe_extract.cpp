@@ -162,7 +162,30 @@ std::unordered_map<std::string, std::string> target_entries(const std::string& t
   return names;
 }
 
+// Directories opened once for the moves, so that a rename looks up no path: the private
+// root (a file's path is below it) and the target.
+struct MoveDirs {
+  int root = -1;
+  int target = -1;
+  ~MoveDirs() {
+    if (root >= 0) close(root);
+    if (target >= 0) close(target);
+  }
+};
+
+bool open_move_dirs(const PrivateTree& tree, const std::string& target_dir, MoveDirs& dirs) {
+  int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  dirs.root = open(tree.root.c_str(), flags);
+  dirs.target = open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return dirs.root >= 0 && dirs.target >= 0;
+}
+
 bool move_files(const PrivateTree& tree, const std::vector<FileToMove>& files, const std::string& target_dir) {
+  MoveDirs dirs;
+  if (!open_move_dirs(tree, target_dir, dirs)) {
+    note("cannot move the members into " + target_dir);
+    return false;
+  }
   std::unordered_map<std::string, std::string> present = target_entries(target_dir, tree);
   mode_t mode = file_mode();
   std::vector<std::string> moved;
@@ -170,13 +193,12 @@ bool move_files(const PrivateTree& tree, const std::vector<FileToMove>& files, c
   for (const FileToMove& file : files) {
     auto same = present.find(upper_ascii(file.name));
     const std::string& name = same == present.end() ? file.name : same->second;
-    std::string to = target_dir + "/" + name;
-    if (rename((tree.root + "/" + file.path).c_str(), to.c_str()) != 0) {
+    if (renameat(dirs.root, file.path.c_str(), dirs.target, name.c_str()) != 0) {
       note("cannot move " + file.name + " into " + target_dir);
       take_back(target_dir, moved);
       return false;
     }
-    if (file.mode != mode) chmod(to.c_str(), mode);
+    if (file.mode != mode) fchmodat(dirs.target, name.c_str(), mode, 0);
     moved.push_back(name);
   }
   return true;
