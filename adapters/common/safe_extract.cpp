@@ -98,10 +98,10 @@ bool keep_one_per_name(std::vector<FileToMove>& files, const StoredNames& stored
     if (group.front() != &file) continue;  // a group is settled at its first file
     size_t last = last_stored(group, stored);
     if (last == std::string::npos) {
-      note("members whose names differ only in case, and which came last is unknown: " + file.name);
+      note("members of one name, whatever its case, and which came last is unknown: " + file.name);
       return false;
     }
-    note("members of one name in different case: the last stored is kept: " + group[last]->name);
+    note("members of one name, whatever its case: the last stored is kept: " + group[last]->name);
     kept.push_back(*group[last]);
   }
   files = std::move(kept);
