@@ -1,7 +1,12 @@
 // The pipeline's own cost over 40 uploads of mixed kinds, against spawning the same fake
 // tool with the same command lines directly, in the same run. The pipeline should add at
-// most 10 percent to what its tools cost.
+// most 10 percent to what its tools cost: the median of the rounds' ratios, shown with
+// the lowest and highest. It also shows velmoro's own CPU per upload (its tools apart).
+// velmoro runs with the instant clock, so its fixed waits are left out of both figures:
+// the second after loading its settings, the six-step closing pause and the last second
+// (about 8 s a run).
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
+#include "bench/bench_support.hpp"
 #include "tests/test_support.hpp"
 #include "velmoro/driver/run.hpp"
 #include "velmoro/run/run_state.hpp"
@@ -25,7 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int ROUNDS = 15;
+constexpr int ROUNDS = 21;
+constexpr int UPLOADS = 40;
 constexpr double TARGET_RATIO = 1.10;
 
 struct RunEnded {
@@ -73,7 +80,7 @@ void make_uploads(const TempDir& board) {
   fs::create_directories(board.at("UPLOADS"));
   const char* kinds[] = {".ZIP", ".ARJ", ".LZH", ".ARC", ".GIF", ".TXT"};
   std::string gif = std::string("GIF89a\x40\x01\xC8\x00\xF7\x00\x00", 13) + std::string(800, '\0');
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < UPLOADS; ++i) {
     std::string kind = kinds[i % 6];
     write_file(board.at("UPLOADS/U" + std::to_string(100 + i) + kind), kind == ".GIF" ? gif : "data");
   }
@@ -85,20 +92,30 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double run_pipeline(const TempDir& board) {
+double cpu_seconds() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double run_pipeline(const TempDir& board, double& own_cpu) {
   make_uploads(board);
   run_state = RunState{};
   set_velmoro_defaults(config);
   screen_reset();
   std::string mode = "N", dir = board.at("UPLOADS");
   char* argv[] = {const_cast<char*>("velmoro"), mode.data(), dir.data(), nullptr};
+  double cpu_start = cpu_seconds();
   auto start = std::chrono::steady_clock::now();
   try {
     velmoro_main(3, argv);
   } catch (const RunEnded&) {
     std::fprintf(stderr, "the pipeline ended with an error\n");
   }
-  return seconds_since(start);
+  double elapsed = seconds_since(start);
+  own_cpu = cpu_seconds() - cpu_start;
+  return elapsed;
 }
 
 // The recorded command lines, started directly one after the other.
@@ -143,26 +160,33 @@ int main() {
   // Each round measures both back to back, so a slow spell of the machine hits both; the
   // median of the rounds' ratios is the figure.
   double pipeline = 1e9, direct = 1e9;
-  std::vector<double> ratios;
-  size_t tool_runs = 0;
+  std::vector<double> ratios, own_cpu_per_upload;
+  // A first run, not counted, records the tool calls (the same in every round) and warms
+  // the caches; the rounds then alternate which side goes first.
+  double own_cpu = 0;
+  run_pipeline(board, own_cpu);
+  std::vector<std::string> calls = fake_tool_calls(board.path());
+  size_t tool_runs = calls.size();
   for (int round = 0; round < ROUNDS; ++round) {
-    double pipeline_round = run_pipeline(board);
-    std::vector<std::string> calls = fake_tool_calls(board.path());
-    tool_runs = calls.size();
+    double direct_round = round % 2 == 1 ? run_tools_directly(calls) : 0;
     fs::remove(board.at("calls"));
-    double direct_round = run_tools_directly(calls);
+    double pipeline_round = run_pipeline(board, own_cpu);
+    own_cpu_per_upload.push_back(own_cpu / UPLOADS * 1e3);
+    if (round % 2 == 0) direct_round = run_tools_directly(calls);
     pipeline = std::min(pipeline, pipeline_round);
     direct = std::min(direct, direct_round);
     ratios.push_back(pipeline_round / direct_round);
   }
   fs::current_path(old_cwd);
-  std::sort(ratios.begin(), ratios.end());
-  double ratio = ratios[ratios.size() / 2];
-  std::fprintf(report, "40 uploads, %zu tool runs\n", tool_runs);
+  Spread spread = spread_of(ratios);
+  double ratio = spread.median;
+  std::fprintf(report, "%d uploads, %zu tool runs\n", UPLOADS, tool_runs);
+  std::fprintf(report, "fixed waits left out (instant clock): 1 s after the settings, the 6-step closing pause, 1 s at the end\n");
   std::fprintf(report, "fastest round: pipeline %.1f ms, the same tools spawned directly %.1f ms\n",
                pipeline * 1e3, direct * 1e3);
-  std::fprintf(report, "median ratio of %d rounds: %.3f (target at most %.2f)\n", ROUNDS, ratio,
-               TARGET_RATIO);
+  std::fprintf(report, "velmoro's own CPU per upload: %s ms\n", spread_text(spread_of(own_cpu_per_upload)).c_str());
+  std::fprintf(report, "ratio, median of %d rounds (lowest to highest): %s (target at most %.2f)\n", ROUNDS,
+               spread_text(spread, "%.3f").c_str(), TARGET_RATIO);
   std::fclose(report);
   return ratio <= TARGET_RATIO ? 0 : 1;
 }

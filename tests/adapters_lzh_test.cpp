@@ -33,6 +33,27 @@ TEST(LhaAdapter, TestsAndUnpacksEveryHeaderLevelRestoringTheStoredCase) {
   }
 }
 
+// lhasa lower-cases all-uppercase names, so names differing only in case may reach the
+// target under one name or under two: either way one file stays, the last stored member's.
+TEST(LhaAdapter, NamesDifferingOnlyInCaseEndAsOneFile) {
+  SKIP_UNLESS_INSTALLED(LHASA);
+  struct Case {
+    std::vector<TestMember> members;
+    std::string kept;
+  } cases[] = {
+      {{{"A/README.TXT", "first\r\n"}, {"B/README.TXT", "second\r\n"}}, "README.TXT"},
+      {{{"README.TXT", "first\r\n"}, {"SUB/ReadMe.txt", "second\r\n"}}, "ReadMe.txt"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir.at("CASE.LZH"), lzh_bytes(c.members, 2));
+    write_file(dir.at("WORK/.keep"), "");
+    EXPECT_EQ(run_program(adapter("lha.exe"), {"e", "/n2", dir.at("CASE.LZH"), dir.at("WORK") + "\\"}).code, 0);
+    EXPECT_EQ(files_in(dir.at("WORK")),
+              (std::vector<std::pair<std::string, std::string>>{{".keep", ""}, {c.kept, "second\r\n"}}));
+  }
+}
+
 TEST(LhaAdapter, FailsDamagedTruncatedMissingAndNonArchivesThatLhasaWouldPass) {
   SKIP_UNLESS_INSTALLED(LHASA);
   TempDir dir;

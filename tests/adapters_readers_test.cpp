@@ -343,7 +343,8 @@ TEST(LzhReaders, RefusalsThatProtectTheBoardStay) {
 }
 
 // strace shows every file the adapter and lhasa create: for members stored from the root
-// they are all inside the private directory of the target (or the target itself).
+// they are all inside the private directory of the target (or the target itself). -y names
+// the directories that renames relative to an open directory are made in.
 TEST(LzhReaders, PathsFromTheRootAreWrittenNowhereButThePrivateDirectory) {
   SKIP_UNLESS_INSTALLED(LHASA);
   SKIP_UNLESS_INSTALLED(STRACE);
@@ -353,7 +354,7 @@ TEST(LzhReaders, PathsFromTheRootAreWrittenNowhereButThePrivateDirectory) {
   write_file(dir.at("A.LZH"), bytes);
   write_file(dir.at("outside/.keep"), "");
   write_file(dir.at("OUT/.keep"), "");
-  ProgramRun run = run_program(STRACE, {"-f", "-qq", "-o", dir.at("trace.txt"), "-e", "trace=openat,open,creat,mkdir,mkdirat,rename,renameat,renameat2,symlink,symlinkat,link,linkat",
+  ProgramRun run = run_program(STRACE, {"-f", "-qq", "-y", "-o", dir.at("trace.txt"), "-e", "trace=openat,open,creat,mkdir,mkdirat,rename,renameat,renameat2,symlink,symlinkat,link,linkat",
                                         adapter("lha.exe"), "e", "/n2", dir.at("A.LZH"), dir.at("OUT") + "\\"});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(list_dir(dir.at("outside")), std::vector<std::string>{".keep"});

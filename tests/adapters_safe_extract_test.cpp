@@ -140,3 +140,87 @@ TEST_F(SafeExtract, AFileThatCannotBeMovedTakesBackTheOthers) {
   EXPECT_EQ(unpack_copy({dir_.at("src/A.TXT"), dir_.at("src/B.TXT")}), OUTCOME_WRITE_FAILED);
   EXPECT_EQ(target(), (std::vector<std::string>{".keep", "B.TXT/", "B.TXT/inside"}));
 }
+
+namespace {
+
+MemberList declared(const std::vector<std::string>& names) {
+  MemberList list;
+  for (const std::string& name : names) {
+    Member member;
+    member.name = name;
+    list.members.push_back(member);
+  }
+  return list;
+}
+
+}  // namespace
+
+// DOS holds one file of a name whatever its case: the last stored member's.
+TEST_F(SafeExtract, NamesDifferingOnlyInCaseEndAsOneFileTheLastStored) {
+  write_file(dir_.at("src/a/README.TXT"), "first");
+  write_file(dir_.at("src/b/readme.txt"), "second");
+  struct Case {
+    std::vector<std::string> stored;
+    std::string kept;
+    std::string content;
+  } cases[] = {
+      {{"A/README.TXT", "B/readme.txt"}, "readme.txt", "second"},
+      {{"B/readme.txt", "A\\README.TXT"}, "README.TXT", "first"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(unpack_copy({dir_.at("src/a/README.TXT"), dir_.at("src/b/readme.txt")}, declared(c.stored)), OUTCOME_OK);
+    EXPECT_EQ(target(), (std::vector<std::string>{".keep", c.kept})) << c.kept;
+    EXPECT_EQ(read_file(dir_.at("target/" + c.kept)), c.content);
+    fs::remove(dir_.at("target/" + c.kept));
+  }
+}
+
+TEST_F(SafeExtract, NamesDifferingOnlyInCaseWithNoWayToTellTheLastFailTheArchive) {
+  write_file(dir_.at("src/a/README.TXT"), "first");
+  write_file(dir_.at("src/b/readme.txt"), "second");
+  for (const MemberList& stored : {declared({}), declared({"x/ReadMe.Txt"})}) {
+    EXPECT_EQ(unpack_copy({dir_.at("src/a/README.TXT"), dir_.at("src/b/readme.txt")}, stored), OUTCOME_DAMAGED);
+    EXPECT_EQ(target(), std::vector<std::string>{".keep"});
+  }
+}
+
+// A tool that keeps directories (unar) leaves one name in several of them: the file at the
+// last stored path is the one kept.
+TEST_F(SafeExtract, OneNameInNestedDirectoriesKeepsTheLastStoredPath) {
+  write_file(dir_.at("src/x/deep/A.TXT"), "in x");
+  write_file(dir_.at("src/y/A.TXT"), "in y");
+  write_file(dir_.at("src/y/B.TXT"), "b");
+  std::vector<std::string> sources = {dir_.at("src/x"), dir_.at("src/y")};
+  EXPECT_EQ(unpack_copy(sources, declared({"y/A.TXT", "y/B.TXT", "x/deep/A.TXT"})), OUTCOME_OK);
+  EXPECT_EQ(files_in(dir_.at("target")),
+            (std::vector<std::pair<std::string, std::string>>{{".keep", ""}, {"A.TXT", "in x"}, {"B.TXT", "b"}}));
+  fs::remove(dir_.at("target/A.TXT"));
+  fs::remove(dir_.at("target/B.TXT"));
+  EXPECT_EQ(unpack_copy(sources, declared({"x\\deep\\A.TXT", "y/A.TXT", "y/B.TXT"})), OUTCOME_OK);
+  EXPECT_EQ(read_file(dir_.at("target/A.TXT")), "in y");
+}
+
+TEST_F(SafeExtract, AFileReplacesOneInTheTargetWhoseNameDiffersOnlyInCase) {
+  write_file(dir_.at("target/ReadMe.Txt"), "old");
+  write_file(dir_.at("src/README.TXT"), "new");
+  EXPECT_EQ(unpack_copy({dir_.at("src/README.TXT")}, declared({"README.TXT"})), OUTCOME_OK);
+  EXPECT_EQ(files_in(dir_.at("target")),
+            (std::vector<std::pair<std::string, std::string>>{{".keep", ""}, {"ReadMe.Txt", "new"}}));
+}
+
+// The tool fails at the file size limit (it ignores SIGXFSZ and gets EFBIG): that is the
+// archive's size, not a write error.
+TEST_F(SafeExtract, AToolFailingAtTheFileSizeLimitFailsAsDamagedNotAsAWriteError) {
+  const std::string SH = "/bin/sh";
+  if (!have_program(SH)) GTEST_SKIP() << SH << " is not installed";
+  adapter_settings.max_bytes = 1000;
+  const ToolCode write_fails[] = {{0, 0, OUTCOME_OK}, {50, 50, OUTCOME_WRITE_FAILED}};
+  UnpackCall call = [&](const std::string& dir) {
+    return make_tool_call(SH, {"-c", "trap '' XFSZ; head -c 5000 /dev/zero > \"$0/BIG\" || exit 50", dir});
+  };
+  EXPECT_EQ(unpack_safely(call, write_fails, dir_.at("target"), {}), OUTCOME_DAMAGED);
+  EXPECT_EQ(target(), std::vector<std::string>{".keep"});
+  // A write error with the tree within the limits stays one.
+  UnpackCall failing = [&](const std::string&) { return make_tool_call(SH, {"-c", "exit 50"}); };
+  EXPECT_EQ(unpack_safely(failing, write_fails, dir_.at("target"), {}), OUTCOME_WRITE_FAILED);
+}

@@ -103,6 +103,41 @@ TEST(PkunzipAdapter, TakesDosPathsAndSelfExtractors) {
   EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-t", dir.at("PLAIN.EXE")}).code, 3);
 }
 
+// Members whose names differ only in case, or that stand in nested directories, come out
+// as DOS would leave them: one file a name, the last stored member's.
+TEST(PkunzipAdapter, NamesDifferingOnlyInCaseAndNestedMembersEndAsDosWouldLeaveThem) {
+  SKIP_UNLESS_INSTALLED(UNZIP);
+  TempDir dir;
+  write_file(dir.at("CASE.ZIP"), zip_bytes({{"DOCS/README.TXT", "first\r\n"},
+                                            {"x/y/z/DEEP.TXT", "deep\r\n"},
+                                            {"src/Readme.txt", "second\r\n"},
+                                            {"A/B.TXT", "old b\r\n"},
+                                            {"C/D/B.TXT", "new b\r\n"}}));
+  write_file(dir.at("WORK/readme.TXT"), "was here");
+  EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-o", dir.at("CASE.ZIP"), dir.at("WORK")}).code, 0);
+  EXPECT_EQ(files_in(dir.at("WORK")), (std::vector<std::pair<std::string, std::string>>{
+                                          {"B.TXT", "new b\r\n"}, {"DEEP.TXT", "deep\r\n"}, {"readme.TXT", "second\r\n"}}));
+}
+
+// unzip ignores the file size limit's signal and fails with its write error at it: an
+// archive whose headers understate a member still fails as damaged, not as a write error.
+TEST(PkunzipAdapter, AnArchiveOverTheByteLimitFailsAsDamagedEvenWhenItsHeadersUnderstateIt) {
+  SKIP_UNLESS_INSTALLED(UNZIP);
+  TempDir dir;
+  std::string bytes = zip_bytes({{"BIG.TXT", std::string(5000, 'x')}});
+  for (const char* signature : {"PK\x03\x04", "PK\x01\x02"}) {
+    size_t at = bytes.find(signature);
+    size_t size_field = at + (signature[2] == '\x03' ? 22 : 24);
+    bytes.replace(size_field, 4, std::string("\x0a\0\0\0", 4));
+  }
+  write_file(dir.at("LIAR.ZIP"), bytes);
+  write_file(dir.at("WORK/.keep"), "");
+  AdapterCopy tools("max_bytes = 1000\n");
+  ProgramRun run = run_program(tools.path("pkunzip.exe"), {"-o", dir.at("LIAR.ZIP"), dir.at("WORK")});
+  EXPECT_EQ(run.code, 3) << run.err;
+  EXPECT_EQ(tree_of(dir.at("WORK")), std::vector<std::string>{".keep"});
+}
+
 TEST(PkunzipAdapter, AnyOtherCommandLineGetsTheBadParametersCode) {
   TempDir dir;
   write_file(dir.at("A.ZIP"), zip_bytes({{"A.TXT", "a"}}));

@@ -130,6 +130,7 @@ bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries) {
     TreeEntry entry;
     entry.path = path;
     entry.kind = entry_kind(info.st_mode);
+    entry.mode = info.st_mode & 07777;
     if (entry.kind == ENTRY_FILE) entry.size = static_cast<long long>(info.st_size);
     if (entry.kind == ENTRY_LINK) entry.link_target = read_link(parent, name);
     entries.push_back(entry);

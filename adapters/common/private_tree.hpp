@@ -16,6 +16,7 @@ struct TreeEntry {
   std::string path;         // relative to the walked directory, '/' between parts
   TreeEntryKind kind = ENTRY_OTHER;
   long long size = 0;       // of a regular file
+  unsigned mode = 0;        // the permission bits
   std::string link_target;  // of a link
 };
 

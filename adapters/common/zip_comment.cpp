@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 
+#include "adapters/archive/copy_range.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/write_all.hpp"
 #include "adapters/common/messages.hpp"
@@ -16,25 +16,18 @@
 
 namespace {
 
-constexpr uint64_t COPY_CHUNK = 1 << 16;
 constexpr uint64_t LENGTH_FIELD_OFFSET = 20;  // in the end record
 
-bool copy_range(const ArchiveFile& file, uint64_t from, uint64_t to, int out) {
-  for (uint64_t at = from; at < to; at += COPY_CHUNK) {
-    std::string chunk;
-    if (!read_bytes(file, at, static_cast<size_t>(std::min(COPY_CHUNK, to - at)), chunk)) return false;
-    if (!write_all(out, chunk)) return false;
-  }
-  return true;
-}
-
 // Copies the archive up to the comment length field, then the new length and comment,
-// then the padding that followed the old comment (it belongs to whoever added it).
+// then the padding that followed the old comment (it belongs to whoever added it). Not
+// synced: every write has succeeded before the rename, so no reader ever sees a part of
+// it; a sync would guard only against a power loss before write-back, at about the cost
+// of the copy itself (README, Benchmarks), which zip -z does not pay either.
 bool write_new_archive(const ArchiveFile& file, const ZipEndRecord& record, const std::string& comment, int out) {
   uint64_t keep = record.offset + LENGTH_FIELD_OFFSET;
   std::string length = {static_cast<char>(comment.size() & 0xFF), static_cast<char>(comment.size() >> 8)};
-  return copy_range(file, 0, keep, out) && write_all(out, length + comment) &&
-         copy_range(file, file.size - record.padding, file.size, out) && fsync(out) == 0;
+  return copy_range(file.fd, 0, keep, out) && write_all(out, length + comment) &&
+         copy_range(file.fd, file.size - record.padding, record.padding, out);
 }
 
 bool comment_allowed(const std::string& comment) {

@@ -1,0 +1,244 @@
+// What the archiver adapters cost against the Debian tools they wrap, in the same run:
+// pkunzip.exe unpacking and testing ZIP archives of 10 to 20,000 small members against
+// unzip doing the same; the header check of 4,000 link members against 4,000 plain ones;
+// recom.exe replacing the comment of a 200 MB archive against zip -z, with what a sync of
+// the result would add. Each round runs both sides back to back; the figure is the
+// median of the rounds' ratios, with the lowest and highest.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "adapters/common/members.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/settings.hpp"
+#include "bench/bench_support.hpp"
+#include "tests/adapters_archives.hpp"
+#include "tests/test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double GOAL = 1.2;
+constexpr size_t MEMBER_COUNTS[] = {10, 1000, 4000, 20000};
+constexpr size_t LINK_MEMBERS = 4000;
+constexpr size_t RECOM_PARTS = 4;
+constexpr size_t RECOM_PART_BYTES = 50'000'000;
+const std::string UNZIP = "/usr/bin/unzip";
+const std::string ZIP = "/usr/bin/zip";
+
+bool all_met = true;
+
+void report(const char* what, const Spread& ratios, double adapter_seconds, double tool_seconds) {
+  bool met = ratios.median <= GOAL;
+  all_met = all_met && met;
+  std::printf("%-44s adapter %8.4f s  tool %8.4f s  ratio %s %s\n", what, adapter_seconds, tool_seconds,
+              spread_text(ratios).c_str(), met ? "" : "(over the goal)");
+}
+
+// The adapters with their own settings: a member limit above the largest archive here.
+struct Adapters {
+  TempDir dir;
+  Adapters() {
+    for (const auto& entry : fs::directory_iterator(ADAPTERS_DIR)) {
+      if (entry.path().extension() == ".exe") fs::copy_file(entry.path(), dir.at(entry.path().filename()));
+    }
+    write_file(dir.at("adapters.ini"), "max_members = 30000\n");
+  }
+  std::string at(const std::string& name) const { return dir.at(name); }
+};
+
+// A ZIP archive of count small text members, made by zip itself.
+std::string make_zip(const TempDir& work, size_t count) {
+  std::string source = work.at("src" + std::to_string(count));
+  std::string list;
+  for (size_t i = 0; i < count; ++i) {
+    std::string name = "F" + std::to_string(i) + ".TXT";
+    write_file(source + "/" + name, "member " + std::to_string(i) + " of a benchmark archive\r\n");
+    list += name + "\n";
+  }
+  write_file(work.at("list.txt"), list);
+  std::string archive = work.at("A" + std::to_string(count) + ".ZIP");
+  run_quietly(ZIP, {"-q", "-@", archive}, work.at("list.txt"), source);
+  fs::remove_all(source);
+  return archive;
+}
+
+void fresh_dir(const std::string& path) {
+  fs::remove_all(path);
+  fs::create_directories(path);
+}
+
+double timed_run(const std::string& program, const std::vector<std::string>& args, const std::string& input = "") {
+  double start = seconds_now();
+  run_quietly(program, args, input);
+  return seconds_now() - start;
+}
+
+void bench_zip_size(const Adapters& adapters, const TempDir& work, size_t count) {
+  std::string archive = make_zip(work, count);
+  std::string ours = work.at("ours"), theirs = work.at("theirs");
+  int rounds = count >= 20000 ? 5 : count >= 4000 ? 9 : 15;
+  std::vector<double> unpack_ratios, test_ratios;
+  double unpack_adapter = 1e9, unpack_tool = 1e9, test_adapter = 1e9, test_tool = 1e9;
+  for (int round = 0; round < rounds; ++round) {
+    fresh_dir(ours);
+    fresh_dir(theirs);
+    double adapter = timed_run(adapters.at("pkunzip.exe"), {"-o", archive, ours});
+    double tool = timed_run(UNZIP, {"-j", "-o", "-qq", archive, "-d", theirs});
+    if (list_dir(ours).size() != count || list_dir(theirs).size() != count) {
+      std::printf("unpacking %zu members made %zu and %zu files\n", count, list_dir(ours).size(), list_dir(theirs).size());
+      all_met = false;
+    }
+    unpack_ratios.push_back(adapter / tool);
+    unpack_adapter = std::min(unpack_adapter, adapter);
+    unpack_tool = std::min(unpack_tool, tool);
+    adapter = timed_run(adapters.at("pkunzip.exe"), {"-t", archive});
+    tool = timed_run(UNZIP, {"-tqq", archive});
+    test_ratios.push_back(adapter / tool);
+    test_adapter = std::min(test_adapter, adapter);
+    test_tool = std::min(test_tool, tool);
+  }
+  fs::remove_all(ours);
+  fs::remove_all(theirs);
+  std::string what = "unpack " + std::to_string(count) + " members";
+  report(what.c_str(), spread_of(unpack_ratios), unpack_adapter, unpack_tool);
+  what = "test " + std::to_string(count) + " members";
+  report(what.c_str(), spread_of(test_ratios), test_adapter, test_tool);
+}
+
+// The whole header check: reading the headers (and the links' targets) and checking them.
+double scan_and_check_seconds(const std::string& archive, int repeats) {
+  double start = seconds_now();
+  for (int i = 0; i < repeats; ++i) {
+    MemberList list;
+    if (scan_and_check(archive, scan_zip, list) != OUTCOME_OK) std::printf("the check refused %s\n", archive.c_str());
+  }
+  return (seconds_now() - start) / repeats;
+}
+
+// The checks of the members alone, on headers read once.
+double check_seconds(const std::string& archive, int repeats) {
+  MemberList list;
+  scan_and_check(archive, scan_zip, list);
+  double start = seconds_now();
+  for (int i = 0; i < repeats; ++i) {
+    if (check_members(list) != OUTCOME_OK) std::printf("the check refused %s\n", archive.c_str());
+  }
+  return (seconds_now() - start) / repeats;
+}
+
+struct Comparison {
+  std::vector<double> ratios;
+  double first_best = 1e9;
+  double second_best = 1e9;
+  void add(double first, double second) {
+    ratios.push_back(first / second);
+    first_best = std::min(first_best, first);
+    second_best = std::min(second_best, second);
+  }
+  void print(const char* what, bool counts) const {
+    Spread spread = spread_of(ratios);
+    bool met = spread.median <= GOAL;
+    if (counts) all_met = all_met && met;
+    std::printf("%-44s links %8.4f s  plain %8.4f s  ratio %s%s\n", what, first_best, second_best,
+                spread_text(spread).c_str(), !counts || met ? "" : " (over the goal)");
+  }
+};
+
+// Links to a name inside against plain members, of the same count and names.
+void bench_link_check(const Adapters& adapters, const TempDir& work) {
+  std::vector<TestMember> links, plain;
+  for (size_t i = 0; i < LINK_MEMBERS; ++i) {
+    std::string name = "D" + std::to_string(i % 40) + "/L" + std::to_string(i) + ".TXT";
+    links.push_back({name, "TARGET.TXT", true});
+    plain.push_back({name, "TARGET.TXT"});
+  }
+  std::string link_archive = work.at("LINKS.ZIP"), plain_archive = work.at("PLAIN.ZIP");
+  write_file(link_archive, zip_bytes(links));
+  write_file(plain_archive, zip_bytes(plain));
+  Comparison check, whole, test;
+  for (int round = 0; round < 15; ++round) {
+    check.add(check_seconds(link_archive, 20), check_seconds(plain_archive, 20));
+    whole.add(scan_and_check_seconds(link_archive, 10), scan_and_check_seconds(plain_archive, 10));
+    double adapter = timed_run(adapters.at("pkunzip.exe"), {"-t", link_archive});
+    test.add(adapter, timed_run(adapters.at("pkunzip.exe"), {"-t", plain_archive}));
+  }
+  check.print("member check, 4000 links against 4000 plain", true);
+  whole.print("  with reading the headers and link targets", false);
+  test.print("  pkunzip.exe -t, the same two archives", false);
+}
+
+double fsync_seconds(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  double start = seconds_now();
+  fsync(fd);
+  double elapsed = seconds_now() - start;
+  close(fd);
+  return elapsed;
+}
+
+void bench_recom(const Adapters& adapters, const TempDir& work) {
+  std::string source = work.at("big");
+  std::vector<std::string> args = {"-q", "-0", "-j", work.at("BIG.ZIP")};
+  std::string noise(RECOM_PART_BYTES, '\0');
+  uint64_t state = 88172645463325252ULL;
+  for (size_t part = 0; part < RECOM_PARTS; ++part) {
+    // Incompressible bytes (xorshift), so the archive is as large as its members.
+    for (size_t i = 0; i + 8 <= noise.size(); i += 8) {
+      state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+      for (int b = 0; b < 8; ++b) noise[i + b] = static_cast<char>(state >> (8 * b));
+    }
+    write_file(source + "/P" + std::to_string(part) + ".BIN", noise);
+    args.push_back(source + "/P" + std::to_string(part) + ".BIN");
+  }
+  run_quietly(ZIP, args);
+  fs::remove_all(source);
+  write_file(work.at("COMMENT.TXT"), "The board's own comment.\r\n");
+  std::vector<double> ratios, sync_ratios;
+  double adapter_best = 1e9, tool_best = 1e9, sync_best = 1e9;
+  for (int round = 0; round < 7; ++round) {
+    fs::copy_file(work.at("BIG.ZIP"), work.at("OURS.ZIP"), fs::copy_options::overwrite_existing);
+    fs::copy_file(work.at("BIG.ZIP"), work.at("THEIRS.ZIP"), fs::copy_options::overwrite_existing);
+    sync();
+    double adapter = timed_run(adapters.at("recom.exe"), {"-s", work.at("COMMENT.TXT"), work.at("OURS.ZIP")});
+    double synced = adapter + fsync_seconds(work.at("OURS.ZIP"));
+    double tool = timed_run(ZIP, {"-q", "-z", work.at("THEIRS.ZIP")}, work.at("COMMENT.TXT"));
+    sync();
+    ratios.push_back(adapter / tool);
+    sync_ratios.push_back(synced / tool);
+    adapter_best = std::min(adapter_best, adapter);
+    tool_best = std::min(tool_best, tool);
+    sync_best = std::min(sync_best, synced);
+  }
+  report("recom.exe against zip -z, 200 MB", spread_of(ratios), adapter_best, tool_best);
+  std::printf("%-44s adapter %8.4f s  tool %8.4f s  ratio %s\n", "  the same with an fsync of the result", sync_best,
+              tool_best, spread_text(spread_of(sync_ratios)).c_str());
+}
+
+}  // namespace
+
+// With arguments, only the parts named: sizes, links, recom.
+int main(int argc, char** argv) {
+  set_program_name("BENCH");
+  auto wanted = [&](const std::string& part) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i) {
+      if (part == argv[i]) return true;
+    }
+    return false;
+  };
+  Adapters adapters;
+  TempDir work;
+  std::printf("each ratio: median of the rounds (lowest to highest); goal at most %.2f\n", GOAL);
+  if (wanted("sizes")) {
+    for (size_t count : MEMBER_COUNTS) bench_zip_size(adapters, work, count);
+  }
+  if (wanted("links")) bench_link_check(adapters, work);
+  if (wanted("recom")) bench_recom(adapters, work);
+  return all_met ? 0 : 1;
+}
