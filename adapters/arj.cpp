@@ -1,7 +1,7 @@
 // ARJ: tests, unpacks (flat, as "e" does), packs and comments ARJ archives with arj.
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
-#include "adapters/common/packing.hpp"
+#include "adapters/archive/archive_reading.hpp"
+#include "adapters/archive/packing.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "adapters/archive/lzh_writer.hpp"
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
+#include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 

@@ -1,6 +1,6 @@
 // NETSCAN: SCAN's command line and exit codes (0 clean, 1 virus found, 2 any error),
 // scanning with ClamAV.
-#include "adapters/common/scanner_adapter.hpp"
+#include "adapters/scan/scanner_adapter.hpp"
 
 int main(int argc, char** argv) {
   return run_scanner_adapter({"NETSCAN", TARGET_LAST, SCAN_SWITCHES, SCAN_CODES}, argc, argv);

@@ -2,8 +2,8 @@
 // nomarch, and packs with arc, whose methods PAK reads. PAK's own crushing and
 // distilling methods have no reader here: such members fail as damaged.
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
-#include "adapters/common/packing.hpp"
+#include "adapters/archive/archive_reading.hpp"
+#include "adapters/archive/packing.hpp"
 
 namespace {
 

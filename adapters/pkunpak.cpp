@@ -1,6 +1,6 @@
 // PKUNPAK: tests ARC archives and unpacks them flat, with nomarch.
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
+#include "adapters/archive/archive_reading.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // PKUNZIP: tests ZIP archives and unpacks them flat, with unzip.
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
+#include "adapters/archive/archive_reading.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/common/zip_comment.hpp"
+#include "adapters/archive/zip_comment.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/common/td0_check.hpp"
+#include "adapters/archive/td0_check.hpp"
 
 namespace {
 

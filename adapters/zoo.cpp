@@ -3,7 +3,7 @@
 // them. No Debian tool packs ZOO archives: "-add" packs with our own LZW packer.
 #include "adapters/archive/zoo_packing.hpp"
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
+#include "adapters/archive/archive_reading.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/common/members.hpp"
+#include "adapters/archive/members.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "bench/bench_support.hpp"

@@ -1,6 +1,6 @@
 // Fuzzes the GIF check (giflib's decoder under our record walk), with a pixel limit that
 // keeps one input fast.
-#include "adapters/common/gif_check.hpp"
+#include "adapters/gif/gif_check.hpp"
 #include "fuzz/fuzz_input.hpp"
 
 constexpr long long MAX_PIXELS = 1 << 20;

@@ -1,5 +1,5 @@
 // Fuzzes the ZOO header reader: any bytes, never a crash, an overflow or undefined behaviour.
-#include "adapters/common/members.hpp"
+#include "adapters/archive/members.hpp"
 #include "fuzz/fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,5 @@
 // Fuzzes the Teledisk image checker.
-#include "adapters/common/td0_check.hpp"
+#include "adapters/archive/td0_check.hpp"
 
 #include <cstddef>
 #include <cstdint>

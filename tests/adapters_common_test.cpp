@@ -13,7 +13,7 @@
 
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
-#include "adapters/common/members.hpp"
+#include "adapters/archive/members.hpp"
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "adapters/common/archive_reading.hpp"
+#include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"

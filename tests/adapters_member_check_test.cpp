@@ -4,7 +4,7 @@
 // cases include several links and members far apart in the list.
 #include <gtest/gtest.h>
 
-#include "adapters/common/members.hpp"
+#include "adapters/archive/members.hpp"
 #include "adapters/common/settings.hpp"
 
 namespace {

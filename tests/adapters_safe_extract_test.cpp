@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "adapters/common/safe_extract.hpp"
+#include "adapters/archive/safe_extract.hpp"
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_support.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "adapters/common/private_tree.hpp"
-#include "adapters/common/safe_extract.hpp"
+#include "adapters/archive/private_tree.hpp"
+#include "adapters/archive/safe_extract.hpp"
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_support.hpp"
 

@@ -8,8 +8,8 @@
 #include "adapters/archive/lzw_decode.hpp"
 #include "adapters/archive/lzw_encode.hpp"
 #include "adapters/archive/short_names.hpp"
-#include "adapters/common/archive_file.hpp"
-#include "adapters/common/members.hpp"
+#include "adapters/archive/archive_file.hpp"
+#include "adapters/archive/members.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/zoo_read_back.hpp"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "adapters/common/clamd_socket.hpp"
+#include "adapters/scan/clamd_socket.hpp"
 #include "tests/test_support.hpp"
 
 extern char** environ;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "adapters/common/archive_file.hpp"
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/common/write_all.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "adapters/archive/lh5_encode.hpp"
 #include "adapters/archive/lzh_header.hpp"
-#include "adapters/common/crc.hpp"
+#include "adapters/archive/crc.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"

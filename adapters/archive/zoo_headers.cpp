@@ -1,6 +1,6 @@
 #include "adapters/archive/zoo_headers.hpp"
 
-#include "adapters/common/crc.hpp"
+#include "adapters/archive/crc.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "adapters/common/crc.hpp"
+#include "adapters/archive/crc.hpp"
 #include "adapters/archive/lzw_encode.hpp"
 #include "adapters/archive/output_file.hpp"
 #include "adapters/archive/zoo_headers.hpp"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "adapters/common/clamd_socket.hpp"
+#include "adapters/scan/clamd_socket.hpp"
 #include "adapters/common/messages.hpp"
 #include "platform/board_dir.hpp"
 
