@@ -79,7 +79,7 @@ std::vector<std::string> scanned_names(const std::string& archive) {
   ArchiveFile file;
   MemberList list;
   EXPECT_TRUE(open_archive_file(archive, file));
-  EXPECT_EQ(scan_zoo(file, list, 100000), SCAN_OK) << list.problem;
+  EXPECT_EQ(read_zoo_headers(file, list, 100000), HeaderResult::OK) << list.problem;
   close_archive_file(file);
   std::vector<std::string> names;
   for (const Member& member : list.members) names.push_back(member.name);

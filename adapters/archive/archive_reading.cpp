@@ -97,7 +97,7 @@ Outcome check_archive(const ReadFormat& format, const std::string& archive, cons
     note("archive not found: " + shown(archive, dos_archive));
     return OUTCOME_NOT_FOUND;
   }
-  Outcome outcome = scan_and_check(archive, format.scanner, members);
+  Outcome outcome = read_and_check_members(archive, format.reader, members);
   members.whole = format.whole_members;
   return outcome;
 }
@@ -142,11 +142,11 @@ Outcome test_by_unpacking(const ReadFormat& format, const std::string& archive, 
 
 }  // namespace
 
-const ReadFormat ZIP_FORMAT = {"ZIP", scan_zip, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES, true};
-const ReadFormat ARJ_FORMAT = {"ARJ", scan_arj, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
-const ReadFormat LZH_FORMAT = {"LZH", scan_lzh, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true};
-const ReadFormat ARC_FORMAT = {"ARC", scan_arc, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
-const ReadFormat ZOO_FORMAT = {"ZOO", scan_zoo, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false};
+const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES, true};
+const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
+const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true};
+const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
+const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false};
 
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);

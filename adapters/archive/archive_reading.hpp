@@ -10,7 +10,7 @@
 
 struct ReadFormat {
   const char* name;                  // "ZIP", for messages
-  ArchiveScanner scanner;
+  HeaderReader reader;
   // The tool call that tests the archive (absolute host path).
   ToolCall (*test_call)(const std::string& archive);
   // The tool call that unpacks the archive flat into a directory (both absolute).

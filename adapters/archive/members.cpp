@@ -206,23 +206,23 @@ Outcome check_members(const MemberList& list) {
   return OUTCOME_OK;
 }
 
-Outcome scan_and_check(const std::string& host_path, ArchiveScanner scanner, MemberList& list) {
+Outcome read_and_check_members(const std::string& host_path, HeaderReader reader, MemberList& list) {
   ArchiveFile file;
   if (!open_archive_file(host_path, file)) {
     note("cannot open " + host_path);
     return OUTCOME_CANNOT_OPEN;
   }
-  ScanResult result = scanner(file, list, adapter_settings.max_members);
+  HeaderResult result = reader(file, list, adapter_settings.max_members);
   close_archive_file(file);
-  if (result == SCAN_TOO_MANY) {
+  if (result == HeaderResult::TOO_MANY) {
     note("more than " + std::to_string(adapter_settings.max_members) + " members: not unpacked");
     return OUTCOME_DAMAGED;
   }
-  if (result == SCAN_ENCRYPTED) {
+  if (result == HeaderResult::ENCRYPTED) {
     note("encrypted archive: " + list.problem + " cannot be tested without its password");
     return OUTCOME_DAMAGED;
   }
-  if (result == SCAN_DAMAGED) {
+  if (result == HeaderResult::DAMAGED) {
     note("damaged archive: " + list.problem);
     return OUTCOME_DAMAGED;
   }

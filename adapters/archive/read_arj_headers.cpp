@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "adapters/archive/crc.hpp"
-#include "adapters/archive/members.hpp"
+#include "adapters/archive/read_arj_headers.hpp"
 
 namespace {
 
@@ -21,9 +21,9 @@ struct Header {
   bool end = false;      // the end-of-archive header
 };
 
-ScanResult damaged(MemberList& list, const std::string& why) {
+HeaderResult damaged(MemberList& list, const std::string& why) {
   list.problem = why;
-  return SCAN_DAMAGED;
+  return HeaderResult::DAMAGED;
 }
 
 // Reads the header at offset; false when there is no sound header there.
@@ -93,7 +93,7 @@ Member header_member(const Header& header) {
 
 }  // namespace
 
-ScanResult scan_arj(const ArchiveFile& file, MemberList& list, long long max_entries) {
+HeaderResult read_arj_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
   uint64_t offset = 0;
   if (!find_main_header(file, offset)) return damaged(list, "no ARJ main header");
   Header main_header;
@@ -102,8 +102,8 @@ ScanResult scan_arj(const ArchiveFile& file, MemberList& list, long long max_ent
   for (;;) {
     Header header;
     if (!read_header(file, offset, header)) return damaged(list, "bad or truncated header");
-    if (header.end) return SCAN_OK;
-    if (static_cast<long long>(list.members.size()) >= max_entries) return SCAN_TOO_MANY;
+    if (header.end) return HeaderResult::OK;
+    if (static_cast<long long>(list.members.size()) >= max_entries) return HeaderResult::TOO_MANY;
     uint32_t stored_size = le32(header.basic, 12);
     if (header.next + stored_size > file.size) return damaged(list, "truncated member");
     list.members.push_back(header_member(header));

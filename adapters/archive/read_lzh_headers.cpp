@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "adapters/archive/crc.hpp"
-#include "adapters/archive/members.hpp"
+#include "adapters/archive/read_lzh_headers.hpp"
 
 namespace {
 
@@ -35,9 +35,9 @@ struct LzhHeader {
   uint16_t mode = 0;
 };
 
-ScanResult damaged(MemberList& list, const std::string& why) {
+HeaderResult damaged(MemberList& list, const std::string& why) {
   list.problem = why;
-  return SCAN_DAMAGED;
+  return HeaderResult::DAMAGED;
 }
 
 bool known_method(const std::string& bytes) {
@@ -250,7 +250,7 @@ bool first_header(const ArchiveFile& file, uint64_t& offset) {
 
 }  // namespace
 
-ScanResult scan_lzh(const ArchiveFile& file, MemberList& list, long long max_entries) {
+HeaderResult read_lzh_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
   uint64_t offset = 0;
   if (!first_header(file, offset)) return damaged(list, "no sound LZH header at the start");
   list.start = offset;
@@ -258,12 +258,12 @@ ScanResult scan_lzh(const ArchiveFile& file, MemberList& list, long long max_ent
     LzhHeader header;
     bool end = false;
     if (!read_header(file, offset, header, end)) return damaged(list, "bad or truncated header");
-    if (end) return SCAN_OK;
+    if (end) return HeaderResult::OK;
     if (!decoded_method(header.method)) {
       return damaged(list, "member " + header.member.name + " uses the method " + header.method +
                                ", which cannot be decoded here");
     }
-    if (static_cast<long long>(list.members.size()) >= max_entries) return SCAN_TOO_MANY;
+    if (static_cast<long long>(list.members.size()) >= max_entries) return HeaderResult::TOO_MANY;
     list.members.push_back(header.member);
     offset = header.next;
   }

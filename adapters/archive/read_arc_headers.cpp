@@ -1,6 +1,6 @@
 // The members of an ARC archive (and of a PAK archive, which keeps ARC's layout): a chain
 // of headers, each a 0x1A mark, a method and a 13-byte name, up to the end mark.
-#include "adapters/archive/members.hpp"
+#include "adapters/archive/read_arc_headers.hpp"
 
 namespace {
 
@@ -15,9 +15,9 @@ constexpr uint8_t LAST_ARC_METHOD = 9;    // nomarch decodes 1 to 9
 constexpr uint8_t PAK_CRUSHED = 10;
 constexpr uint8_t PAK_DISTILLED = 11;
 
-ScanResult damaged(MemberList& list, const std::string& why) {
+HeaderResult damaged(MemberList& list, const std::string& why) {
   list.problem = why;
-  return SCAN_DAMAGED;
+  return HeaderResult::DAMAGED;
 }
 
 // PAK's crushing and distilling have no reader here that could be checked against a
@@ -30,7 +30,7 @@ std::string undecoded_method(uint8_t method) {
 
 }  // namespace
 
-ScanResult scan_arc(const ArchiveFile& file, MemberList& list, long long max_entries) {
+HeaderResult read_arc_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
   uint64_t offset = 0;
   for (;;) {
     std::string lead;
@@ -38,14 +38,14 @@ ScanResult scan_arc(const ArchiveFile& file, MemberList& list, long long max_ent
       return damaged(list, offset == 0 ? "not an ARC archive" : "bad or truncated header");
     }
     uint8_t method = byte_at(lead, 1);
-    if (method == METHOD_END) return SCAN_OK;
+    if (method == METHOD_END) return HeaderResult::OK;
     size_t header_size = method == METHOD_OLD ? OLD_HEADER_SIZE : HEADER_SIZE;
     std::string header;
     if (!read_bytes(file, offset, header_size, header)) return damaged(list, "truncated header");
     std::string name = header.substr(2, NAME_FIELD);
     size_t end = name.find('\0');
     if (end == std::string::npos) return damaged(list, "member name not ended");
-    if (static_cast<long long>(list.members.size()) >= max_entries) return SCAN_TOO_MANY;
+    if (static_cast<long long>(list.members.size()) >= max_entries) return HeaderResult::TOO_MANY;
     uint32_t stored_size = le32(header, 15);
     Member member;
     member.name = name.substr(0, end);

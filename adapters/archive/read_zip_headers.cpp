@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "adapters/archive/members.hpp"
+#include "adapters/archive/read_zip_headers.hpp"
 #include "adapters/archive/zip_end_record.hpp"
 
 namespace {
@@ -28,9 +28,9 @@ struct Extent {
   const std::string* name = nullptr;  // the member's, in the list
 };
 
-ScanResult damaged(MemberList& list, const std::string& why) {
+HeaderResult damaged(MemberList& list, const std::string& why) {
   list.problem = why;
-  return SCAN_DAMAGED;
+  return HeaderResult::DAMAGED;
 }
 
 struct UnixKind {
@@ -72,27 +72,27 @@ bool allowed_gap(const Extent& extent, uint64_t gap) {
 // next member (or the central directory) starts: data running past its declared size
 // or members overlapping fail, as they do for 7-Zip, bsdtar and Python's zipfile.
 // An encrypted local header (its central entry aside) makes the member encrypted too.
-ScanResult extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, uint64_t directory_start,
+HeaderResult extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, uint64_t directory_start,
                        std::string& why) {
   std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.start < b.start; });
   for (size_t i = 0; i < extents.size(); ++i) {
     std::string local;
     if (!read_bytes(file, extents[i].start, LOCAL_HEADER_SIZE, local) || local.compare(0, 4, "PK\x03\x04") != 0) {
       why = "a member's local header is missing";
-      return SCAN_DAMAGED;
+      return HeaderResult::DAMAGED;
     }
     if (le16(local, 6) & FLAG_ENCRYPTED) {
       why = *extents[i].name;
-      return SCAN_ENCRYPTED;
+      return HeaderResult::ENCRYPTED;
     }
     uint64_t end = extents[i].start + LOCAL_HEADER_SIZE + le16(local, 26) + le16(local, 28) + extents[i].compressed;
     uint64_t next = i + 1 < extents.size() ? extents[i + 1].start : directory_start;
     if (end > next || !allowed_gap(extents[i], next - end)) {
       why = "member " + *extents[i].name + ": its data does not match its declared compressed size";
-      return SCAN_DAMAGED;
+      return HeaderResult::DAMAGED;
     }
   }
-  return SCAN_OK;
+  return HeaderResult::OK;
 }
 
 // Where the central directory ends: at the end record, or before the ZIP64 end record and
@@ -121,13 +121,13 @@ MemberKind member_kind(const std::string& central, size_t at, const std::string&
 
 }  // namespace
 
-ScanResult scan_zip(const ArchiveFile& file, MemberList& list, long long max_entries) {
+HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
   ZipEndRecord record;
   if (!find_zip_end_record(file, record)) return damaged(list, "no ZIP end record");
   if (record.entries == 0xFFFF || record.directory_offset == 0xFFFFFFFFu) {
     return damaged(list, "ZIP64 archives are not read here");
   }
-  if (record.entries > max_entries) return SCAN_TOO_MANY;
+  if (record.entries > max_entries) return HeaderResult::TOO_MANY;
   uint64_t largest_directory = static_cast<uint64_t>(record.entries) * (CENTRAL_HEADER_SIZE + 3 * 65535);
   uint64_t end = directory_end(file, record);
   if (record.directory_size > end || record.directory_size > largest_directory) {
@@ -154,7 +154,7 @@ ScanResult scan_zip(const ArchiveFile& file, MemberList& list, long long max_ent
     uint16_t flags = le16(central, at + 8);
     if (flags & FLAG_ENCRYPTED) {
       list.problem = member.name;
-      return SCAN_ENCRYPTED;
+      return HeaderResult::ENCRYPTED;
     }
     if (member.kind == MEMBER_LINK) read_link_target(file, shift + le32(central, at + 42), central, at, member);
     list.members.push_back(member);
@@ -164,8 +164,8 @@ ScanResult scan_zip(const ArchiveFile& file, MemberList& list, long long max_ent
   // The names are taken once the list no longer grows.
   for (size_t i = 0; i < extents.size(); ++i) extents[i].name = &list.members[list.members.size() - extents.size() + i].name;
   std::string why;
-  ScanResult result = extents_fit(file, extents, directory_start, why);
-  if (result == SCAN_DAMAGED) return damaged(list, why);
+  HeaderResult result = extents_fit(file, extents, directory_start, why);
+  if (result == HeaderResult::DAMAGED) return damaged(list, why);
   list.problem = why;
   return result;
 }

@@ -1,6 +1,6 @@
 // The members of a ZOO archive: a header with the offset of the first directory entry,
 // then a chain of entries, each naming the next, up to an entry whose link is zero.
-#include "adapters/archive/members.hpp"
+#include "adapters/archive/read_zoo_headers.hpp"
 
 namespace {
 
@@ -11,9 +11,9 @@ constexpr size_t ENTRY_TYPE2_SIZE = 56;    // with the length of the variable pa
 constexpr size_t NAME_FIELD = 13;
 constexpr size_t MAX_VARIABLE_PART = 1024;
 
-ScanResult damaged(MemberList& list, const std::string& why) {
+HeaderResult damaged(MemberList& list, const std::string& why) {
   list.problem = why;
-  return SCAN_DAMAGED;
+  return HeaderResult::DAMAGED;
 }
 
 std::string c_string(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
@@ -35,7 +35,7 @@ void read_long_name(const ArchiveFile& file, uint64_t offset, const std::string&
 
 }  // namespace
 
-ScanResult scan_zoo(const ArchiveFile& file, MemberList& list, long long max_entries) {
+HeaderResult read_zoo_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
   std::string header;
   if (!read_bytes(file, 0, ARCHIVE_HEADER_SIZE, header) || le32(header, 20) != ZOO_TAG) {
     return damaged(list, "not a ZOO archive");
@@ -48,11 +48,11 @@ ScanResult scan_zoo(const ArchiveFile& file, MemberList& list, long long max_ent
       return damaged(list, "bad or truncated directory entry");
     }
     uint64_t next = le32(entry, 6);
-    if (next == 0) return SCAN_OK;
+    if (next == 0) return HeaderResult::OK;
     if (next <= offset) return damaged(list, "directory entries out of order");
     bool deleted = byte_at(entry, 30) != 0;
     if (!deleted) {
-      if (static_cast<long long>(list.members.size()) >= max_entries) return SCAN_TOO_MANY;
+      if (static_cast<long long>(list.members.size()) >= max_entries) return HeaderResult::TOO_MANY;
       Member member;
       member.name = c_string(entry.substr(38, NAME_FIELD));
       member.size = le32(entry, 20);
