@@ -3,6 +3,7 @@
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/packing.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm ARJ_FORMS[] = {
@@ -32,5 +33,8 @@ const OperationRow ARJ_OPERATIONS[] = {
     {OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}, {OP_COMMENT, comment}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) { return run_adapter({"ARJ", ARJ_FORMS, ARJ_OPERATIONS, ARJ_CODES}, argc, argv); }

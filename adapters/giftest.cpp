@@ -11,6 +11,7 @@
 #include "adapters/common/settings.hpp"
 #include "adapters/common/startup.hpp"
 
+namespace adapters {
 namespace {
 
 constexpr int GIFTEST_BAD_OPTION = 5;
@@ -34,6 +35,9 @@ int giftest_code(GifCheck check) {
 }
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   start_adapter("GIFTEST", argc, argv, "giftest.exe PICTURE\n");

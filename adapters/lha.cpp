@@ -11,6 +11,7 @@
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm LHA_FORMS[] = {
@@ -48,5 +49,8 @@ Outcome pack(const Request& request) {
 const OperationRow LHA_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) { return run_adapter({"LHA", LHA_FORMS, LHA_OPERATIONS, LHA_CODES}, argc, argv); }

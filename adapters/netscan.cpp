@@ -2,6 +2,8 @@
 // scanning with ClamAV.
 #include "adapters/scan/scanner_adapter.hpp"
 
+using namespace adapters;
+
 int main(int argc, char** argv) {
   return run_scanner_adapter({"NETSCAN", TARGET_LAST, SCAN_SWITCHES, SCAN_CODES}, argc, argv);
 }

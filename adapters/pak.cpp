@@ -5,6 +5,7 @@
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/packing.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm PAK_FORMS[] = {
@@ -27,5 +28,8 @@ Outcome pack(const Request& request) { return pack_arc(request.archive, request.
 const OperationRow PAK_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) { return run_adapter({"PAK", PAK_FORMS, PAK_OPERATIONS, PAK_CODES}, argc, argv); }

@@ -2,6 +2,7 @@
 #include "adapters/common/adapter.hpp"
 #include "adapters/archive/packing.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm PKPAK_FORMS[] = {
@@ -16,6 +17,9 @@ Outcome pack(const Request& request) { return pack_arc(request.archive, request.
 const OperationRow PKPAK_OPERATIONS[] = {{OP_PACK, pack}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   return run_adapter({"PKPAK", PKPAK_FORMS, PKPAK_OPERATIONS, PKPAK_CODES}, argc, argv);

@@ -2,6 +2,7 @@
 #include "adapters/common/adapter.hpp"
 #include "adapters/archive/archive_reading.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm PKUNPAK_FORMS[] = {
@@ -19,6 +20,9 @@ Outcome extract(const Request& request) { return extract_members_safely(ARC_FORM
 const OperationRow PKUNPAK_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   return run_adapter({"PKUNPAK", PKUNPAK_FORMS, PKUNPAK_OPERATIONS, PKUNPAK_CODES}, argc, argv);

@@ -2,6 +2,7 @@
 #include "adapters/common/adapter.hpp"
 #include "adapters/archive/archive_reading.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm PKUNZIP_FORMS[] = {
@@ -23,6 +24,9 @@ Outcome extract(const Request& request) { return extract_members_safely(ZIP_FORM
 const OperationRow PKUNZIP_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   return run_adapter({"PKUNZIP", PKUNZIP_FORMS, PKUNZIP_OPERATIONS, PKUNZIP_CODES}, argc, argv);

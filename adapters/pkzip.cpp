@@ -3,6 +3,7 @@
 #include "adapters/common/adapter.hpp"
 #include "adapters/archive/packing.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm PKZIP_FORMS[] = {
@@ -23,6 +24,9 @@ Outcome pack(const Request& request) { return pack_zip(request.archive, request.
 const OperationRow PKZIP_OPERATIONS[] = {{OP_PACK, pack}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   return run_adapter({"PKZIP", PKZIP_FORMS, PKZIP_OPERATIONS, PKZIP_CODES}, argc, argv);

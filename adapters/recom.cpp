@@ -6,6 +6,7 @@
 #include "adapters/common/messages.hpp"
 #include "adapters/archive/zip_comment.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm RECOM_FORMS[] = {
@@ -31,6 +32,9 @@ Outcome comment(const Request& request) {
 const OperationRow RECOM_OPERATIONS[] = {{OP_COMMENT, comment}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   return run_adapter({"RECOM", RECOM_FORMS, RECOM_OPERATIONS, RECOM_CODES}, argc, argv);

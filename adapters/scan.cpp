@@ -2,6 +2,8 @@
 // with ClamAV; 0 clean, 1 virus found, 2 any error.
 #include "adapters/scan/scanner_adapter.hpp"
 
+using namespace adapters;
+
 int main(int argc, char** argv) {
   return run_scanner_adapter({"SCAN", TARGET_LAST, SCAN_SWITCHES, SCAN_CODES}, argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "adapters/common/startup.hpp"
 #include "platform/text_file.hpp"
 
+namespace adapters {
 namespace {
 
 constexpr int SLMAIL_DELIVERED = 0;
@@ -30,6 +31,9 @@ int failed(int code, const std::string& problem) {
 }
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   start_adapter("SLMAIL", argc, argv, "slmail.exe S MAIL -tNAME -f FROM -s SUBJECT -x FILE\n");

@@ -5,6 +5,7 @@
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm SQZ_FORMS[] = {
@@ -40,5 +41,8 @@ Outcome pack(const Request& request) {
 const OperationRow SQZ_OPERATIONS[] = {{OP_TEST, read}, {OP_EXTRACT, read}, {OP_PACK, pack}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) { return run_adapter({"SQZ", SQZ_FORMS, SQZ_OPERATIONS, SQZ_CODES}, argc, argv); }

@@ -4,6 +4,7 @@
 #include "adapters/common/messages.hpp"
 #include "adapters/archive/td0_check.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm TDCHECK_FORMS[] = {
@@ -39,6 +40,9 @@ Outcome check(const Request& request) {
 const OperationRow TDCHECK_OPERATIONS[] = {{OP_CHECK, check}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   return run_adapter({"TDCHECK", TDCHECK_FORMS, TDCHECK_OPERATIONS, TDCHECK_CODES}, argc, argv);

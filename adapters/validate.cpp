@@ -21,6 +21,7 @@
 #include "platform/clock.hpp"
 #include "platform/text_file.hpp"
 
+namespace adapters {
 namespace {
 
 constexpr int VALIDATE_DONE = 0;
@@ -54,6 +55,9 @@ void log_line(const std::string& list_path, const std::string& text) {
 }
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   start_adapter("VALIDATE", argc, argv, "validate.exe USER NAME [/Alevel] [/Flevel]\n");

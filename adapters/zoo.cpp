@@ -5,6 +5,7 @@
 #include "adapters/common/adapter.hpp"
 #include "adapters/archive/archive_reading.hpp"
 
+namespace adapters {
 namespace {
 
 // ZOO names no target: it unpacks into the current directory.
@@ -26,5 +27,8 @@ Outcome pack(const Request& request) { return pack_zoo(request.archive, request.
 const OperationRow ZOO_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) { return run_adapter({"ZOO", ZOO_FORMS, ZOO_OPERATIONS, ZOO_CODES}, argc, argv); }

@@ -19,6 +19,8 @@
 #include "tests/adapters_archives.hpp"
 #include "tests/test_support.hpp"
 
+using namespace adapters;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -3,6 +3,8 @@
 #include "adapters/gif/gif_check.hpp"
 #include "fuzz/fuzz_input.hpp"
 
+using namespace adapters;
+
 constexpr long long MAX_PIXELS = 1 << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

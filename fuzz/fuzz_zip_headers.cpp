@@ -2,6 +2,8 @@
 #include "adapters/archive/members.hpp"
 #include "fuzz/fuzz_input.hpp"
 
+using namespace adapters;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ArchiveFile file;
   if (!open_archive_file(write_fuzz_file(data, size), file)) return 0;

@@ -18,6 +18,8 @@
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 
+using namespace adapters;
+
 namespace fs = std::filesystem;
 
 extern char** environ;

@@ -15,6 +15,8 @@
 #include "tests/adapters_support.hpp"
 #include "tests/process_support.hpp"
 
+using namespace adapters;
+
 namespace {
 
 const std::string TRUE_PROGRAM = "/usr/bin/true";

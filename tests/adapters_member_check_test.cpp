@@ -7,6 +7,8 @@
 #include "adapters/archive/members.hpp"
 #include "adapters/common/settings.hpp"
 
+using namespace adapters;
+
 namespace {
 
 struct Declared {

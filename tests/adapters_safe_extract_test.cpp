@@ -12,6 +12,8 @@
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_support.hpp"
 
+using namespace adapters;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_support.hpp"
 
+using namespace adapters;
+
 namespace fs = std::filesystem;
 
 TEST(SizeWatch, TheWalkCountsEveryEntryAndTheBytesOfRegularFiles) {

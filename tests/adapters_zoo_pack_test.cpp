@@ -13,6 +13,8 @@
 #include "tests/adapters_support.hpp"
 #include "tests/zoo_read_back.hpp"
 
+using namespace adapters;
+
 namespace {
 
 const std::string LSAR = "/usr/bin/lsar";

@@ -16,6 +16,8 @@
 #include "adapters/scan/clamd_socket.hpp"
 #include "tests/test_support.hpp"
 
+using namespace adapters;
+
 extern char** environ;
 
 namespace {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace adapters {
+
 bool open_archive_file(const std::string& host_path, ArchiveFile& file) {
   file.fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file.fd < 0) return false;
@@ -44,3 +46,5 @@ uint16_t le16(const std::string& bytes, size_t offset) {
 uint32_t le32(const std::string& bytes, size_t offset) {
   return static_cast<uint32_t>(le16(bytes, offset)) | (static_cast<uint32_t>(le16(bytes, offset + 2)) << 16);
 }
+
+}  // namespace adapters

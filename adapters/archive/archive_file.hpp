@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace adapters {
+
 struct ArchiveFile {
   int fd = -1;
   uint64_t size = 0;
@@ -18,3 +20,5 @@ bool read_bytes(const ArchiveFile& file, uint64_t offset, size_t length, std::st
 uint16_t le16(const std::string& bytes, size_t offset);
 uint32_t le32(const std::string& bytes, size_t offset);
 uint8_t byte_at(const std::string& bytes, size_t offset);
+
+}  // namespace adapters

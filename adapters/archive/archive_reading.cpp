@@ -10,6 +10,8 @@
 #include "adapters/common/settings.hpp"
 #include "adapters/common/tool_result.hpp"
 
+namespace adapters {
+
 namespace {
 
 const ToolCode UNZIP_CODES[] = {
@@ -169,3 +171,5 @@ Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_
   }
   return unpack_checked(format, archive, target, members, true);
 }
+
+}  // namespace adapters

@@ -8,6 +8,8 @@
 #include "adapters/archive/members.hpp"
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 struct ReadFormat {
   const char* name;                  // "ZIP", for messages
   HeaderReader reader;
@@ -37,3 +39,5 @@ extern const ReadFormat ZOO_FORMAT;
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);
 // Unpacks the archive flat into the DOS directory, safely (see safe_extract.hpp).
 Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target);
+
+}  // namespace adapters

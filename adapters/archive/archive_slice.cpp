@@ -8,6 +8,8 @@
 #include "adapters/archive/archive_file.hpp"
 #include "adapters/common/write_all.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr uint64_t COPY_CHUNK = 1 << 16;
@@ -34,3 +36,5 @@ bool copy_archive_from(const std::string& archive, uint64_t start, const std::st
   if (!copied && out >= 0) unlink(copy.c_str());
   return copied;
 }
+
+}  // namespace adapters

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace adapters {
+
 namespace {
 
 // The CRC-16 of each byte value, so that packing large members takes one step a byte.
@@ -40,3 +42,5 @@ uint32_t crc32_zip(const uint8_t* data, size_t length) {
   }
   return ~crc;
 }
+
+}  // namespace adapters

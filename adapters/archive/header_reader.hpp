@@ -8,6 +8,8 @@
 
 #include "adapters/archive/archive_file.hpp"
 
+namespace adapters {
+
 enum MemberKind { MEMBER_FILE, MEMBER_DIRECTORY, MEMBER_LINK, MEMBER_OTHER };
 
 struct Member {
@@ -33,3 +35,5 @@ struct MemberList {
 
 // Reads the members of an archive of one format; stops after max_entries + 1 entries.
 using HeaderReader = HeaderResult (*)(const ArchiveFile& file, MemberList& list, long long max_entries);
+
+}  // namespace adapters

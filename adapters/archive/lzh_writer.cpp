@@ -18,6 +18,8 @@
 #include "platform/dir_search.hpp"
 #include "platform/dos_path.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t PIECE = 64 * 1024;
@@ -202,3 +204,5 @@ Outcome write_lzh_archive(const std::string& archive_path, const std::vector<std
   if (outcome != OUTCOME_OK) unlink(archive.path.c_str());
   return outcome;
 }
+
+}  // namespace adapters

@@ -7,6 +7,8 @@
 #include "adapters/common/messages.hpp"
 #include "platform/dos_path.hpp"
 
+namespace adapters {
+
 namespace {
 
 // One flat name of the archive: the sizes its regular members declare, and whether a
@@ -88,3 +90,5 @@ bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries
   }
   return true;
 }
+
+}  // namespace adapters

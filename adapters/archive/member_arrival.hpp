@@ -7,7 +7,11 @@
 #include "adapters/archive/members.hpp"
 #include "adapters/archive/private_tree.hpp"
 
+namespace adapters {
+
 // Drops the empty files made for directory members, then checks that every regular
 // member arrived under its flat name (case aside) with its declared size; false (with a
 // message) when one did not.
 bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries);
+
+}  // namespace adapters

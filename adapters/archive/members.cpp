@@ -7,6 +7,8 @@
 #include "adapters/common/settings.hpp"
 #include "platform/dos_path.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t MAX_NAME_PART = 255;
@@ -228,3 +230,5 @@ Outcome read_and_check_members(const std::string& host_path, HeaderReader reader
   }
   return check_members(list);
 }
+
+}  // namespace adapters

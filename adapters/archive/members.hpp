@@ -11,6 +11,8 @@
 #include "adapters/archive/read_zoo_headers.hpp"
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 // True when a stored path would reach outside the directory it is unpacked in: a leading
 // separator, a drive, or a ".." part.
 bool path_leaves(const std::string& stored_path);
@@ -25,3 +27,5 @@ std::string flat_name(const std::string& stored_path);
 Outcome check_members(const MemberList& list);
 // Reads the archive's headers with the reader and checks its members.
 Outcome read_and_check_members(const std::string& host_path, HeaderReader reader, MemberList& list);
+
+}  // namespace adapters

@@ -10,6 +10,8 @@
 #include "adapters/common/settings.hpp"
 #include "adapters/common/tool_result.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t ARC_NAME_MAX = 12;
@@ -130,3 +132,5 @@ Outcome comment_arj(const std::string& dos_archive, const std::string& dos_comme
   ToolCall call = make_tool_call(adapter_settings.arj, {"c", "-i", "-y", archive, "-z" + comment});
   return tool_outcome(run_host_tool(call), ARJ_PACK_CODES);
 }
+
+}  // namespace adapters

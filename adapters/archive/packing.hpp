@@ -4,6 +4,8 @@
 
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 // Packs the regular files the DOS file argument names ("DIR\*.*" or one file) into the
 // DOS archive, paths dropped. No file to pack is OUTCOME_NOTHING_TO_DO.
 Outcome pack_zip(const std::string& dos_archive, const std::string& dos_files);
@@ -13,3 +15,5 @@ Outcome pack_arj(const std::string& dos_archive, const std::string& dos_files);
 Outcome pack_arc(const std::string& dos_archive, const std::string& dos_files);
 // Sets the archive comment of an ARJ archive from a file, or clears it for "NUL".
 Outcome comment_arj(const std::string& dos_archive, const std::string& dos_comment_file);
+
+}  // namespace adapters

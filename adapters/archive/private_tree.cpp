@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 
+namespace adapters {
+
 namespace {
 
 constexpr int MAX_LISTED_DEPTH = 64;
@@ -149,3 +151,5 @@ void remove_tree(const std::string& dir) {
   });
   rmdir(dir.c_str());
 }
+
+}  // namespace adapters

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 struct PrivateTree {
   std::string root;   // a fresh directory of mode 0700 inside the target
   std::string inner;  // two levels below root: where the tool unpacks, so that a member
@@ -37,3 +39,5 @@ bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries);
 bool tree_exceeds(const std::string& dir, const TreeUsage& limit);
 // Removes dir and everything below it; links are removed, never followed.
 void remove_tree(const std::string& dir);
+
+}  // namespace adapters

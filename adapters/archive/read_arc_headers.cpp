@@ -2,6 +2,8 @@
 // of headers, each a 0x1A mark, a method and a 13-byte name, up to the end mark.
 #include "adapters/archive/read_arc_headers.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t HEADER_SIZE = 29;
@@ -59,3 +61,5 @@ HeaderResult read_arc_headers(const ArchiveFile& file, MemberList& list, long lo
     if (offset > file.size) return damaged(list, "truncated member");
   }
 }
+
+}  // namespace adapters

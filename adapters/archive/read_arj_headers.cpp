@@ -6,6 +6,8 @@
 #include "adapters/archive/crc.hpp"
 #include "adapters/archive/read_arj_headers.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t MAX_BASIC_HEADER = 2600;
@@ -110,3 +112,5 @@ HeaderResult read_arj_headers(const ArchiveFile& file, MemberList& list, long lo
     offset = header.next + stored_size;
   }
 }
+
+}  // namespace adapters

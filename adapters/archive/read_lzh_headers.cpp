@@ -6,6 +6,8 @@
 #include "adapters/archive/crc.hpp"
 #include "adapters/archive/read_lzh_headers.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t BASE_SIZE = 22;         // level 0/1 bytes up to the name length
@@ -268,3 +270,5 @@ HeaderResult read_lzh_headers(const ArchiveFile& file, MemberList& list, long lo
     offset = header.next;
   }
 }
+
+}  // namespace adapters

@@ -6,6 +6,8 @@
 #include "adapters/archive/read_zip_headers.hpp"
 #include "adapters/archive/zip_end_record.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t CENTRAL_HEADER_SIZE = 46;
@@ -169,3 +171,5 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
   list.problem = why;
   return result;
 }
+
+}  // namespace adapters

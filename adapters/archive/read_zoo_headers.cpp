@@ -2,6 +2,8 @@
 // then a chain of entries, each naming the next, up to an entry whose link is zero.
 #include "adapters/archive/read_zoo_headers.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr uint32_t ZOO_TAG = 0xFDC4A7DCu;
@@ -66,3 +68,5 @@ HeaderResult read_zoo_headers(const ArchiveFile& file, MemberList& list, long lo
     offset = next;
   }
 }
+
+}  // namespace adapters

@@ -11,6 +11,8 @@
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/write_all.hpp"
 
+namespace adapters {
+
 namespace {
 
 // The file a path names once every link is followed; the path itself when that fails.
@@ -47,3 +49,5 @@ bool replace_file(const std::string& host_path, const std::string& bytes, std::s
   }
   return true;
 }
+
+}  // namespace adapters

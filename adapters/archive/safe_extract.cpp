@@ -19,6 +19,8 @@
 #include "adapters/common/tool_result.hpp"
 #include "platform/dos_path.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr std::string_view INNER_PREFIX = "in/side/";
@@ -282,3 +284,5 @@ Outcome trial_unpack(const UnpackCall& make_call, std::span<const ToolCode> tool
                      const std::string& scratch_dir, const MemberList& expected) {
   return unpack_into(make_call, tool_codes, scratch_dir, expected, false);
 }
+
+}  // namespace adapters

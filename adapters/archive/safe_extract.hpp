@@ -11,6 +11,8 @@
 #include "adapters/archive/members.hpp"
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 // The tool call that unpacks into a directory (absolute).
 using UnpackCall = std::function<ToolCall(const std::string& dir)>;
 
@@ -24,3 +26,5 @@ Outcome unpack_safely(const UnpackCall& make_call, std::span<const ToolCode> too
 // again: a test for a tool whose own test cannot be trusted to read every member.
 Outcome trial_unpack(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
                      const std::string& scratch_dir, const MemberList& expected);
+
+}  // namespace adapters

@@ -5,6 +5,8 @@
 
 #include "platform/dos_path.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t BASE_MAX = 8;
@@ -78,3 +80,5 @@ std::vector<std::string> dos_short_names(const std::vector<std::string>& host_na
   }
   return names;
 }
+
+}  // namespace adapters

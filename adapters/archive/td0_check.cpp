@@ -7,6 +7,8 @@
 #include "adapters/archive/crc.hpp"
 #include "adapters/common/dos_files.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t HEADER_SIZE = 12;
@@ -177,3 +179,5 @@ ImageCheck check_td0_image(const std::string& host_path, std::string& problem) {
   }
   return check_td0_bytes(bytes, problem);
 }
+
+}  // namespace adapters

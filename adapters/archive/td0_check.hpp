@@ -4,9 +4,13 @@
 // CRC; an image with advanced compression is expanded first.
 #include <string>
 
+namespace adapters {
+
 enum ImageCheck { IMAGE_SOUND, IMAGE_DAMAGED, IMAGE_UNREADABLE };
 
 // Checks the image (host path); problem says what is wrong.
 ImageCheck check_td0_image(const std::string& host_path, std::string& problem);
 // Checks image bytes already read.
 ImageCheck check_td0_bytes(const std::string& bytes, std::string& problem);
+
+}  // namespace adapters

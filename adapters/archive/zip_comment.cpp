@@ -14,6 +14,8 @@
 #include "adapters/common/messages.hpp"
 #include "adapters/archive/zip_end_record.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr uint64_t LENGTH_FIELD_OFFSET = 20;  // in the end record
@@ -91,3 +93,5 @@ bool read_comment_file(const std::string& host_path, std::string& bytes) {
   bytes.resize(static_cast<size_t>(in.gcount()));
   return !in.bad();
 }
+
+}  // namespace adapters

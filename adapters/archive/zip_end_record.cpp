@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+namespace adapters {
+
 bool find_zip_end_record(const ArchiveFile& file, ZipEndRecord& record) {
   if (file.size < ZIP_END_RECORD_SIZE) return false;
   uint64_t span = std::min<uint64_t>(file.size, ZIP_END_SEARCH);
@@ -22,3 +24,5 @@ bool find_zip_end_record(const ArchiveFile& file, ZipEndRecord& record) {
   }
   return false;
 }
+
+}  // namespace adapters

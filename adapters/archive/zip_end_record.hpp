@@ -4,6 +4,8 @@
 
 #include "adapters/archive/archive_file.hpp"
 
+namespace adapters {
+
 constexpr uint64_t ZIP_END_RECORD_SIZE = 22;
 constexpr uint64_t ZIP_MAX_COMMENT = 65535;
 // How far from the end the record is looked for, as unzip, 7-Zip and Python's zipfile look.
@@ -21,3 +23,5 @@ struct ZipEndRecord {
 // Finds the last record, searching backwards over the last ZIP_END_SEARCH bytes, whose
 // comment fits in the file; bytes after the comment are padding.
 bool find_zip_end_record(const ArchiveFile& file, ZipEndRecord& record);
+
+}  // namespace adapters

@@ -2,6 +2,8 @@
 
 #include "adapters/archive/crc.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr char ARCHIVE_TEXT[] = "ZOO 2.10 Archive.\x1a";
@@ -83,3 +85,5 @@ std::string zoo_entry_bytes(const ZooEntry& entry) {
   bytes[DIR_CRC_AT + 1] = static_cast<char>(crc >> 8);
   return bytes;
 }
+
+}  // namespace adapters

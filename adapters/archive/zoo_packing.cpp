@@ -10,6 +10,8 @@
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 
+namespace adapters {
+
 namespace {
 
 bool host_entry_exists(const std::string& path) {
@@ -38,3 +40,5 @@ Outcome pack_zoo(const std::string& dos_archive, const std::string& dos_files) {
   for (size_t i = 0; i < files.size(); ++i) members.push_back({files[i], names[i]});
   return write_zoo_archive(archive, members);
 }
+
+}  // namespace adapters

@@ -15,6 +15,8 @@
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t READ_SIZE = 64 * 1024;
@@ -202,3 +204,5 @@ Outcome write_zoo_archive(const std::string& archive, const std::vector<ZooInput
   if (outcome != OUTCOME_OK) unlink(temporary.c_str());
   return outcome;
 }
+
+}  // namespace adapters

@@ -8,6 +8,8 @@
 
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 struct ZooInput {
   std::string host_path;  // the file to pack
   std::string name;       // its 8.3 name in the archive
@@ -17,3 +19,5 @@ struct ZooInput {
 // OUTCOME_CANNOT_CREATE or OUTCOME_WRITE_FAILED for the archive, OUTCOME_INTERRUPTED;
 // each explained with note().
 Outcome write_zoo_archive(const std::string& archive, const std::vector<ZooInput>& members);
+
+}  // namespace adapters

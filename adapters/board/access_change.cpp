@@ -1,5 +1,7 @@
 #include "adapters/board/access_change.hpp"
 
+namespace adapters {
+
 namespace {
 
 std::string trimmed(const std::string& text) {
@@ -38,3 +40,5 @@ std::string access_change_text(const AccessChange& change, const AccessCommand& 
   if (command.set_files) text += " " + level_change("files", change.old_files, change.new_files);
   return text;
 }
+
+}  // namespace adapters

@@ -6,6 +6,8 @@
 #include "adapters/board/access_command.hpp"
 #include "adapters/board/user_list.hpp"
 
+namespace adapters {
+
 struct AccessChange {
   std::string name;  // as the list writes it
   int old_bbs = 0;
@@ -19,3 +21,5 @@ struct AccessChange {
 std::vector<AccessChange> apply_access(UserList& list, const AccessCommand& command);
 // "NAME: BBS access 20 -> 5, files access 30 -> 7", naming the levels the command sets.
 std::string access_change_text(const AccessChange& change, const AccessCommand& command);
+
+}  // namespace adapters

@@ -1,5 +1,7 @@
 #include "adapters/board/access_command.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr int LOWEST_LEVEL = -32768;
@@ -68,3 +70,5 @@ bool parse_access_command(const std::vector<std::string>& words, AccessCommand& 
   }
   return true;
 }
+
+}  // namespace adapters

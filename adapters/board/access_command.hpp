@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 struct AccessCommand {
   std::string name;        // the user's name, single blanks between its words
   bool set_bbs = false;    // "/A" was given
@@ -18,3 +20,5 @@ struct AccessCommand {
 bool parse_access_command(const std::vector<std::string>& words, AccessCommand& command, std::string& problem);
 // Reads a level: an optional '-' and decimal digits within the signed 16-bit range.
 bool parse_level(const std::string& text, int& level);
+
+}  // namespace adapters

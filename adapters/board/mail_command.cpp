@@ -2,6 +2,8 @@
 
 #include "adapters/common/command_line.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t NOT_FOUND = static_cast<size_t>(-1);
@@ -60,3 +62,5 @@ bool parse_mail_command(const std::vector<std::string>& words, MailCommand& comm
   command.file = joined(words, file_at + 1, words.size());
   return fields_fit(command, problem);
 }
+
+}  // namespace adapters

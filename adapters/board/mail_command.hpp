@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 // Longest recipient or sender name taken; a board's user names are far shorter.
 constexpr size_t MAX_MAIL_NAME = 80;
 // Longest subject taken, so that the header line stays well within a mail line's limit.
@@ -19,3 +21,5 @@ struct MailCommand {
 // so the recipient, the part a board operator types, may hold any word. False with a
 // reason when the words are not that command.
 bool parse_mail_command(const std::vector<std::string>& words, MailCommand& command, std::string& problem);
+
+}  // namespace adapters

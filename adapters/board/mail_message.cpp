@@ -7,6 +7,8 @@
 #include "adapters/board/maildir.hpp"
 #include "platform/cp437.hpp"
 
+namespace adapters {
+
 namespace {
 
 // Bytes of text in one encoded word: 15 bytes as "=XX" and the frame stay under the
@@ -88,3 +90,5 @@ std::string mail_message(const MailCommand& command, const std::string& body, co
   if (!plain.empty() && plain.back() != '\n') text += '\n';
   return text;
 }
+
+}  // namespace adapters

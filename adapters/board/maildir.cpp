@@ -12,6 +12,8 @@
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/write_all.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr mode_t MAILDIR_MODE = 0700;
@@ -144,3 +146,5 @@ bool deliver_to_maildir(const std::string& mail_dir, const std::string& box, con
   sync_directory(box_path + "/new");
   return true;
 }
+
+}  // namespace adapters

@@ -3,6 +3,8 @@
 // directory, each with tmp/, new/ and cur/.
 #include <string>
 
+namespace adapters {
+
 // The directory name of a name's Maildir: upper-cased; blanks and '_' as '_'; letters,
 // digits, '-' and single dots inside the name kept; every other byte as %XX. No name
 // leaves the mail directory, hides in it or is "." or "..". "" for an empty name.
@@ -17,3 +19,5 @@ std::string unique_delivery_name(const std::string& host);
 // Links are never followed below mail_dir. False with a reason.
 bool deliver_to_maildir(const std::string& mail_dir, const std::string& box, const std::string& unique,
                         const std::string& message, std::string& problem);
+
+}  // namespace adapters

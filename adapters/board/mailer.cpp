@@ -7,6 +7,8 @@
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/write_all.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr const char* MESSAGE_TEMPLATE = "/velmoro-mail-XXXXXX";
@@ -65,3 +67,5 @@ bool deliver_through_mailer(const std::vector<std::string>& command, const std::
   problem = run_failure(command[0], run);
   return false;
 }
+
+}  // namespace adapters

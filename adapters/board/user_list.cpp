@@ -2,6 +2,8 @@
 
 #include "adapters/board/access_command.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr char FIELD_SEPARATOR = '|';
@@ -94,3 +96,5 @@ bool same_user(const std::string& a, const std::string& b) {
   std::string key = name_key(a);
   return !key.empty() && key == name_key(b);
 }
+
+}  // namespace adapters

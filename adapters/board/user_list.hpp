@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 struct UserLine {
   std::string text;        // the line as read, without its end
   std::string end;         // "\r\n", "\n", or "" for a last line without one
@@ -24,3 +26,5 @@ std::string user_list_bytes(const UserList& list);
 // True when both names are one user's: ASCII case ignored, '_' read as a blank, blanks
 // around and between the words not counted twice.
 bool same_user(const std::string& a, const std::string& b);
+
+}  // namespace adapters

@@ -5,6 +5,8 @@
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 
+namespace adapters {
+
 namespace {
 
 std::string joined(const std::vector<std::string>& words) {
@@ -39,3 +41,5 @@ int run_adapter(const Adapter& adapter, int argc, char** argv) {
   if (outcome != OUTCOME_OK) note(outcome_text(outcome));
   return dos_exit_code(adapter.codes, outcome);
 }
+
+}  // namespace adapters

@@ -2,6 +2,8 @@
 
 #include "platform/dos_path.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t Z_PREFIX_LENGTH = 2;  // "-z"
@@ -72,3 +74,5 @@ bool match_command(std::span<const CommandForm> forms, const std::vector<std::st
 }
 
 bool same_word(const std::string& a, const std::string& b) { return upper_ascii(a) == upper_ascii(b); }
+
+}  // namespace adapters

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 enum Operation {
   OP_TEST,           // test the archive in place
   OP_EXTRACT,        // unpack it flat into a directory
@@ -43,3 +45,5 @@ bool match_command(std::span<const CommandForm> forms, const std::vector<std::st
                    Request& request);
 // True when the words are equal ignoring ASCII case.
 bool same_word(const std::string& a, const std::string& b);
+
+}  // namespace adapters

@@ -10,6 +10,8 @@
 #include "adapters/common/messages.hpp"
 #include "platform/dos_path.hpp"
 
+namespace adapters {
+
 namespace {
 
 // The current directory, or "" when it cannot be named: removed under us, or out of
@@ -116,3 +118,5 @@ std::string host_name_part(const std::string& host_path) {
   size_t cut = host_path.rfind('/');
   return cut == std::string::npos ? host_path : host_path.substr(cut + 1);
 }
+
+}  // namespace adapters

@@ -9,6 +9,8 @@
 #include "adapters/common/settings.hpp"
 #include "platform/spawn.hpp"
 
+namespace adapters {
+
 namespace {
 
 volatile sig_atomic_t interrupt_signal = 0;
@@ -78,3 +80,5 @@ ToolRun run_host_tool(const ToolCall& call, const RunWatch& watch) {
   if (run.end == TOOL_SIGNALLED) note(call.program + " ended by signal " + std::to_string(run.code));
   return run;
 }
+
+}  // namespace adapters

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 struct ToolCall {
   std::string program;             // absolute path of the tool
   std::vector<std::string> args;   // after the program name
@@ -44,3 +46,5 @@ void install_interrupt_handlers();
 bool interrupted();
 // Runs the tool and waits for it, at most adapter_settings.time_limit seconds.
 ToolRun run_host_tool(const ToolCall& call, const RunWatch& watch = {});
+
+}  // namespace adapters

@@ -1,5 +1,7 @@
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 namespace {
 
 struct OutcomeName {
@@ -48,3 +50,5 @@ const char* outcome_text(Outcome outcome) {
   }
   return "unknown outcome";
 }
+
+}  // namespace adapters

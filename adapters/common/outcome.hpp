@@ -3,6 +3,8 @@
 // tool's exit code becomes an outcome, and an outcome becomes the DOS program's own code.
 #include <span>
 
+namespace adapters {
+
 enum Outcome {
   OUTCOME_OK,
   OUTCOME_WARNING,         // done, but a member was skipped or had a minor fault
@@ -39,3 +41,5 @@ int dos_exit_code(std::span<const OutcomeCode> table, Outcome outcome);
 Outcome tool_code_outcome(std::span<const ToolCode> table, int code);
 // A short English name of the outcome, for messages.
 const char* outcome_text(Outcome outcome);
+
+}  // namespace adapters

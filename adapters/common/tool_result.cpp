@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+namespace adapters {
+
 namespace {
 
 struct EndOutcome {
@@ -24,3 +26,5 @@ Outcome tool_outcome(const ToolRun& run, std::span<const ToolCode> codes) {
   }
   return OUTCOME_FAILED;
 }
+
+}  // namespace adapters

@@ -7,6 +7,8 @@
 
 #include "adapters/common/dos_files.hpp"
 
+namespace adapters {
+
 namespace {
 
 // giflib keeps a record of every image it meets; an animation of more frames than this is
@@ -124,3 +126,5 @@ GifCheck check_gif_picture(const std::string& host_path, long long max_pixels, s
   problem = walk.problem;
   return check;
 }
+
+}  // namespace adapters

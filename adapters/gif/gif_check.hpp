@@ -2,6 +2,8 @@
 // Checking a GIF picture from its header to its trailer with giflib, every image decoded.
 #include <string>
 
+namespace adapters {
+
 enum GifCheck {
   GIF_SOUND,              // header, every image and the trailer are sound
   GIF_SOUND_WITH_REMARK,  // sound, but bytes follow the trailer
@@ -14,3 +16,5 @@ enum GifCheck {
 // Checks the picture at the host path, decoding at most max_pixels pixels in all; problem
 // gets one line saying what is wrong or remarkable ("" when the picture is sound).
 GifCheck check_gif_picture(const std::string& host_path, long long max_pixels, std::string& problem);
+
+}  // namespace adapters

@@ -17,6 +17,8 @@
 #include "adapters/common/settings.hpp"
 #include "platform/dos_path.hpp"
 
+namespace adapters {
+
 namespace {
 
 // Argument bytes given to one scanner run, far below the system's limit; more files take
@@ -257,3 +259,5 @@ ScanVerdict scan_target(const ScanTarget& target) {
   remove_tree(scratch);
   return verdict;
 }
+
+}  // namespace adapters

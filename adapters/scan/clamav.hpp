@@ -3,6 +3,8 @@
 // the socket of the settings, else with clamscan and the signature directories.
 #include <string>
 
+namespace adapters {
+
 // Ordered by weight: a virus found anywhere decides, even when another file failed.
 enum ScanVerdict { SCAN_CLEAN, SCAN_FAILED, SCAN_INFECTED };
 
@@ -16,3 +18,5 @@ struct ScanTarget {
 // member relative to the directory. No signatures, an unreadable file or directory, and a
 // scanner that is missing, hangs or crashes all fail the scan; none of them is clean.
 ScanVerdict scan_target(const ScanTarget& target);
+
+}  // namespace adapters

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace adapters {
+
 namespace {
 
 constexpr time_t ANSWER_SECONDS = 3;
@@ -126,3 +128,5 @@ bool clamd_answers(const std::string& setting) {
   close(fd);
   return answered;
 }
+
+}  // namespace adapters

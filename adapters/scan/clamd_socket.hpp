@@ -4,6 +4,8 @@
 // asking it whether it answers.
 #include <string>
 
+namespace adapters {
+
 struct ClamdAddress {
   bool tcp = false;
   std::string socket_path;  // the local socket, when not tcp
@@ -17,3 +19,5 @@ bool parse_clamd_address(const std::string& setting, ClamdAddress& address);
 // True when a clamd listens at the setting's address and answers PING with PONG within a
 // few seconds; false for an empty or bad setting, or no answer.
 bool clamd_answers(const std::string& setting);
+
+}  // namespace adapters

@@ -11,6 +11,8 @@
 #include "adapters/common/settings.hpp"
 #include "platform/dos_path.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr const char* ALL_FILES = "*.*";
@@ -92,3 +94,5 @@ int run_scanner_adapter(const ScannerAdapter& scanner, int argc, char** argv) {
   note(verdict_text(verdict));
   return code_of(scanner, verdict);
 }
+
+}  // namespace adapters

@@ -5,6 +5,8 @@
 
 #include "adapters/scan/clamav.hpp"
 
+namespace adapters {
+
 // Where the target stands among the switches.
 enum TargetPlace { TARGET_LAST, TARGET_FIRST };
 
@@ -41,3 +43,5 @@ inline constexpr ScannerCode SCAN_CODES[] = {{SCAN_CLEAN, 0}, {SCAN_INFECTED, 1}
 // other word one of the switches), scans, and returns the code of the verdict. A command
 // line it does not take and an interrupted scan get the code of SCAN_FAILED.
 int run_scanner_adapter(const ScannerAdapter& scanner, int argc, char** argv);
+
+}  // namespace adapters
