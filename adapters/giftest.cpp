@@ -23,8 +23,8 @@ struct CheckCode {
 };
 
 const CheckCode GIFTEST_CODES[] = {
-    {GIF_SOUND, 0},   {GIF_SOUND_WITH_REMARK, 10}, {GIF_DAMAGED, 1},
-    {GIF_MISSING, 5}, {GIF_UNCHECKED, 255},
+    {GifCheck::SOUND, 0},   {GifCheck::SOUND_WITH_REMARK, 10}, {GifCheck::DAMAGED, 1},
+    {GifCheck::MISSING, 5}, {GifCheck::UNCHECKED, 255},
 };
 
 int giftest_code(GifCheck check) {

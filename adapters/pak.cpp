@@ -9,14 +9,14 @@ namespace adapters {
 namespace {
 
 const CommandForm PAK_FORMS[] = {
-    {OP_TEST, {"T", WORD_ARCHIVE}},
-    {OP_EXTRACT, {"E", "/WA", WORD_ARCHIVE, WORD_TARGET}},
-    {OP_PACK, {"A", WORD_ARCHIVE, WORD_FILES}},
+    {Operation::TEST, {"T", WORD_ARCHIVE}},
+    {Operation::EXTRACT, {"E", "/WA", WORD_ARCHIVE, WORD_TARGET}},
+    {Operation::PACK, {"A", WORD_ARCHIVE, WORD_FILES}},
 };
 
 const OutcomeCode PAK_CODES[] = {
-    {OUTCOME_OK, 0},           {OUTCOME_NO_MEMORY, 2},     {OUTCOME_WRITE_FAILED, 7},
-    {OUTCOME_CANNOT_CREATE, 7}, {OUTCOME_FAILED, 1},
+    {Outcome::OK, 0},           {Outcome::NO_MEMORY, 2},     {Outcome::WRITE_FAILED, 7},
+    {Outcome::CANNOT_CREATE, 7}, {Outcome::FAILED, 1},
 };
 
 Outcome test(const Request& request) { return test_archive(ARC_FORMAT, request.archive); }
@@ -25,7 +25,7 @@ Outcome extract(const Request& request) { return extract_members_safely(ARC_FORM
 
 Outcome pack(const Request& request) { return pack_arc(request.archive, request.files); }
 
-const OperationRow PAK_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
+const OperationRow PAK_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTRACT, extract}, {Operation::PACK, pack}};
 
 }  // namespace
 }  // namespace adapters

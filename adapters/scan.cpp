@@ -5,5 +5,5 @@
 using namespace adapters;
 
 int main(int argc, char** argv) {
-  return run_scanner_adapter({"SCAN", TARGET_LAST, SCAN_SWITCHES, SCAN_CODES}, argc, argv);
+  return run_scanner_adapter({"SCAN", TargetPlace::LAST, SCAN_SWITCHES, SCAN_CODES}, argc, argv);
 }

@@ -10,13 +10,13 @@ namespace {
 
 // ZOO names no target: it unpacks into the current directory.
 const CommandForm ZOO_FORMS[] = {
-    {OP_TEST, {"-test", WORD_ARCHIVE}},
-    {OP_EXTRACT, {"-extract", WORD_ARCHIVE}},
-    {OP_PACK, {"-add", WORD_ARCHIVE, WORD_FILES}},
+    {Operation::TEST, {"-test", WORD_ARCHIVE}},
+    {Operation::EXTRACT, {"-extract", WORD_ARCHIVE}},
+    {Operation::PACK, {"-add", WORD_ARCHIVE, WORD_FILES}},
 };
 
 // Every failure is 1: the DOS program's codes are told apart only by zero and not zero.
-const OutcomeCode ZOO_CODES[] = {{OUTCOME_OK, 0}, {OUTCOME_FAILED, 1}};
+const OutcomeCode ZOO_CODES[] = {{Outcome::OK, 0}, {Outcome::FAILED, 1}};
 
 Outcome test(const Request& request) { return test_archive(ZOO_FORMAT, request.archive); }
 
@@ -24,7 +24,7 @@ Outcome extract(const Request& request) { return extract_members_safely(ZOO_FORM
 
 Outcome pack(const Request& request) { return pack_zoo(request.archive, request.files); }
 
-const OperationRow ZOO_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
+const OperationRow ZOO_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTRACT, extract}, {Operation::PACK, pack}};
 
 }  // namespace
 }  // namespace adapters

@@ -118,7 +118,7 @@ double read_and_check_seconds(const std::string& archive, int repeats) {
   double start = seconds_now();
   for (int i = 0; i < repeats; ++i) {
     MemberList list;
-    if (read_and_check_members(archive, read_zip_headers, list) != OUTCOME_OK) std::printf("the check refused %s\n", archive.c_str());
+    if (read_and_check_members(archive, read_zip_headers, list) != Outcome::OK) std::printf("the check refused %s\n", archive.c_str());
   }
   return (seconds_now() - start) / repeats;
 }
@@ -129,7 +129,7 @@ double check_seconds(const std::string& archive, int repeats) {
   read_and_check_members(archive, read_zip_headers, list);
   double start = seconds_now();
   for (int i = 0; i < repeats; ++i) {
-    if (check_members(list) != OUTCOME_OK) std::printf("the check refused %s\n", archive.c_str());
+    if (check_members(list) != Outcome::OK) std::printf("the check refused %s\n", archive.c_str());
   }
   return (seconds_now() - start) / repeats;
 }

@@ -15,31 +15,31 @@ namespace adapters {
 namespace {
 
 const ToolCode UNZIP_CODES[] = {
-    {0, 0, OUTCOME_OK},           {1, 1, OUTCOME_WARNING},       {2, 3, OUTCOME_DAMAGED},
-    {4, 8, OUTCOME_NO_MEMORY},    {9, 9, OUTCOME_DAMAGED},       {11, 11, OUTCOME_NOTHING_TO_DO},
-    {12, 12, OUTCOME_DAMAGED},    {50, 50, OUTCOME_WRITE_FAILED}, {51, 51, OUTCOME_DAMAGED},
-    {80, 80, OUTCOME_INTERRUPTED}, {81, 82, OUTCOME_WARNING},
+    {0, 0, Outcome::OK},           {1, 1, Outcome::WARNING},       {2, 3, Outcome::DAMAGED},
+    {4, 8, Outcome::NO_MEMORY},    {9, 9, Outcome::DAMAGED},       {11, 11, Outcome::NOTHING_TO_DO},
+    {12, 12, Outcome::DAMAGED},    {50, 50, Outcome::WRITE_FAILED}, {51, 51, Outcome::DAMAGED},
+    {80, 80, Outcome::INTERRUPTED}, {81, 82, Outcome::WARNING},
 };
 
 // unzip warns (1) about names with backslashes, which a flat unpack does not mind; for
 // such an archive the check that every member arrived whole stands in for the warning.
 const ToolCode UNZIP_BACKSLASH_CODES[] = {
-    {0, 1, OUTCOME_OK},           {2, 3, OUTCOME_DAMAGED},        {4, 8, OUTCOME_NO_MEMORY},
-    {9, 9, OUTCOME_DAMAGED},      {11, 11, OUTCOME_NOTHING_TO_DO}, {12, 12, OUTCOME_DAMAGED},
-    {50, 50, OUTCOME_WRITE_FAILED}, {51, 51, OUTCOME_DAMAGED},    {80, 80, OUTCOME_INTERRUPTED},
-    {81, 82, OUTCOME_WARNING},
+    {0, 1, Outcome::OK},           {2, 3, Outcome::DAMAGED},        {4, 8, Outcome::NO_MEMORY},
+    {9, 9, Outcome::DAMAGED},      {11, 11, Outcome::NOTHING_TO_DO}, {12, 12, Outcome::DAMAGED},
+    {50, 50, Outcome::WRITE_FAILED}, {51, 51, Outcome::DAMAGED},    {80, 80, Outcome::INTERRUPTED},
+    {81, 82, Outcome::WARNING},
 };
 
 const ToolCode ARJ_TOOL_CODES[] = {
-    {0, 0, OUTCOME_OK},           {1, 1, OUTCOME_WARNING},        {3, 4, OUTCOME_DAMAGED},
-    {5, 5, OUTCOME_WRITE_FAILED}, {6, 6, OUTCOME_CANNOT_OPEN},    {8, 8, OUTCOME_NO_MEMORY},
-    {9, 9, OUTCOME_DAMAGED},      {10, 10, OUTCOME_NO_MEMORY},    {11, 11, OUTCOME_INTERRUPTED},
+    {0, 0, Outcome::OK},           {1, 1, Outcome::WARNING},        {3, 4, Outcome::DAMAGED},
+    {5, 5, Outcome::WRITE_FAILED}, {6, 6, Outcome::CANNOT_OPEN},    {8, 8, Outcome::NO_MEMORY},
+    {9, 9, Outcome::DAMAGED},      {10, 10, Outcome::NO_MEMORY},    {11, 11, Outcome::INTERRUPTED},
 };
 
 // lhasa, nomarch, lsar and unar: 0 sound, 1 damaged.
 const ToolCode SIMPLE_CODES[] = {
-    {0, 0, OUTCOME_OK},
-    {1, 1, OUTCOME_DAMAGED},
+    {0, 0, Outcome::OK},
+    {1, 1, Outcome::DAMAGED},
 };
 
 ToolCall unzip_test(const std::string& archive) { return make_tool_call(adapter_settings.unzip, {"-tqq", archive}); }
@@ -97,7 +97,7 @@ Outcome check_archive(const ReadFormat& format, const std::string& archive, cons
                       MemberList& members) {
   if (!is_host_file(archive)) {
     note("archive not found: " + shown(archive, dos_archive));
-    return OUTCOME_NOT_FOUND;
+    return Outcome::NOT_FOUND;
   }
   Outcome outcome = read_and_check_members(archive, format.reader, members);
   members.whole = format.whole_members;
@@ -123,7 +123,7 @@ Outcome unpack_checked(const ReadFormat& format, const std::string& archive, con
   bool sliced = format.test_by_unpacking && members.start > 0;
   if (sliced && !copy_archive_from(archive, members.start, dir, source)) {
     note("cannot write into " + dir);
-    return OUTCOME_WRITE_FAILED;
+    return Outcome::WRITE_FAILED;
   }
   UnpackCall make_call = [&](const std::string& into) { return format.unpack_call(source, into); };
   Outcome outcome = move ? unpack_safely(make_call, unpack_codes(format, members), dir, members)
@@ -138,7 +138,7 @@ Outcome test_by_unpacking(const ReadFormat& format, const std::string& archive, 
   size_t cut = archive.rfind('/');
   std::string beside = cut == 0 || cut == std::string::npos ? std::string("/") : archive.substr(0, cut);
   Outcome outcome = unpack_checked(format, archive, beside, members, false);
-  if (outcome == OUTCOME_WRITE_FAILED) outcome = unpack_checked(format, archive, "/tmp", members, false);
+  if (outcome == Outcome::WRITE_FAILED) outcome = unpack_checked(format, archive, "/tmp", members, false);
   return outcome;
 }
 
@@ -154,7 +154,7 @@ Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
   MemberList members;
   Outcome outcome = check_archive(format, archive, dos_archive, members);
-  if (outcome != OUTCOME_OK) return outcome;
+  if (outcome != Outcome::OK) return outcome;
   if (format.test_by_unpacking) return test_by_unpacking(format, archive, members);
   return tool_outcome(run_host_tool(format.test_call(archive)), format.codes);
 }
@@ -164,10 +164,10 @@ Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_
   std::string target = absolute_host_path(dos_target);
   MemberList members;
   Outcome outcome = check_archive(format, archive, dos_archive, members);
-  if (outcome != OUTCOME_OK) return outcome;
+  if (outcome != Outcome::OK) return outcome;
   if (!is_host_directory(target)) {
     note("target directory not found: " + shown(target, dos_target));
-    return OUTCOME_WRITE_FAILED;
+    return Outcome::WRITE_FAILED;
   }
   return unpack_checked(format, archive, target, members, true);
 }

@@ -34,8 +34,8 @@ extern const ReadFormat LZH_FORMAT;
 extern const ReadFormat ARC_FORMAT;  // also PAK archives made with ARC's methods
 extern const ReadFormat ZOO_FORMAT;
 
-// Tests the archive named by a DOS path: missing is OUTCOME_NOT_FOUND; bad headers,
-// unsafe members or an archive over the limits are OUTCOME_DAMAGED before the tool runs.
+// Tests the archive named by a DOS path: missing is Outcome::NOT_FOUND; bad headers,
+// unsafe members or an archive over the limits are Outcome::DAMAGED before the tool runs.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);
 // Unpacks the archive flat into the DOS directory, safely (see safe_extract.hpp).
 Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target);

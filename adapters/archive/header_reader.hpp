@@ -10,11 +10,11 @@
 
 namespace adapters {
 
-enum MemberKind { MEMBER_FILE, MEMBER_DIRECTORY, MEMBER_LINK, MEMBER_OTHER };
+enum class MemberKind { FILE, DIRECTORY, LINK, OTHER };
 
 struct Member {
   std::string name;         // the stored path, '/' or '\' between its parts
-  MemberKind kind = MEMBER_FILE;
+  MemberKind kind = MemberKind::FILE;
   uint64_t size = 0;        // the original size the header declares
   std::string link_target;  // for a link, when the archive holds it readably
 };

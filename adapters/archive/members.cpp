@@ -75,7 +75,7 @@ struct LinkIndex {
 
 void index_links(const MemberList& list, LinkIndex& index) {
   size_t links = 0;
-  for (const Member& member : list.members) links += member.kind == MEMBER_LINK ? 1 : 0;
+  for (const Member& member : list.members) links += member.kind == MemberKind::LINK ? 1 : 0;
   if (links == 0) return;
   index.names.reserve(links);  // never moved again: the views stay valid
   index.steps.reserve(2 * links);
@@ -83,7 +83,7 @@ void index_links(const MemberList& list, LinkIndex& index) {
   index.by_flat_name.reserve(links);
   std::vector<std::string_view> parts;
   for (const Member& link : list.members) {
-    if (link.kind != MEMBER_LINK) continue;
+    if (link.kind != MemberKind::LINK) continue;
     const std::string& upper = index.names.emplace_back(upper_ascii(link.name));
     split_parts(upper, parts);
     if (parts.empty()) continue;
@@ -151,7 +151,7 @@ bool unsafe_member(const LinkIndex& links, const Member& member, std::string& up
     note("member " + member.name + " would leave the target directory");
     return true;
   }
-  if (member.kind == MEMBER_LINK && link_leaves(member.name, member.link_target)) {
+  if (member.kind == MemberKind::LINK && link_leaves(member.name, member.link_target)) {
     note("link member " + member.name + " points outside: " + member.link_target);
     return true;
   }
@@ -197,36 +197,36 @@ std::string flat_name(const std::string& stored_path) {
 }
 
 Outcome check_members(const MemberList& list) {
-  if (over_limits(list)) return OUTCOME_DAMAGED;
+  if (over_limits(list)) return Outcome::DAMAGED;
   LinkIndex links;
   index_links(list, links);
   std::string upper;
   std::vector<std::string_view> parts;
   for (const Member& member : list.members) {
-    if (unsafe_member(links, member, upper, parts)) return OUTCOME_DAMAGED;
+    if (unsafe_member(links, member, upper, parts)) return Outcome::DAMAGED;
   }
-  return OUTCOME_OK;
+  return Outcome::OK;
 }
 
 Outcome read_and_check_members(const std::string& host_path, HeaderReader reader, MemberList& list) {
   ArchiveFile file;
   if (!open_archive_file(host_path, file)) {
     note("cannot open " + host_path);
-    return OUTCOME_CANNOT_OPEN;
+    return Outcome::CANNOT_OPEN;
   }
   HeaderResult result = reader(file, list, adapter_settings.max_members);
   close_archive_file(file);
   if (result == HeaderResult::TOO_MANY) {
     note("more than " + std::to_string(adapter_settings.max_members) + " members: not unpacked");
-    return OUTCOME_DAMAGED;
+    return Outcome::DAMAGED;
   }
   if (result == HeaderResult::ENCRYPTED) {
     note("encrypted archive: " + list.problem + " cannot be tested without its password");
-    return OUTCOME_DAMAGED;
+    return Outcome::DAMAGED;
   }
   if (result == HeaderResult::DAMAGED) {
     note("damaged archive: " + list.problem);
-    return OUTCOME_DAMAGED;
+    return Outcome::DAMAGED;
   }
   return check_members(list);
 }

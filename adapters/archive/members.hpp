@@ -23,7 +23,7 @@ bool link_leaves(const std::string& link_path, const std::string& target);
 // The last part of a stored path (the name a flat extraction gives it).
 std::string flat_name(const std::string& stored_path);
 // Checks the members read against the limits and for names that leave the target or
-// pass through a link member; OUTCOME_DAMAGED (with a message) or OUTCOME_OK.
+// pass through a link member; Outcome::DAMAGED (with a message) or Outcome::OK.
 Outcome check_members(const MemberList& list);
 // Reads the archive's headers with the reader and checks its members.
 Outcome read_and_check_members(const std::string& host_path, HeaderReader reader, MemberList& list);

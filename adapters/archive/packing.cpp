@@ -17,23 +17,23 @@ namespace {
 constexpr size_t ARC_NAME_MAX = 12;
 
 const ToolCode ZIP_TOOL_CODES[] = {
-    {0, 0, OUTCOME_OK},           {2, 3, OUTCOME_DAMAGED},         {4, 4, OUTCOME_NO_MEMORY},
-    {5, 5, OUTCOME_DAMAGED},      {8, 8, OUTCOME_NO_MEMORY},       {9, 9, OUTCOME_INTERRUPTED},
-    {10, 10, OUTCOME_WRITE_FAILED}, {11, 11, OUTCOME_CANNOT_OPEN}, {12, 12, OUTCOME_NOTHING_TO_DO},
-    {13, 13, OUTCOME_NOT_FOUND},  {14, 14, OUTCOME_WRITE_FAILED},  {15, 15, OUTCOME_CANNOT_CREATE},
-    {18, 18, OUTCOME_CANNOT_OPEN},
+    {0, 0, Outcome::OK},           {2, 3, Outcome::DAMAGED},         {4, 4, Outcome::NO_MEMORY},
+    {5, 5, Outcome::DAMAGED},      {8, 8, Outcome::NO_MEMORY},       {9, 9, Outcome::INTERRUPTED},
+    {10, 10, Outcome::WRITE_FAILED}, {11, 11, Outcome::CANNOT_OPEN}, {12, 12, Outcome::NOTHING_TO_DO},
+    {13, 13, Outcome::NOT_FOUND},  {14, 14, Outcome::WRITE_FAILED},  {15, 15, Outcome::CANNOT_CREATE},
+    {18, 18, Outcome::CANNOT_OPEN},
 };
 
 const ToolCode ARJ_PACK_CODES[] = {
-    {0, 0, OUTCOME_OK},           {1, 1, OUTCOME_WARNING},      {3, 4, OUTCOME_DAMAGED},
-    {5, 5, OUTCOME_WRITE_FAILED}, {6, 6, OUTCOME_CANNOT_OPEN},  {8, 8, OUTCOME_NO_MEMORY},
-    {9, 9, OUTCOME_DAMAGED},      {10, 10, OUTCOME_NO_MEMORY},  {11, 11, OUTCOME_INTERRUPTED},
+    {0, 0, Outcome::OK},           {1, 1, Outcome::WARNING},      {3, 4, Outcome::DAMAGED},
+    {5, 5, Outcome::WRITE_FAILED}, {6, 6, Outcome::CANNOT_OPEN},  {8, 8, Outcome::NO_MEMORY},
+    {9, 9, Outcome::DAMAGED},      {10, 10, Outcome::NO_MEMORY},  {11, 11, Outcome::INTERRUPTED},
 };
 
 // arc's exit code is its count of errors; while packing they are write errors.
 const ToolCode ARC_PACK_CODES[] = {
-    {0, 0, OUTCOME_OK},
-    {1, 255, OUTCOME_WRITE_FAILED},
+    {0, 0, Outcome::OK},
+    {1, 255, Outcome::WRITE_FAILED},
 };
 
 struct PackFormat {
@@ -86,19 +86,19 @@ std::vector<std::string> files_to_pack(const std::string& dos_files, const std::
 
 Outcome pack_with(const PackFormat& format, const std::string& dos_archive, const std::string& dos_files) {
   std::string archive = absolute_host_path(dos_archive);
-  if (archive.empty()) return OUTCOME_CANNOT_CREATE;  // a relative name in a removed directory
+  if (archive.empty()) return Outcome::CANNOT_CREATE;  // a relative name in a removed directory
   std::vector<std::string> files = files_to_pack(dos_files, archive);
   if (files.empty()) {
     note("no files to pack: " + dos_files);
-    return OUTCOME_NOTHING_TO_DO;
+    return Outcome::NOTHING_TO_DO;
   }
-  if (!format.names_fit(files)) return OUTCOME_CANNOT_OPEN;
+  if (!format.names_fit(files)) return Outcome::CANNOT_OPEN;
   Outcome outcome = tool_outcome(run_host_tool(format.make_call(archive, files)), format.codes);
   // A packer that says it succeeded may still have written nothing (zip adds ".zip" to a
   // name without an extension, a stand-in packer does nothing): say what happened.
-  if (outcome == OUTCOME_OK && !is_host_file(archive)) {
+  if (outcome == Outcome::OK && !is_host_file(archive)) {
     note("tool reported success but wrote no archive: " + archive);
-    return OUTCOME_CANNOT_CREATE;
+    return Outcome::CANNOT_CREATE;
   }
   return outcome;
 }
@@ -121,13 +121,13 @@ Outcome comment_arj(const std::string& dos_archive, const std::string& dos_comme
   std::string archive = absolute_host_path(dos_archive);
   if (!is_host_file(archive)) {
     note("archive not found: " + archive);
-    return OUTCOME_NOT_FOUND;
+    return Outcome::NOT_FOUND;
   }
   // DOS's NUL device is an empty comment; on Linux that is /dev/null.
   std::string comment = same_word(dos_comment_file, "NUL") ? "/dev/null" : absolute_host_path(dos_comment_file);
   if (comment != "/dev/null" && !is_host_file(comment)) {
     note("comment file not found: " + comment);
-    return OUTCOME_CANNOT_OPEN;
+    return Outcome::CANNOT_OPEN;
   }
   ToolCall call = make_tool_call(adapter_settings.arj, {"c", "-i", "-y", archive, "-z" + comment});
   return tool_outcome(run_host_tool(call), ARJ_PACK_CODES);

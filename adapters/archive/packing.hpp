@@ -7,7 +7,7 @@
 namespace adapters {
 
 // Packs the regular files the DOS file argument names ("DIR\*.*" or one file) into the
-// DOS archive, paths dropped. No file to pack is OUTCOME_NOTHING_TO_DO.
+// DOS archive, paths dropped. No file to pack is Outcome::NOTHING_TO_DO.
 Outcome pack_zip(const std::string& dos_archive, const std::string& dos_files);
 Outcome pack_arj(const std::string& dos_archive, const std::string& dos_files);
 // ARC's layout, for PKPAK and PAK. Names longer than ARC's 12 characters are refused

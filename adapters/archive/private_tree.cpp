@@ -19,10 +19,10 @@ constexpr size_t MAX_LINK_TARGET = 4096;
 constexpr const char* TREE_TEMPLATE = ".unpack-XXXXXX";
 
 TreeEntryKind entry_kind(mode_t mode) {
-  if (S_ISREG(mode)) return ENTRY_FILE;
-  if (S_ISDIR(mode)) return ENTRY_DIRECTORY;
-  if (S_ISLNK(mode)) return ENTRY_LINK;
-  return ENTRY_OTHER;
+  if (S_ISREG(mode)) return TreeEntryKind::FILE;
+  if (S_ISDIR(mode)) return TreeEntryKind::DIRECTORY;
+  if (S_ISLNK(mode)) return TreeEntryKind::LINK;
+  return TreeEntryKind::OTHER;
 }
 
 // Opens a subdirectory without following a link; a directory the tool left unreadable is
@@ -133,8 +133,8 @@ bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries) {
     entry.path = path;
     entry.kind = entry_kind(info.st_mode);
     entry.mode = info.st_mode & 07777;
-    if (entry.kind == ENTRY_FILE) entry.size = static_cast<long long>(info.st_size);
-    if (entry.kind == ENTRY_LINK) entry.link_target = read_link(parent, name);
+    if (entry.kind == TreeEntryKind::FILE) entry.size = static_cast<long long>(info.st_size);
+    if (entry.kind == TreeEntryKind::LINK) entry.link_target = read_link(parent, name);
     entries.push_back(entry);
   });
 }

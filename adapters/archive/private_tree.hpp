@@ -12,11 +12,11 @@ struct PrivateTree {
                       // climbing out of it is still caught inside root
 };
 
-enum TreeEntryKind { ENTRY_FILE, ENTRY_DIRECTORY, ENTRY_LINK, ENTRY_OTHER };
+enum class TreeEntryKind { FILE, DIRECTORY, LINK, OTHER };
 
 struct TreeEntry {
   std::string path;         // relative to the walked directory, '/' between parts
-  TreeEntryKind kind = ENTRY_OTHER;
+  TreeEntryKind kind = TreeEntryKind::OTHER;
   long long size = 0;       // of a regular file
   unsigned mode = 0;        // the permission bits
   std::string link_target;  // of a link

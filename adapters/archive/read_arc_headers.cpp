@@ -52,7 +52,7 @@ HeaderResult read_arc_headers(const ArchiveFile& file, MemberList& list, long lo
     Member member;
     member.name = name.substr(0, end);
     member.size = method == METHOD_OLD ? stored_size : le32(header, 25);
-    member.kind = method <= LAST_FILE_METHOD ? MEMBER_FILE : MEMBER_OTHER;
+    member.kind = method <= LAST_FILE_METHOD ? MemberKind::FILE : MemberKind::OTHER;
     if (method > LAST_ARC_METHOD && method <= LAST_FILE_METHOD) {
       return damaged(list, "member " + member.name + " uses " + undecoded_method(method) + ", which cannot be decoded here");
     }

@@ -76,9 +76,9 @@ bool find_main_header(const ArchiveFile& file, uint64_t& offset) {
 }
 
 MemberKind arj_kind(uint8_t file_type) {
-  if (file_type == TYPE_BINARY || file_type == TYPE_TEXT) return MEMBER_FILE;
-  if (file_type == TYPE_DIRECTORY) return MEMBER_DIRECTORY;
-  return MEMBER_OTHER;
+  if (file_type == TYPE_BINARY || file_type == TYPE_TEXT) return MemberKind::FILE;
+  if (file_type == TYPE_DIRECTORY) return MemberKind::DIRECTORY;
+  return MemberKind::OTHER;
 }
 
 Member header_member(const Header& header) {

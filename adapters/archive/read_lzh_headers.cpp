@@ -78,11 +78,11 @@ void split_link(LzhHeader& header, bool directory_method) {
   if (bar != std::string::npos && (directory_method || link_mode)) {
     header.member.link_target = header.member.name.substr(bar + 1);
     header.member.name = header.member.name.substr(0, bar);
-    header.member.kind = MEMBER_LINK;
+    header.member.kind = MemberKind::LINK;
   } else if (link_mode) {
-    header.member.kind = MEMBER_LINK;
+    header.member.kind = MemberKind::LINK;
   } else if (directory_method || (header.has_mode && (header.mode & UNIX_TYPE_MASK) == UNIX_DIRECTORY)) {
-    header.member.kind = MEMBER_DIRECTORY;
+    header.member.kind = MemberKind::DIRECTORY;
   }
 }
 

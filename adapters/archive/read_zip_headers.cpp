@@ -41,14 +41,14 @@ struct UnixKind {
 };
 
 const UnixKind UNIX_KINDS[] = {
-    {0, MEMBER_FILE}, {UNIX_REGULAR, MEMBER_FILE}, {UNIX_DIRECTORY, MEMBER_DIRECTORY}, {UNIX_LINK, MEMBER_LINK}};
+    {0, MemberKind::FILE}, {UNIX_REGULAR, MemberKind::FILE}, {UNIX_DIRECTORY, MemberKind::DIRECTORY}, {UNIX_LINK, MemberKind::LINK}};
 
 // Devices, pipes and sockets are other members: never unpacked as files.
 MemberKind unix_kind(uint32_t mode) {
   for (const UnixKind& row : UNIX_KINDS) {
     if ((mode & UNIX_TYPE_MASK) == row.type) return row.kind;
   }
-  return MEMBER_OTHER;
+  return MemberKind::OTHER;
 }
 
 // A stored link's target is its data; a compressed one is read by the unpacking tool.
@@ -114,10 +114,10 @@ uint64_t directory_end(const ArchiveFile& file, const ZipEndRecord& record) {
 MemberKind member_kind(const std::string& central, size_t at, const std::string& name) {
   uint32_t attributes = le32(central, at + 38);
   bool unix_host = byte_at(central, at + 5) == HOST_UNIX;
-  MemberKind kind = unix_host ? unix_kind(attributes >> 16) : MEMBER_FILE;
-  if (!name.empty() && name.back() == '/') return MEMBER_DIRECTORY;
+  MemberKind kind = unix_host ? unix_kind(attributes >> 16) : MemberKind::FILE;
+  if (!name.empty() && name.back() == '/') return MemberKind::DIRECTORY;
   // The DOS directory attribute marks a directory even without a trailing '/'.
-  if ((attributes & DOS_DIRECTORY) && (!unix_host || (attributes >> 16) == 0)) return MEMBER_DIRECTORY;
+  if ((attributes & DOS_DIRECTORY) && (!unix_host || (attributes >> 16) == 0)) return MemberKind::DIRECTORY;
   return kind;
 }
 
@@ -158,7 +158,7 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
       list.problem = member.name;
       return HeaderResult::ENCRYPTED;
     }
-    if (member.kind == MEMBER_LINK) read_link_target(file, shift + le32(central, at + 42), central, at, member);
+    if (member.kind == MemberKind::LINK) read_link_target(file, shift + le32(central, at + 42), central, at, member);
     list.members.push_back(member);
     extents.push_back({shift + le32(central, at + 42), le32(central, at + 20), (flags & FLAG_DATA_DESCRIPTOR) != 0});
     at += entry_size;

@@ -37,7 +37,7 @@ bool over_limits(long long entries, long long bytes) {
 }
 
 bool is_own_directory(const TreeEntry& entry) {
-  return entry.kind == ENTRY_DIRECTORY && (entry.path == "in" || entry.path == "in/side");
+  return entry.kind == TreeEntryKind::DIRECTORY && (entry.path == "in" || entry.path == "in/side");
 }
 
 // The last stored member of each name, by the name upper-cased: of names that differ only
@@ -52,7 +52,7 @@ StoredNames stored_names(const MemberList& expected) {
   StoredNames names;
   names.reserve(expected.members.size());
   for (const Member& member : expected.members) {
-    if (member.kind == MEMBER_DIRECTORY || member.kind == MEMBER_LINK) continue;
+    if (member.kind == MemberKind::DIRECTORY || member.kind == MemberKind::LINK) continue;
     std::string stored = flat_name(member.name);
     if (stored.empty() || stored.find('\0') != std::string::npos) continue;
     std::string path = member.name;
@@ -122,14 +122,14 @@ bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expec
       note("a member climbed out of the target directory: " + entry.path);
       return false;
     }
-    if (entry.kind == ENTRY_LINK && path_leaves(entry.link_target)) {
+    if (entry.kind == TreeEntryKind::LINK && path_leaves(entry.link_target)) {
       note("link member points outside: " + entry.path + " -> " + entry.link_target);
       return false;
     }
-    if (entry.kind == ENTRY_LINK || entry.kind == ENTRY_OTHER) {
+    if (entry.kind == TreeEntryKind::LINK || entry.kind == TreeEntryKind::OTHER) {
       note("special member dropped: " + entry.path.substr(INNER_PREFIX.size()));
     }
-    if (entry.kind != ENTRY_FILE) continue;
+    if (entry.kind != TreeEntryKind::FILE) continue;
     bytes += entry.size;
     files.push_back({entry.path, target_name(flat_name(entry.path), stored), entry.mode});
   }
@@ -243,9 +243,9 @@ Outcome run_unpacking(const PrivateTree& tree, const UnpackCall& make_call, std:
   call.file_size_limit = adapter_settings.max_bytes;
   ToolRun run = run_host_tool(call, TreeWatch{&tree});
   Outcome outcome = tool_outcome(run, codes);
-  if (run.end == TOOL_OVER_LIMIT || (outcome != OUTCOME_OK && outcome != OUTCOME_WARNING && tree_over_limits(tree))) {
+  if (run.end == ToolEnd::OVER_LIMIT || (outcome != Outcome::OK && outcome != Outcome::WARNING && tree_over_limits(tree))) {
     note("the archive unpacks to more than the limits allow");
-    return OUTCOME_DAMAGED;
+    return Outcome::DAMAGED;
   }
   return outcome;
 }
@@ -256,19 +256,19 @@ Outcome unpack_into(const UnpackCall& make_call, std::span<const ToolCode> tool_
   PrivateTree tree;
   if (!make_private_tree(target_dir, tree)) {
     note("cannot write into " + target_dir);
-    return OUTCOME_WRITE_FAILED;
+    return Outcome::WRITE_FAILED;
   }
   Outcome outcome = run_unpacking(tree, make_call, tool_codes);
   std::vector<TreeEntry> entries;
   std::vector<FileToMove> files;
-  if (outcome == OUTCOME_OK && interrupted()) outcome = OUTCOME_INTERRUPTED;
-  if (outcome == OUTCOME_OK && !list_tree(tree.root, entries)) {
+  if (outcome == Outcome::OK && interrupted()) outcome = Outcome::INTERRUPTED;
+  if (outcome == Outcome::OK && !list_tree(tree.root, entries)) {
     note("the unpacked tree cannot be walked (unreadable or too deep)");
-    outcome = OUTCOME_DAMAGED;
+    outcome = Outcome::DAMAGED;
   }
-  if (outcome == OUTCOME_OK && expected.whole && !settle_arrivals(expected, entries)) outcome = OUTCOME_DAMAGED;
-  if (outcome == OUTCOME_OK && !sort_entries(entries, expected, files)) outcome = OUTCOME_DAMAGED;
-  if (outcome == OUTCOME_OK && move && !move_files(tree, files, target_dir)) outcome = OUTCOME_WRITE_FAILED;
+  if (outcome == Outcome::OK && expected.whole && !settle_arrivals(expected, entries)) outcome = Outcome::DAMAGED;
+  if (outcome == Outcome::OK && !sort_entries(entries, expected, files)) outcome = Outcome::DAMAGED;
+  if (outcome == Outcome::OK && move && !move_files(tree, files, target_dir)) outcome = Outcome::WRITE_FAILED;
   remove_tree(tree.root);
   return outcome;
 }

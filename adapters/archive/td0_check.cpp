@@ -21,6 +21,7 @@ constexpr uint8_t NO_DATA_FLAGS = 0x30;  // sector not allocated, or no data fie
 constexpr uint8_t LARGEST_SIZE_CODE = 6;  // 8192-byte sectors
 constexpr size_t MAX_IMAGE_BYTES = 64u << 20;
 
+// Plain, not enum class: these are the sector encoding byte's own values, compared with it.
 enum Encoding { RAW = 0, REPEATED_PAIR = 1, RUN_LENGTH = 2 };
 
 struct Cursor {
@@ -140,11 +141,11 @@ bool check_header(Cursor& cursor, bool& compressed) {
 // The comment, the tracks and the end mark after a sound header.
 ImageCheck check_records(const std::string& bytes, std::string& problem) {
   Cursor cursor = {bytes, HEADER_SIZE, problem};
-  if ((static_cast<uint8_t>(bytes[7]) & COMMENT_PRESENT) && !check_comment(cursor)) return IMAGE_DAMAGED;
+  if ((static_cast<uint8_t>(bytes[7]) & COMMENT_PRESENT) && !check_comment(cursor)) return ImageCheck::DAMAGED;
   for (bool end = false; !end;) {
-    if (!check_track(cursor, end)) return IMAGE_DAMAGED;
+    if (!check_track(cursor, end)) return ImageCheck::DAMAGED;
   }
-  return IMAGE_SOUND;
+  return ImageCheck::SOUND;
 }
 
 }  // namespace
@@ -152,14 +153,14 @@ ImageCheck check_records(const std::string& bytes, std::string& problem) {
 ImageCheck check_td0_bytes(const std::string& bytes, std::string& problem) {
   Cursor cursor = {bytes, 0, problem};
   bool compressed = false;
-  if (!check_header(cursor, compressed)) return IMAGE_DAMAGED;
+  if (!check_header(cursor, compressed)) return ImageCheck::DAMAGED;
   if (!compressed) return check_records(bytes, problem);
   // Advanced compression ("td"): the records follow the header packed; they are checked
   // as those of any image once expanded (offsets in messages are the expanded ones).
   std::string expanded;
   if (!expand_teledisk(bytes.substr(HEADER_SIZE), MAX_IMAGE_BYTES, expanded)) {
     problem = "expands to more than any disk image holds";
-    return IMAGE_DAMAGED;
+    return ImageCheck::DAMAGED;
   }
   return check_records(bytes.substr(0, HEADER_SIZE) + expanded, problem);
 }
@@ -168,14 +169,14 @@ ImageCheck check_td0_image(const std::string& host_path, std::string& problem) {
   ArchiveFile file;
   if (!is_host_file(host_path) || !open_archive_file(host_path, file)) {
     problem = "cannot open " + host_path;
-    return IMAGE_UNREADABLE;
+    return ImageCheck::UNREADABLE;
   }
   std::string bytes;
   bool read = file.size <= MAX_IMAGE_BYTES && read_bytes(file, 0, static_cast<size_t>(file.size), bytes);
   close_archive_file(file);
   if (!read) {
     problem = "larger than any disk image, or unreadable";
-    return IMAGE_DAMAGED;
+    return ImageCheck::DAMAGED;
   }
   return check_td0_bytes(bytes, problem);
 }

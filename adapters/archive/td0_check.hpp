@@ -6,7 +6,7 @@
 
 namespace adapters {
 
-enum ImageCheck { IMAGE_SOUND, IMAGE_DAMAGED, IMAGE_UNREADABLE };
+enum class ImageCheck { SOUND, DAMAGED, UNREADABLE };
 
 // Checks the image (host path); problem says what is wrong.
 ImageCheck check_td0_image(const std::string& host_path, std::string& problem);

@@ -50,7 +50,7 @@ Outcome replace_archive(const std::string& archive, const ArchiveFile& file, con
   int out = mkstemp(temporary.data());
   if (out < 0) {
     note("cannot write beside " + archive);
-    return OUTCOME_WRITE_FAILED;
+    return Outcome::WRITE_FAILED;
   }
   struct stat info;
   bool written = write_new_archive(file, record, comment, out);
@@ -59,22 +59,22 @@ Outcome replace_archive(const std::string& archive, const ArchiveFile& file, con
   if (!written || rename(temporary.c_str(), archive.c_str()) != 0) {
     unlink(temporary.c_str());
     note("cannot write " + archive);
-    return OUTCOME_WRITE_FAILED;
+    return Outcome::WRITE_FAILED;
   }
-  return OUTCOME_OK;
+  return Outcome::OK;
 }
 
 }  // namespace
 
 Outcome set_zip_comment(const std::string& archive, const std::string& comment) {
-  if (!comment_allowed(comment)) return OUTCOME_CANNOT_OPEN;
+  if (!comment_allowed(comment)) return Outcome::CANNOT_OPEN;
   ArchiveFile file;
   if (!is_host_file(archive) || !open_archive_file(archive, file)) {
     note("archive not found: " + archive);
-    return OUTCOME_NOT_FOUND;
+    return Outcome::NOT_FOUND;
   }
   ZipEndRecord record;
-  Outcome outcome = OUTCOME_DAMAGED;
+  Outcome outcome = Outcome::DAMAGED;
   if (find_zip_end_record(file, record)) {
     outcome = replace_archive(archive, file, record, comment);
   } else {

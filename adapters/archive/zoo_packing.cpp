@@ -27,11 +27,11 @@ Outcome pack_zoo(const std::string& dos_archive, const std::string& dos_files) {
   files.erase(std::remove(files.begin(), files.end(), archive), files.end());
   if (files.empty()) {
     note("no files to pack: " + dos_files);
-    return OUTCOME_NOTHING_TO_DO;
+    return Outcome::NOTHING_TO_DO;
   }
   if (host_entry_exists(archive)) {
     note("the archive exists already; adding to it is not supported: " + archive);
-    return OUTCOME_CANNOT_CREATE;
+    return Outcome::CANNOT_CREATE;
   }
   std::vector<std::string> host_names;
   for (const std::string& file : files) host_names.push_back(host_name_part(file));

@@ -32,16 +32,16 @@ int read_from_file(GifFileType* gif, GifByteType* buffer, int length) {
 GifCheck giflib_failure(GifWalk& walk, int error) {
   if (std::ferror(walk.file)) {
     walk.problem = "the picture could not be read";
-    return GIF_UNCHECKED;
+    return GifCheck::UNCHECKED;
   }
   if (error == D_GIF_ERR_NOT_ENOUGH_MEM) {
     walk.problem = "out of memory";
-    return GIF_UNCHECKED;
+    return GifCheck::UNCHECKED;
   }
   const char* text = GifErrorString(error);
   walk.problem = std::feof(walk.file) ? "picture damaged: it ends too soon"
                                       : std::string("picture damaged: ") + (text != nullptr ? text : "unknown error");
-  return GIF_DAMAGED;
+  return GifCheck::DAMAGED;
 }
 
 GifCheck walk_failure(GifWalk& walk) { return giflib_failure(walk, walk.gif->Error); }
@@ -51,12 +51,12 @@ GifCheck check_image(GifWalk& walk) {
   const GifImageDesc& image = walk.gif->Image;
   if (image.Width <= 0 || image.Height <= 0) {
     walk.problem = "picture damaged: an image without pixels";
-    return GIF_DAMAGED;
+    return GifCheck::DAMAGED;
   }
   long long pixels = static_cast<long long>(image.Width) * image.Height;
   if (pixels > walk.pixels_left || ++walk.images > MAX_GIF_IMAGES) {
     walk.problem = "picture too large to check here";
-    return GIF_UNCHECKED;
+    return GifCheck::UNCHECKED;
   }
   walk.pixels_left -= pixels;
   // One line at a time: a picture is checked, never held whole in memory.
@@ -64,7 +64,7 @@ GifCheck check_image(GifWalk& walk) {
   for (int row = 0; row < image.Height; ++row) {
     if (DGifGetLine(walk.gif, line.data(), image.Width) == GIF_ERROR) return walk_failure(walk);
   }
-  return GIF_SOUND;
+  return GifCheck::SOUND;
 }
 
 GifCheck check_extension(GifWalk& walk) {
@@ -74,7 +74,7 @@ GifCheck check_extension(GifWalk& walk) {
   while (block != nullptr) {
     if (DGifGetExtensionNext(walk.gif, &block) == GIF_ERROR) return walk_failure(walk);
   }
-  return GIF_SOUND;
+  return GifCheck::SOUND;
 }
 
 // Every record up to the trailer; anything else ends the walk with its verdict.
@@ -82,10 +82,10 @@ GifCheck check_records(GifWalk& walk) {
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(walk.gif, &record) == GIF_ERROR) return walk_failure(walk);
-    if (record == TERMINATE_RECORD_TYPE) return GIF_SOUND;
+    if (record == TERMINATE_RECORD_TYPE) return GifCheck::SOUND;
     // giflib gives only these three records; any other byte is an error above.
     GifCheck check = record == IMAGE_DESC_RECORD_TYPE ? check_image(walk) : check_extension(walk);
-    if (check != GIF_SOUND) return check;
+    if (check != GifCheck::SOUND) return check;
   }
 }
 
@@ -94,13 +94,13 @@ GifCheck check_open_picture(GifWalk& walk) {
   walk.gif = DGifOpen(walk.file, read_from_file, &error);
   if (walk.gif == nullptr) return giflib_failure(walk, error);
   GifCheck check = check_records(walk);
-  if (check == GIF_SOUND && walk.images == 0) {
+  if (check == GifCheck::SOUND && walk.images == 0) {
     walk.problem = "picture damaged: it holds no image";
-    check = GIF_DAMAGED;
+    check = GifCheck::DAMAGED;
   }
-  if (check == GIF_SOUND && std::fgetc(walk.file) != EOF) {
+  if (check == GifCheck::SOUND && std::fgetc(walk.file) != EOF) {
     walk.problem = "bytes follow the picture's trailer";
-    check = GIF_SOUND_WITH_REMARK;
+    check = GifCheck::SOUND_WITH_REMARK;
   }
   DGifCloseFile(walk.gif, &error);
   return check;
@@ -112,14 +112,14 @@ GifCheck check_gif_picture(const std::string& host_path, long long max_pixels, s
   problem.clear();
   if (!is_host_file(host_path)) {
     problem = "picture not found: " + host_path;
-    return GIF_MISSING;
+    return GifCheck::MISSING;
   }
   GifWalk walk;
   walk.pixels_left = max_pixels;
   walk.file = std::fopen(host_path.c_str(), "rb");
   if (walk.file == nullptr) {
     problem = "the picture could not be opened: " + host_path;
-    return GIF_UNCHECKED;
+    return GifCheck::UNCHECKED;
   }
   GifCheck check = check_open_picture(walk);
   std::fclose(walk.file);

@@ -4,13 +4,13 @@
 
 namespace adapters {
 
-enum GifCheck {
-  GIF_SOUND,              // header, every image and the trailer are sound
-  GIF_SOUND_WITH_REMARK,  // sound, but bytes follow the trailer
-  GIF_DAMAGED,            // not a GIF, a bad header or record, an incomplete image, no image
+enum class GifCheck {
+  SOUND,              // header, every image and the trailer are sound
+  SOUND_WITH_REMARK,  // sound, but bytes follow the trailer
+  DAMAGED,            // not a GIF, a bad header or record, an incomplete image, no image
                           // or no trailer
-  GIF_MISSING,            // no such file, or not a regular file
-  GIF_UNCHECKED,          // could not be checked: unreadable, out of memory, over a limit
+  MISSING,            // no such file, or not a regular file
+  UNCHECKED,          // could not be checked: unreadable, out of memory, over a limit
 };
 
 // Checks the picture at the host path, decoding at most max_pixels pixels in all; problem

@@ -44,14 +44,14 @@ struct ScannerExit {
 };
 
 // clamscan and clamdscan share their exit codes; any other code is a failure.
-const ScannerExit SCANNER_EXITS[] = {{0, SCAN_CLEAN}, {1, SCAN_INFECTED}, {2, SCAN_FAILED}};
+const ScannerExit SCANNER_EXITS[] = {{0, ScanVerdict::CLEAN}, {1, ScanVerdict::INFECTED}, {2, ScanVerdict::FAILED}};
 
 ScanVerdict verdict_of(const ToolRun& run) {
-  if (run.end != TOOL_EXITED) return SCAN_FAILED;
+  if (run.end != ToolEnd::EXITED) return ScanVerdict::FAILED;
   for (const ScannerExit& row : SCANNER_EXITS) {
     if (row.code == run.code) return row.verdict;
   }
-  return SCAN_FAILED;
+  return ScanVerdict::FAILED;
 }
 
 bool ends_with(const std::string& text, const std::string& end) {
@@ -82,9 +82,9 @@ bool list_target(const std::string& dir, bool subdirectories, std::vector<std::s
   }
   for (const TreeEntry& entry : entries) {
     if (!subdirectories && entry.path.find('/') != std::string::npos) continue;
-    if (entry.kind == ENTRY_FILE) {
+    if (entry.kind == TreeEntryKind::FILE) {
       files.push_back(dir + "/" + entry.path);
-    } else if (entry.kind != ENTRY_DIRECTORY) {
+    } else if (entry.kind != TreeEntryKind::DIRECTORY) {
       note("not a regular file, not scanned: " + entry.path);
     }
   }
@@ -185,9 +185,9 @@ ScanVerdict clamscan_batch(const std::vector<std::string>& databases, const std:
   args.insert(args.end(), files.begin(), files.end());
   std::string output;
   ScanVerdict verdict = run_scanner(adapter_settings.clamscan, args, scratch, dir, output);
-  if (verdict == SCAN_CLEAN && signature_count(output) <= 0) {
+  if (verdict == ScanVerdict::CLEAN && signature_count(output) <= 0) {
     note("clamscan loaded no signatures");
-    return SCAN_FAILED;
+    return ScanVerdict::FAILED;
   }
   return verdict;
 }
@@ -197,9 +197,9 @@ ScanVerdict scan_with_clamscan(const std::vector<std::string>& files, const std:
   std::vector<std::string> databases = database_dirs();
   if (databases.empty()) {
     note("no signature database to scan with");
-    return SCAN_FAILED;
+    return ScanVerdict::FAILED;
   }
-  ScanVerdict verdict = SCAN_CLEAN;
+  ScanVerdict verdict = ScanVerdict::CLEAN;
   for (const std::vector<std::string>& batch : batches_of(files)) {
     verdict = std::max(verdict, clamscan_batch(databases, batch, scratch, dir));
   }
@@ -218,10 +218,10 @@ std::string clamdscan_config(const ClamdAddress& address) {
 ScanVerdict scan_through_clamd(const std::vector<std::string>& files, const std::string& scratch,
                                const std::string& dir) {
   ClamdAddress address;
-  if (!parse_clamd_address(adapter_settings.clamd_socket, address)) return SCAN_FAILED;
+  if (!parse_clamd_address(adapter_settings.clamd_socket, address)) return ScanVerdict::FAILED;
   std::string config = scratch + "/clamdscan.conf";
   std::ofstream(config) << clamdscan_config(address);
-  ScanVerdict verdict = SCAN_CLEAN;
+  ScanVerdict verdict = ScanVerdict::CLEAN;
   for (const std::vector<std::string>& batch : batches_of(files)) {
     if (batch.empty()) continue;
     std::vector<std::string> args = {"--config-file=" + config, "--stdout", address.tcp ? "--stream" : "--fdpass",
@@ -248,12 +248,12 @@ ScanVerdict scan_target(const ScanTarget& target) {
   std::vector<std::string> files;
   if (dir.empty() || !list_target(dir, target.subdirectories, files)) {
     if (dir.empty()) note("no such directory: " + target.dir);
-    return SCAN_FAILED;
+    return ScanVerdict::FAILED;
   }
   std::string scratch = make_scratch_dir();
   if (scratch.empty()) {
     note("cannot make a scratch directory");
-    return SCAN_FAILED;
+    return ScanVerdict::FAILED;
   }
   ScanVerdict verdict = scan_files(files, scratch, dir);
   remove_tree(scratch);

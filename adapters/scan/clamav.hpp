@@ -6,7 +6,7 @@
 namespace adapters {
 
 // Ordered by weight: a virus found anywhere decides, even when another file failed.
-enum ScanVerdict { SCAN_CLEAN, SCAN_FAILED, SCAN_INFECTED };
+enum class ScanVerdict { CLEAN, FAILED, INFECTED };
 
 struct ScanTarget {
   std::string dir;              // the directory scanned, a host path

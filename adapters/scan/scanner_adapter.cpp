@@ -30,8 +30,8 @@ bool apply_switch(const ScannerAdapter& scanner, const std::string& word, ScanTa
     note("switch not taken: " + word);
     return false;
   }
-  if (row->effect == SWITCH_SUBDIRECTORIES) target.subdirectories = true;
-  if (row->effect == SWITCH_NO_SUBDIRECTORIES) target.subdirectories = false;
+  if (row->effect == SwitchEffect::SUBDIRECTORIES) target.subdirectories = true;
+  if (row->effect == SwitchEffect::NO_SUBDIRECTORIES) target.subdirectories = false;
   return true;
 }
 
@@ -50,8 +50,8 @@ bool read_command(const ScannerAdapter& scanner, std::vector<std::string> words,
     note("no target given");
     return false;
   }
-  std::string target_word = scanner.target_place == TARGET_LAST ? words.back() : words.front();
-  words.erase(scanner.target_place == TARGET_LAST ? words.end() - 1 : words.begin());
+  std::string target_word = scanner.target_place == TargetPlace::LAST ? words.back() : words.front();
+  words.erase(scanner.target_place == TargetPlace::LAST ? words.end() - 1 : words.begin());
   if (!take_target(target_word, target)) return false;
   for (const std::string& word : words) {
     if (!apply_switch(scanner, word, target)) return false;
@@ -67,8 +67,8 @@ int code_of(const ScannerAdapter& scanner, ScanVerdict verdict) {
 }
 
 const char* verdict_text(ScanVerdict verdict) {
-  if (verdict == SCAN_CLEAN) return "no viruses found";
-  if (verdict == SCAN_INFECTED) return "virus found";
+  if (verdict == ScanVerdict::CLEAN) return "no viruses found";
+  if (verdict == ScanVerdict::INFECTED) return "virus found";
   return "scan not completed";
 }
 
@@ -76,7 +76,7 @@ std::string scanner_usage(const ScannerAdapter& scanner) {
   std::string switches;
   for (const ScannerSwitch& entry : scanner.switches) switches += std::string(" [") + entry.text + "]";
   std::string file = adapter_file_name(scanner.name);
-  if (scanner.target_place == TARGET_FIRST) return file + " DIR\\*.*" + switches + "\n";
+  if (scanner.target_place == TargetPlace::FIRST) return file + " DIR\\*.*" + switches + "\n";
   return file + switches + " DIR\\*.*\n";
 }
 
@@ -88,9 +88,9 @@ int run_scanner_adapter(const ScannerAdapter& scanner, int argc, char** argv) {
   install_interrupt_handlers();
   load_adapter_settings(adapter_settings_path());
   ScanTarget target;
-  ScanVerdict verdict = SCAN_FAILED;
+  ScanVerdict verdict = ScanVerdict::FAILED;
   if (read_command(scanner, tail_words(argc, argv), target)) verdict = scan_target(target);
-  if (interrupted()) verdict = SCAN_FAILED;
+  if (interrupted()) verdict = ScanVerdict::FAILED;
   note(verdict_text(verdict));
   return code_of(scanner, verdict);
 }

@@ -8,10 +8,10 @@
 namespace adapters {
 
 // Where the target stands among the switches.
-enum TargetPlace { TARGET_LAST, TARGET_FIRST };
+enum class TargetPlace { LAST, FIRST };
 
 // What a switch changes here; the others are taken and change nothing.
-enum SwitchEffect { SWITCH_NO_EFFECT, SWITCH_SUBDIRECTORIES, SWITCH_NO_SUBDIRECTORIES };
+enum class SwitchEffect { NO_EFFECT, SUBDIRECTORIES, NO_SUBDIRECTORIES };
 
 struct ScannerSwitch {
   const char* text;  // compared ignoring case
@@ -32,16 +32,16 @@ struct ScannerAdapter {
 
 // The switches of SCAN and NETSCAN, and their exit codes.
 inline constexpr ScannerSwitch SCAN_SWITCHES[] = {
-    {"/SUB", SWITCH_SUBDIRECTORIES}, {"/A", SWITCH_NO_EFFECT},       {"/ALL", SWITCH_NO_EFFECT},
-    {"/D", SWITCH_NO_EFFECT},        {"/NOMEM", SWITCH_NO_EFFECT},   {"/NOPAUSE", SWITCH_NO_EFFECT},
-    {"/NOEXPIRE", SWITCH_NO_EFFECT}, {"/NOBREAK", SWITCH_NO_EFFECT}, {"/NOBEEP", SWITCH_NO_EFFECT},
-    {"/MANY", SWITCH_NO_EFFECT},
+    {"/SUB", SwitchEffect::SUBDIRECTORIES}, {"/A", SwitchEffect::NO_EFFECT},       {"/ALL", SwitchEffect::NO_EFFECT},
+    {"/D", SwitchEffect::NO_EFFECT},        {"/NOMEM", SwitchEffect::NO_EFFECT},   {"/NOPAUSE", SwitchEffect::NO_EFFECT},
+    {"/NOEXPIRE", SwitchEffect::NO_EFFECT}, {"/NOBREAK", SwitchEffect::NO_EFFECT}, {"/NOBEEP", SwitchEffect::NO_EFFECT},
+    {"/MANY", SwitchEffect::NO_EFFECT},
 };
-inline constexpr ScannerCode SCAN_CODES[] = {{SCAN_CLEAN, 0}, {SCAN_INFECTED, 1}, {SCAN_FAILED, 2}};
+inline constexpr ScannerCode SCAN_CODES[] = {{ScanVerdict::CLEAN, 0}, {ScanVerdict::INFECTED, 1}, {ScanVerdict::FAILED, 2}};
 
 // Loads the settings, reads the command tail (the target as the first or last word, each
 // other word one of the switches), scans, and returns the code of the verdict. A command
-// line it does not take and an interrupted scan get the code of SCAN_FAILED.
+// line it does not take and an interrupted scan get the code of ScanVerdict::FAILED.
 int run_scanner_adapter(const ScannerAdapter& scanner, int argc, char** argv);
 
 }  // namespace adapters
