@@ -1,7 +1,7 @@
 // ARJ: tests, unpacks (flat, as "e" does), packs and comments ARJ archives with arj.
-#include "adapters/common/adapter.hpp"
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/packing.hpp"
+#include "adapters/common/adapter.hpp"
 
 namespace adapters {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
-#include "adapters/gif/gif_check.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/startup.hpp"
+#include "adapters/gif/gif_check.hpp"
 
 namespace adapters {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/lzh_writer.hpp"
 #include "adapters/common/adapter.hpp"
-#include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 

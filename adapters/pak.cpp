@@ -1,9 +1,9 @@
 // PAK: reads PAK archives as ARC archives (PAK keeps ARC's layout and methods) with
 // nomarch, and packs with arc, whose methods PAK reads. PAK's own crushing and
 // distilling methods have no reader here: such members fail as damaged.
-#include "adapters/common/adapter.hpp"
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/packing.hpp"
+#include "adapters/common/adapter.hpp"
 
 namespace adapters {
 namespace {

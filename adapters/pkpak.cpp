@@ -1,6 +1,6 @@
 // PKPAK: packs files into an ARC archive with arc.
-#include "adapters/common/adapter.hpp"
 #include "adapters/archive/packing.hpp"
+#include "adapters/common/adapter.hpp"
 
 namespace adapters {
 namespace {

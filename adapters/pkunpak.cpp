@@ -1,6 +1,6 @@
 // PKUNPAK: tests ARC archives and unpacks them flat, with nomarch.
-#include "adapters/common/adapter.hpp"
 #include "adapters/archive/archive_reading.hpp"
+#include "adapters/common/adapter.hpp"
 
 namespace adapters {
 namespace {

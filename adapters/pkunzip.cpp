@@ -1,6 +1,6 @@
 // PKUNZIP: tests ZIP archives and unpacks them flat, with unzip.
-#include "adapters/common/adapter.hpp"
 #include "adapters/archive/archive_reading.hpp"
+#include "adapters/common/adapter.hpp"
 
 namespace adapters {
 namespace {

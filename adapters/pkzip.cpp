@@ -1,7 +1,7 @@
 // PKZIP: packs files into a ZIP archive with zip, at its best compression for -ex.
 // Authenticity verification (-!) has no counterpart here; it is accepted and ignored.
-#include "adapters/common/adapter.hpp"
 #include "adapters/archive/packing.hpp"
+#include "adapters/common/adapter.hpp"
 
 namespace adapters {
 namespace {

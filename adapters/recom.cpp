@@ -1,10 +1,10 @@
 // RECOM: replaces a ZIP archive's comment with the bytes of a file ("-s FILE archive"),
 // or strips it ("archive"); 0 done, 1 bad command line, 2 archive missing or not a ZIP,
 // 3 comment file missing or not usable, 4 the archive could not be rewritten.
+#include "adapters/archive/zip_comment.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/archive/zip_comment.hpp"
 
 namespace adapters {
 namespace {

@@ -5,13 +5,13 @@
 #include <ctime>
 #include <string>
 
+#include "adapters/board/mail_command.hpp"
+#include "adapters/board/mail_message.hpp"
+#include "adapters/board/maildir.hpp"
 #include "adapters/board/mailer.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
-#include "adapters/board/mail_command.hpp"
-#include "adapters/board/mail_message.hpp"
-#include "adapters/board/maildir.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/startup.hpp"

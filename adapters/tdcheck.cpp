@@ -1,8 +1,8 @@
 // TDCHECK: checks a Teledisk (TD0) disk image; 0 sound, 1 damaged, 2 unreadable.
+#include "adapters/archive/td0_check.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/archive/td0_check.hpp"
 
 namespace adapters {
 namespace {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "adapters/archive/replace_file.hpp"
 #include "adapters/board/access_change.hpp"
 #include "adapters/board/access_command.hpp"
+#include "adapters/board/user_list.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/archive/replace_file.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/startup.hpp"
-#include "adapters/board/user_list.hpp"
 #include "platform/clock.hpp"
 #include "platform/text_file.hpp"
 

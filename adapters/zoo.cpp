@@ -1,9 +1,9 @@
 // ZOO: tests ZOO archives with lsar and unpacks them with unar (both from the unar
 // package, when it is installed). unar keeps stored directories; the unpacking flattens
 // them. No Debian tool packs ZOO archives: "-add" packs with our own LZW packer.
+#include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/zoo_packing.hpp"
 #include "adapters/common/adapter.hpp"
-#include "adapters/archive/archive_reading.hpp"
 
 namespace adapters {
 namespace {

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "adapters/archive/members.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
-#include "adapters/archive/members.hpp"
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"

@@ -5,11 +5,11 @@
 
 #include <random>
 
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/lzw_decode.hpp"
 #include "adapters/archive/lzw_encode.hpp"
-#include "adapters/archive/short_names.hpp"
-#include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/members.hpp"
+#include "adapters/archive/short_names.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/zoo_read_back.hpp"
 

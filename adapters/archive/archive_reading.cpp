@@ -4,9 +4,9 @@
 
 #include "adapters/archive/archive_slice.hpp"
 
+#include "adapters/archive/safe_extract.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/archive/safe_extract.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/tool_result.hpp"
 

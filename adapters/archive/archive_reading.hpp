@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "adapters/common/host_tool.hpp"
 #include "adapters/archive/members.hpp"
+#include "adapters/common/host_tool.hpp"
 #include "adapters/common/outcome.hpp"
 
 namespace adapters {

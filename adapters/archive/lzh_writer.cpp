@@ -8,15 +8,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "adapters/archive/crc.hpp"
 #include "adapters/archive/lh5_encode.hpp"
 #include "adapters/archive/lzh_header.hpp"
-#include "adapters/archive/crc.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/write_all.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/dir_search.hpp"
-#include "platform/dos_path.hpp"
 
 namespace adapters {
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "adapters/common/messages.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 
 namespace adapters {
 

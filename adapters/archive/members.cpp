@@ -5,6 +5,7 @@
 
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 
 namespace adapters {

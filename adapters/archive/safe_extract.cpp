@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "adapters/archive/member_arrival.hpp"
-#include "adapters/common/messages.hpp"
 #include "adapters/archive/private_tree.hpp"
+#include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/tool_result.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 
 namespace adapters {
 

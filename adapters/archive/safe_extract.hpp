@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "adapters/common/host_tool.hpp"
 #include "adapters/archive/members.hpp"
+#include "adapters/common/host_tool.hpp"
 #include "adapters/common/outcome.hpp"
 
 namespace adapters {

@@ -3,6 +3,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 
 namespace adapters {

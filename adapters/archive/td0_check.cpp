@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "adapters/archive/teledisk_lzhuf.hpp"
 #include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/crc.hpp"
+#include "adapters/archive/teledisk_lzhuf.hpp"
 #include "adapters/common/dos_files.hpp"
 
 namespace adapters {

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "adapters/archive/copy_range.hpp"
-#include "adapters/common/dos_files.hpp"
-#include "adapters/common/write_all.hpp"
-#include "adapters/common/messages.hpp"
 #include "adapters/archive/zip_end_record.hpp"
+#include "adapters/common/dos_files.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/write_all.hpp"
 
 namespace adapters {
 

@@ -1,6 +1,6 @@
 #include "adapters/common/command_line.hpp"
 
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
 
 namespace adapters {
 

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "adapters/common/messages.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 
 namespace adapters {

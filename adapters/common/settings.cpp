@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "adapters/scan/clamd_socket.hpp"
 #include "adapters/common/messages.hpp"
+#include "adapters/scan/clamd_socket.hpp"
 #include "platform/board_dir.hpp"
 
 namespace adapters {

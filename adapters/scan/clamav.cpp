@@ -10,12 +10,12 @@
 #include <sstream>
 #include <vector>
 
-#include "adapters/scan/clamd_socket.hpp"
+#include "adapters/archive/private_tree.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/archive/private_tree.hpp"
 #include "adapters/common/settings.hpp"
-#include "platform/dos_path.hpp"
+#include "adapters/scan/clamd_socket.hpp"
+#include "platform/ascii_case.hpp"
 
 namespace adapters {
 
