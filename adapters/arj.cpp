@@ -1,23 +1,24 @@
 // ARJ: tests, unpacks (flat, as "e" does), packs and comments ARJ archives with arj.
+#include "adapters/archive/archive_reading.hpp"
+#include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
-#include "adapters/common/packing.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm ARJ_FORMS[] = {
-    {OP_TEST, {"t", WORD_ARCHIVE}},
-    {OP_EXTRACT, {"e", "-y", WORD_ARCHIVE, WORD_TARGET}},
-    {OP_PACK, {"a", "-y", "-e", WORD_ARCHIVE, WORD_FILES}},
-    {OP_COMMENT, {"c", "-y", WORD_ARCHIVE, WORD_Z_COMMENT}},
+    {Operation::TEST, {"t", WORD_ARCHIVE}},
+    {Operation::EXTRACT, {"e", "-y", WORD_ARCHIVE, WORD_TARGET}},
+    {Operation::PACK, {"a", "-y", "-e", WORD_ARCHIVE, WORD_FILES}},
+    {Operation::COMMENT, {"c", "-y", WORD_ARCHIVE, WORD_Z_COMMENT}},
 };
 
 const OutcomeCode ARJ_CODES[] = {
-    {OUTCOME_OK, 0},           {OUTCOME_WARNING, 1},        {OUTCOME_NOTHING_TO_DO, 1},
-    {OUTCOME_FAILED, 2},       {OUTCOME_NOT_POSSIBLE, 2},   {OUTCOME_INTERRUPTED, 2},
-    {OUTCOME_DAMAGED, 3},      {OUTCOME_WRITE_FAILED, 5},   {OUTCOME_CANNOT_CREATE, 5},
-    {OUTCOME_NOT_FOUND, 6},    {OUTCOME_CANNOT_OPEN, 6},    {OUTCOME_BAD_PARAMETERS, 7},
-    {OUTCOME_NO_MEMORY, 8},
+    {Outcome::OK, 0},           {Outcome::WARNING, 1},        {Outcome::NOTHING_TO_DO, 1},
+    {Outcome::FAILED, 2},       {Outcome::NOT_POSSIBLE, 2},   {Outcome::INTERRUPTED, 2},
+    {Outcome::DAMAGED, 3},      {Outcome::WRITE_FAILED, 5},   {Outcome::CANNOT_CREATE, 5},
+    {Outcome::NOT_FOUND, 6},    {Outcome::CANNOT_OPEN, 6},    {Outcome::BAD_PARAMETERS, 7},
+    {Outcome::NO_MEMORY, 8},
 };
 
 Outcome test(const Request& request) { return test_archive(ARJ_FORMAT, request.archive); }
@@ -29,8 +30,11 @@ Outcome pack(const Request& request) { return pack_arj(request.archive, request.
 Outcome comment(const Request& request) { return comment_arj(request.archive, request.comment); }
 
 const OperationRow ARJ_OPERATIONS[] = {
-    {OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}, {OP_COMMENT, comment}};
+    {Operation::TEST, test}, {Operation::EXTRACT, extract}, {Operation::PACK, pack}, {Operation::COMMENT, comment}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) { return run_adapter({"ARJ", ARJ_FORMS, ARJ_OPERATIONS, ARJ_CODES}, argc, argv); }

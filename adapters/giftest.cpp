@@ -6,11 +6,12 @@
 
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
-#include "adapters/common/gif_check.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/startup.hpp"
+#include "adapters/gif/gif_check.hpp"
 
+namespace adapters {
 namespace {
 
 constexpr int GIFTEST_BAD_OPTION = 5;
@@ -22,8 +23,8 @@ struct CheckCode {
 };
 
 const CheckCode GIFTEST_CODES[] = {
-    {GIF_SOUND, 0},   {GIF_SOUND_WITH_REMARK, 10}, {GIF_DAMAGED, 1},
-    {GIF_MISSING, 5}, {GIF_UNCHECKED, 255},
+    {GifCheck::SOUND, 0},   {GifCheck::SOUND_WITH_REMARK, 10}, {GifCheck::DAMAGED, 1},
+    {GifCheck::MISSING, 5}, {GifCheck::UNCHECKED, 255},
 };
 
 int giftest_code(GifCheck check) {
@@ -34,6 +35,9 @@ int giftest_code(GifCheck check) {
 }
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   start_adapter("GIFTEST", argc, argv, "giftest.exe PICTURE\n");

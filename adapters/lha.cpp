@@ -5,24 +5,25 @@
 
 #include <algorithm>
 
+#include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/lzh_writer.hpp"
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm LHA_FORMS[] = {
-    {OP_TEST, {"t", "-m", "/n2", WORD_ARCHIVE}},
-    {OP_EXTRACT, {"e", "/n2", WORD_ARCHIVE, WORD_TARGET}},
-    {OP_PACK, {"a", "/n2", WORD_ARCHIVE, WORD_FILES}},
+    {Operation::TEST, {"t", "-m", "/n2", WORD_ARCHIVE}},
+    {Operation::EXTRACT, {"e", "/n2", WORD_ARCHIVE, WORD_TARGET}},
+    {Operation::PACK, {"a", "/n2", WORD_ARCHIVE, WORD_FILES}},
 };
 
 const OutcomeCode LHA_CODES[] = {
-    {OUTCOME_OK, 0},           {OUTCOME_WARNING, 1},         {OUTCOME_DAMAGED, 1},
-    {OUTCOME_WRITE_FAILED, 1}, {OUTCOME_NOTHING_TO_DO, 1},   {OUTCOME_CANNOT_CREATE, 3},
-    {OUTCOME_FAILED, 2},
+    {Outcome::OK, 0},           {Outcome::WARNING, 1},         {Outcome::DAMAGED, 1},
+    {Outcome::WRITE_FAILED, 1}, {Outcome::NOTHING_TO_DO, 1},   {Outcome::CANNOT_CREATE, 3},
+    {Outcome::FAILED, 2},
 };
 
 Outcome test(const Request& request) { return test_archive(LZH_FORMAT, request.archive); }
@@ -36,17 +37,20 @@ Outcome pack(const Request& request) {
   files.erase(std::remove(files.begin(), files.end(), archive), files.end());
   if (files.empty()) {
     note("no files to pack: " + request.files);
-    return OUTCOME_NOTHING_TO_DO;
+    return Outcome::NOTHING_TO_DO;
   }
   if (access(archive.c_str(), F_OK) == 0) {
     note("the archive exists already; adding to an LZH archive is not supported: " + archive);
-    return OUTCOME_CANNOT_CREATE;
+    return Outcome::CANNOT_CREATE;
   }
   return write_lzh_archive(archive, files);
 }
 
-const OperationRow LHA_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
+const OperationRow LHA_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTRACT, extract}, {Operation::PACK, pack}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) { return run_adapter({"LHA", LHA_FORMS, LHA_OPERATIONS, LHA_CODES}, argc, argv); }

@@ -1,7 +1,9 @@
 // NETSCAN: SCAN's command line and exit codes (0 clean, 1 virus found, 2 any error),
 // scanning with ClamAV.
-#include "adapters/common/scanner_adapter.hpp"
+#include "adapters/scan/scanner_adapter.hpp"
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
-  return run_scanner_adapter({"NETSCAN", TARGET_LAST, SCAN_SWITCHES, SCAN_CODES}, argc, argv);
+  return run_scanner_adapter({"NETSCAN", TargetPlace::LAST, SCAN_SWITCHES, SCAN_CODES}, argc, argv);
 }

@@ -1,21 +1,22 @@
 // PAK: reads PAK archives as ARC archives (PAK keeps ARC's layout and methods) with
 // nomarch, and packs with arc, whose methods PAK reads. PAK's own crushing and
 // distilling methods have no reader here: such members fail as damaged.
+#include "adapters/archive/archive_reading.hpp"
+#include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
-#include "adapters/common/packing.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm PAK_FORMS[] = {
-    {OP_TEST, {"T", WORD_ARCHIVE}},
-    {OP_EXTRACT, {"E", "/WA", WORD_ARCHIVE, WORD_TARGET}},
-    {OP_PACK, {"A", WORD_ARCHIVE, WORD_FILES}},
+    {Operation::TEST, {"T", WORD_ARCHIVE}},
+    {Operation::EXTRACT, {"E", "/WA", WORD_ARCHIVE, WORD_TARGET}},
+    {Operation::PACK, {"A", WORD_ARCHIVE, WORD_FILES}},
 };
 
 const OutcomeCode PAK_CODES[] = {
-    {OUTCOME_OK, 0},           {OUTCOME_NO_MEMORY, 2},     {OUTCOME_WRITE_FAILED, 7},
-    {OUTCOME_CANNOT_CREATE, 7}, {OUTCOME_FAILED, 1},
+    {Outcome::OK, 0},           {Outcome::NO_MEMORY, 2},     {Outcome::WRITE_FAILED, 7},
+    {Outcome::CANNOT_CREATE, 7}, {Outcome::FAILED, 1},
 };
 
 Outcome test(const Request& request) { return test_archive(ARC_FORMAT, request.archive); }
@@ -24,8 +25,11 @@ Outcome extract(const Request& request) { return extract_members_safely(ARC_FORM
 
 Outcome pack(const Request& request) { return pack_arc(request.archive, request.files); }
 
-const OperationRow PAK_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
+const OperationRow PAK_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTRACT, extract}, {Operation::PACK, pack}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) { return run_adapter({"PAK", PAK_FORMS, PAK_OPERATIONS, PAK_CODES}, argc, argv); }

@@ -1,24 +1,28 @@
 // PKUNPAK: tests ARC archives and unpacks them flat, with nomarch.
+#include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm PKUNPAK_FORMS[] = {
-    {OP_TEST, {"-t", WORD_ARCHIVE}},
-    {OP_EXTRACT, {WORD_ARCHIVE, WORD_TARGET}},
+    {Operation::TEST, {"-t", WORD_ARCHIVE}},
+    {Operation::EXTRACT, {WORD_ARCHIVE, WORD_TARGET}},
 };
 
 // Every failure is 1: the DOS program's codes are told apart only by zero and not zero.
-const OutcomeCode PKUNPAK_CODES[] = {{OUTCOME_OK, 0}, {OUTCOME_FAILED, 1}};
+const OutcomeCode PKUNPAK_CODES[] = {{Outcome::OK, 0}, {Outcome::FAILED, 1}};
 
 Outcome test(const Request& request) { return test_archive(ARC_FORMAT, request.archive); }
 
 Outcome extract(const Request& request) { return extract_members_safely(ARC_FORMAT, request.archive, request.target); }
 
-const OperationRow PKUNPAK_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}};
+const OperationRow PKUNPAK_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTRACT, extract}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   return run_adapter({"PKUNPAK", PKUNPAK_FORMS, PKUNPAK_OPERATIONS, PKUNPAK_CODES}, argc, argv);

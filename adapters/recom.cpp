@@ -1,36 +1,40 @@
 // RECOM: replaces a ZIP archive's comment with the bytes of a file ("-s FILE archive"),
 // or strips it ("archive"); 0 done, 1 bad command line, 2 archive missing or not a ZIP,
 // 3 comment file missing or not usable, 4 the archive could not be rewritten.
+#include "adapters/archive/zip_comment.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/common/zip_comment.hpp"
 
+namespace adapters {
 namespace {
 
 const CommandForm RECOM_FORMS[] = {
-    {OP_COMMENT, {"-s", WORD_COMMENT, WORD_ARCHIVE}},
-    {OP_COMMENT, {WORD_ARCHIVE}},
+    {Operation::COMMENT, {"-s", WORD_COMMENT, WORD_ARCHIVE}},
+    {Operation::COMMENT, {WORD_ARCHIVE}},
 };
 
 const OutcomeCode RECOM_CODES[] = {
-    {OUTCOME_OK, 0},          {OUTCOME_BAD_PARAMETERS, 1}, {OUTCOME_NOT_FOUND, 2},
-    {OUTCOME_DAMAGED, 2},     {OUTCOME_CANNOT_OPEN, 3},    {OUTCOME_WRITE_FAILED, 4},
-    {OUTCOME_FAILED, 4},
+    {Outcome::OK, 0},          {Outcome::BAD_PARAMETERS, 1}, {Outcome::NOT_FOUND, 2},
+    {Outcome::DAMAGED, 2},     {Outcome::CANNOT_OPEN, 3},    {Outcome::WRITE_FAILED, 4},
+    {Outcome::FAILED, 4},
 };
 
 Outcome comment(const Request& request) {
   std::string bytes;
   if (!request.comment.empty() && !read_comment_file(absolute_host_path(request.comment), bytes)) {
     note("comment file not found: " + request.comment);
-    return OUTCOME_CANNOT_OPEN;
+    return Outcome::CANNOT_OPEN;
   }
   return set_zip_comment(absolute_host_path(request.archive), bytes);
 }
 
-const OperationRow RECOM_OPERATIONS[] = {{OP_COMMENT, comment}};
+const OperationRow RECOM_OPERATIONS[] = {{Operation::COMMENT, comment}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   return run_adapter({"RECOM", RECOM_FORMS, RECOM_OPERATIONS, RECOM_CODES}, argc, argv);

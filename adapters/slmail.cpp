@@ -5,18 +5,19 @@
 #include <ctime>
 #include <string>
 
+#include "adapters/board/mail_command.hpp"
+#include "adapters/board/mail_message.hpp"
+#include "adapters/board/maildir.hpp"
 #include "adapters/board/mailer.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
-#include "adapters/common/mail_command.hpp"
-#include "adapters/common/mail_message.hpp"
-#include "adapters/common/maildir.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/startup.hpp"
 #include "platform/text_file.hpp"
 
+namespace adapters {
 namespace {
 
 constexpr int SLMAIL_DELIVERED = 0;
@@ -30,6 +31,9 @@ int failed(int code, const std::string& problem) {
 }
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   start_adapter("SLMAIL", argc, argv, "slmail.exe S MAIL -tNAME -f FROM -s SUBJECT -x FILE\n");

@@ -8,19 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "adapters/common/access_change.hpp"
-#include "adapters/common/access_command.hpp"
+#include "adapters/archive/replace_file.hpp"
+#include "adapters/board/access_change.hpp"
+#include "adapters/board/access_command.hpp"
+#include "adapters/board/user_list.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/common/replace_file.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/startup.hpp"
-#include "adapters/common/user_list.hpp"
 #include "platform/clock.hpp"
 #include "platform/text_file.hpp"
 
+namespace adapters {
 namespace {
 
 constexpr int VALIDATE_DONE = 0;
@@ -54,6 +55,9 @@ void log_line(const std::string& list_path, const std::string& text) {
 }
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) {
   start_adapter("VALIDATE", argc, argv, "validate.exe USER NAME [/Alevel] [/Flevel]\n");

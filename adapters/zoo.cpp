@@ -1,21 +1,22 @@
 // ZOO: tests ZOO archives with lsar and unpacks them with unar (both from the unar
 // package, when it is installed). unar keeps stored directories; the unpacking flattens
 // them. No Debian tool packs ZOO archives: "-add" packs with our own LZW packer.
+#include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/zoo_packing.hpp"
 #include "adapters/common/adapter.hpp"
-#include "adapters/common/archive_reading.hpp"
 
+namespace adapters {
 namespace {
 
 // ZOO names no target: it unpacks into the current directory.
 const CommandForm ZOO_FORMS[] = {
-    {OP_TEST, {"-test", WORD_ARCHIVE}},
-    {OP_EXTRACT, {"-extract", WORD_ARCHIVE}},
-    {OP_PACK, {"-add", WORD_ARCHIVE, WORD_FILES}},
+    {Operation::TEST, {"-test", WORD_ARCHIVE}},
+    {Operation::EXTRACT, {"-extract", WORD_ARCHIVE}},
+    {Operation::PACK, {"-add", WORD_ARCHIVE, WORD_FILES}},
 };
 
 // Every failure is 1: the DOS program's codes are told apart only by zero and not zero.
-const OutcomeCode ZOO_CODES[] = {{OUTCOME_OK, 0}, {OUTCOME_FAILED, 1}};
+const OutcomeCode ZOO_CODES[] = {{Outcome::OK, 0}, {Outcome::FAILED, 1}};
 
 Outcome test(const Request& request) { return test_archive(ZOO_FORMAT, request.archive); }
 
@@ -23,8 +24,11 @@ Outcome extract(const Request& request) { return extract_members_safely(ZOO_FORM
 
 Outcome pack(const Request& request) { return pack_zoo(request.archive, request.files); }
 
-const OperationRow ZOO_OPERATIONS[] = {{OP_TEST, test}, {OP_EXTRACT, extract}, {OP_PACK, pack}};
+const OperationRow ZOO_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTRACT, extract}, {Operation::PACK, pack}};
 
 }  // namespace
+}  // namespace adapters
+
+using namespace adapters;
 
 int main(int argc, char** argv) { return run_adapter({"ZOO", ZOO_FORMS, ZOO_OPERATIONS, ZOO_CODES}, argc, argv); }

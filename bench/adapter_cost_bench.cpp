@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "adapters/common/members.hpp"
+#include "adapters/archive/members.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "bench/bench_support.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/test_support.hpp"
+
+using namespace adapters;
 
 namespace fs = std::filesystem;
 
@@ -112,11 +114,11 @@ void bench_zip_size(const Adapters& adapters, const TempDir& work, size_t count)
 }
 
 // The whole header check: reading the headers (and the links' targets) and checking them.
-double scan_and_check_seconds(const std::string& archive, int repeats) {
+double read_and_check_seconds(const std::string& archive, int repeats) {
   double start = seconds_now();
   for (int i = 0; i < repeats; ++i) {
     MemberList list;
-    if (scan_and_check(archive, scan_zip, list) != OUTCOME_OK) std::printf("the check refused %s\n", archive.c_str());
+    if (read_and_check_members(archive, read_zip_headers, list) != Outcome::OK) std::printf("the check refused %s\n", archive.c_str());
   }
   return (seconds_now() - start) / repeats;
 }
@@ -124,10 +126,10 @@ double scan_and_check_seconds(const std::string& archive, int repeats) {
 // The checks of the members alone, on headers read once.
 double check_seconds(const std::string& archive, int repeats) {
   MemberList list;
-  scan_and_check(archive, scan_zip, list);
+  read_and_check_members(archive, read_zip_headers, list);
   double start = seconds_now();
   for (int i = 0; i < repeats; ++i) {
-    if (check_members(list) != OUTCOME_OK) std::printf("the check refused %s\n", archive.c_str());
+    if (check_members(list) != Outcome::OK) std::printf("the check refused %s\n", archive.c_str());
   }
   return (seconds_now() - start) / repeats;
 }
@@ -164,7 +166,7 @@ void bench_link_check(const Adapters& adapters, const TempDir& work) {
   Comparison check, whole, test;
   for (int round = 0; round < 15; ++round) {
     check.add(check_seconds(link_archive, 20), check_seconds(plain_archive, 20));
-    whole.add(scan_and_check_seconds(link_archive, 10), scan_and_check_seconds(plain_archive, 10));
+    whole.add(read_and_check_seconds(link_archive, 10), read_and_check_seconds(plain_archive, 10));
     double adapter = timed_run(adapters.at("pkunzip.exe"), {"-t", link_archive});
     test.add(adapter, timed_run(adapters.at("pkunzip.exe"), {"-t", plain_archive}));
   }

@@ -43,7 +43,7 @@ double run_ms(const std::vector<std::string>& argv) {
   auto start = std::chrono::steady_clock::now();
   SpawnResult result = spawn_and_wait(options);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (result.end != SPAWN_EXITED || result.code != 0) {
+  if (result.end != SpawnEnd::EXITED || result.code != 0) {
     std::fprintf(stderr, "%s did not succeed (%d %d)\n", argv[0].c_str(), result.end, result.code);
     std::exit(2);
   }

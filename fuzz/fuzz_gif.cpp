@@ -1,7 +1,9 @@
 // Fuzzes the GIF check (giflib's decoder under our record walk), with a pixel limit that
 // keeps one input fast.
-#include "adapters/common/gif_check.hpp"
+#include "adapters/gif/gif_check.hpp"
 #include "fuzz/fuzz_input.hpp"
+
+using namespace adapters;
 
 constexpr long long MAX_PIXELS = 1 << 20;
 

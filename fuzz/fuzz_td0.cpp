@@ -1,8 +1,10 @@
 // Fuzzes the Teledisk image checker.
-#include "adapters/common/td0_check.hpp"
+#include "adapters/archive/td0_check.hpp"
 
 #include <cstddef>
 #include <cstdint>
+
+using namespace adapters;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string problem;

@@ -38,14 +38,14 @@ int main(int argc, char** argv) {
   }
   std::string dir = argv[1];
   mkdir(dir.c_str(), 0755);
-  write_seed(dir, "fuzz_scan_zip", 1, zip_bytes(MEMBERS, "a comment"));
-  write_seed(dir, "fuzz_scan_zip", 2, zip_bytes(WITH_LINK));
-  write_seed(dir, "fuzz_scan_arj", 1, arj_bytes(MEMBERS));
-  for (int level = 0; level <= 2; ++level) write_seed(dir, "fuzz_scan_lzh", level + 1, lzh_bytes(MEMBERS, level));
-  write_seed(dir, "fuzz_scan_lzh", 4, lzh_bytes(WITH_LINK, 2));
-  write_seed(dir, "fuzz_scan_lzh", 5, "MZ" + std::string(600, '\x90') + lzh_bytes(MEMBERS, 1));
-  write_seed(dir, "fuzz_scan_arc", 1, arc_bytes(MEMBERS));
-  write_seed(dir, "fuzz_scan_zoo", 1, zoo_bytes(MEMBERS));
+  write_seed(dir, "fuzz_zip_headers", 1, zip_bytes(MEMBERS, "a comment"));
+  write_seed(dir, "fuzz_zip_headers", 2, zip_bytes(WITH_LINK));
+  write_seed(dir, "fuzz_arj_headers", 1, arj_bytes(MEMBERS));
+  for (int level = 0; level <= 2; ++level) write_seed(dir, "fuzz_lzh_headers", level + 1, lzh_bytes(MEMBERS, level));
+  write_seed(dir, "fuzz_lzh_headers", 4, lzh_bytes(WITH_LINK, 2));
+  write_seed(dir, "fuzz_lzh_headers", 5, "MZ" + std::string(600, '\x90') + lzh_bytes(MEMBERS, 1));
+  write_seed(dir, "fuzz_arc_headers", 1, arc_bytes(MEMBERS));
+  write_seed(dir, "fuzz_zoo_headers", 1, zoo_bytes(MEMBERS));
   std::vector<TestTrack> tracks = {{0, 0, {{1, std::string(512, 'a')}, {2, std::string(512, '\xE5'), 1}}},
                                    {1, 0, {{1, std::string(256, 'x'), 2}}}};
   write_seed(dir, "fuzz_td0", 1, td0_bytes(tracks, "a comment"));

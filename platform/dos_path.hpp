@@ -5,8 +5,6 @@
 // byte-wise smallest of several matches); with no match it is used as written.
 #include <string>
 
-#include "platform/ascii_case.hpp"
-
 // The host path that a DOS path names.
 std::string host_path(const std::string& dos_path);
 // True when DOS could hold the name: an 8.3 name of the DOS character set, one dot at most.

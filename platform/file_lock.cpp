@@ -15,9 +15,9 @@ int lock_file_open(const std::string& host_path) {
 
 LockAttempt lock_file_try(int fd) {
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return LOCK_TAKEN;
-    if (errno == EWOULDBLOCK) return LOCK_BUSY;
-    if (errno != EINTR) return LOCK_FAILED;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return LockAttempt::TAKEN;
+    if (errno == EWOULDBLOCK) return LockAttempt::BUSY;
+    if (errno != EINTR) return LockAttempt::FAILED;
   }
 }
 

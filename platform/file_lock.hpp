@@ -6,10 +6,10 @@
 
 constexpr int NO_LOCK_FILE = -1;
 
-enum LockAttempt {
-  LOCK_TAKEN,   // this process now holds the lock
-  LOCK_BUSY,    // another holder has it
-  LOCK_FAILED,  // the file system refused the lock
+enum class LockAttempt {
+  TAKEN,   // this process now holds the lock
+  BUSY,    // another holder has it
+  FAILED,  // the file system refused the lock
 };
 
 // Opens the host file for locking, creating it when missing; NO_LOCK_FILE on failure.

@@ -114,11 +114,11 @@ void prepare_input() {
   if (is_terminal() && !terminal_modes_changed()) apply_modes(raw_modes());
 }
 
-enum ResizeWatch { IGNORE_RESIZE, REPAINT_ON_RESIZE };
+enum class ResizeWatch { IGNORE, REPAINT };
 
 // One byte, waiting at most timeout_ms (-1: forever); NO_BYTE or INPUT_END otherwise.
-// With REPAINT_ON_RESIZE a terminal resize during the wait repaints the screen.
-int read_byte(int timeout_ms, ResizeWatch watch = IGNORE_RESIZE) {
+// With ResizeWatch::REPAINT a terminal resize during the wait repaints the screen.
+int read_byte(int timeout_ms, ResizeWatch watch = ResizeWatch::IGNORE) {
   if (g_keyboard.pushed_back != NO_BYTE) {
     int byte = g_keyboard.pushed_back;
     g_keyboard.pushed_back = NO_BYTE;
@@ -126,7 +126,7 @@ int read_byte(int timeout_ms, ResizeWatch watch = IGNORE_RESIZE) {
   }
   for (;;) {
     pollfd waits[2] = {{g_keyboard.fd, POLLIN, 0},
-                       {watch == REPAINT_ON_RESIZE ? screen_resize_fd() : -1, POLLIN, 0}};
+                       {watch == ResizeWatch::REPAINT ? screen_resize_fd() : -1, POLLIN, 0}};
     int ready = poll(waits, 2, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return NO_BYTE;
@@ -215,7 +215,7 @@ void skip_utf8_tail(int lead) {
 int read_terminal_key() {
   prepare_input();
   for (;;) {
-    int byte = read_byte(WAIT_FOREVER, REPAINT_ON_RESIZE);
+    int byte = read_byte(WAIT_FOREVER, ResizeWatch::REPAINT);
     if (byte == INPUT_END) keyboard_lost();
     if (byte == KEY_ESC) {
       int code = decode_escape();

@@ -65,9 +65,9 @@ std::vector<std::string> child_words(const std::string& path, const std::string&
 }
 
 int decode_status(const SpawnResult& result) {
-  if (result.end == SPAWN_EXITED) return result.code;
-  if (result.end == SPAWN_SIGNALLED && result.code == SIGINT) return RUN_ENDED_BY_CTRL_C;
-  if (result.end == SPAWN_SIGNALLED) return RUN_ENDED_BY_CRITICAL;
+  if (result.end == SpawnEnd::EXITED) return result.code;
+  if (result.end == SpawnEnd::SIGNALLED && result.code == SIGINT) return RUN_ENDED_BY_CTRL_C;
+  if (result.end == SpawnEnd::SIGNALLED) return RUN_ENDED_BY_CRITICAL;
   return RUN_NOT_STARTED;
 }
 

@@ -185,10 +185,10 @@ SpawnResult ended_result(Child& child) {
   if (child.own_group) kill(-child.pid, SIGKILL);
   close_child(child);
   int status = 0;
-  if (!reap(child.pid, status)) return {SPAWN_FAILED, 0};
-  if (WIFEXITED(status)) return {SPAWN_EXITED, WEXITSTATUS(status)};
-  if (WIFSIGNALED(status)) return {SPAWN_SIGNALLED, WTERMSIG(status)};
-  return {SPAWN_FAILED, 0};
+  if (!reap(child.pid, status)) return {SpawnEnd::FAILED, 0};
+  if (WIFEXITED(status)) return {SpawnEnd::EXITED, WEXITSTATUS(status)};
+  if (WIFSIGNALED(status)) return {SpawnEnd::SIGNALLED, WTERMSIG(status)};
+  return {SpawnEnd::FAILED, 0};
 }
 
 // Stops the child (its whole group when it leads one): SIGTERM first when it gets a grace
@@ -222,11 +222,11 @@ SpawnResult wait_with_timers(const SpawnOptions& options, Child& child) {
     long long wake = std::min(deadline, next_watch);
     if (options.stop_requested) wake = std::min(wake, now + SPAWN_STOP_CHECK_MS * NS_PER_MS);
     if (ended_within(child, wake == NO_TIME ? NO_TIME : wake - now)) return ended_result(child);
-    if (options.stop_requested && options.stop_requested()) return stopped(child, SPAWN_CANCELLED, 0);
+    if (options.stop_requested && options.stop_requested()) return stopped(child, SpawnEnd::CANCELLED, 0);
     now = now_ns();
-    if (deadline != NO_TIME && now >= deadline) return stopped(child, SPAWN_TIMED_OUT, SPAWN_TERM_GRACE_MS * NS_PER_MS);
+    if (deadline != NO_TIME && now >= deadline) return stopped(child, SpawnEnd::TIMED_OUT, SPAWN_TERM_GRACE_MS * NS_PER_MS);
     if (next_watch != NO_TIME && now >= next_watch) {
-      if (options.watch()) return stopped(child, SPAWN_WATCHED, 0);
+      if (options.watch()) return stopped(child, SpawnEnd::WATCHED, 0);
       long long after = now_ns();
       next_watch = after + std::max(interval, (after - now) * WATCH_IDLE_FACTOR);
     }
@@ -242,7 +242,7 @@ SpawnResult spawn_and_wait(const SpawnOptions& options) {
   std::vector<char*> envp = environment_vector(options, entries);
   Child child;
   child.own_group = options.own_process_group || options.own_session;
-  if (start_child(child.pid, options, argv.data(), envp.data()) != 0) return {SPAWN_FAILED, 0};
+  if (start_child(child.pid, options, argv.data(), envp.data()) != 0) return {SpawnEnd::FAILED, 0};
   if (!has_timers(options)) {
     // Nothing to do meanwhile: block until the end (unreaped, for the group's sake).
     siginfo_t info = {};

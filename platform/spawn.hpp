@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-enum SpawnEnd {
-  SPAWN_EXITED,     // code is the exit code
-  SPAWN_SIGNALLED,  // code is the signal that ended it
-  SPAWN_TIMED_OUT,  // stopped at the deadline
-  SPAWN_WATCHED,    // stopped because the watch asked for it
-  SPAWN_CANCELLED,  // stopped because stop_requested said so
-  SPAWN_FAILED,     // could not be started, or not waited for
+enum class SpawnEnd {
+  EXITED,     // code is the exit code
+  SIGNALLED,  // code is the signal that ended it
+  TIMED_OUT,  // stopped at the deadline
+  WATCHED,    // stopped because the watch asked for it
+  CANCELLED,  // stopped because stop_requested said so
+  FAILED,     // could not be started, or not waited for
 };
 
 struct SpawnResult {
-  SpawnEnd end = SPAWN_FAILED;
+  SpawnEnd end = SpawnEnd::FAILED;
   int code = 0;
 };
 

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "adapters/archive/members.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
-#include "adapters/common/members.hpp"
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
+
+using namespace adapters;
 
 namespace fs = std::filesystem;
 
@@ -58,10 +60,10 @@ TEST(AdapterPieces, TheCommandTailIsSplitOnBlanksAndMatchedIgnoringCase) {
   for (std::string& word : argv_words) argv.push_back(word.data());
   std::vector<std::string> words = tail_words(static_cast<int>(argv.size()), argv.data());
   EXPECT_EQ(words, (std::vector<std::string>{"C", "-Y", "x.arj", "-zCOMMENT.DAT"}));
-  const CommandForm forms[] = {{OP_TEST, {"t", WORD_ARCHIVE}}, {OP_COMMENT, {"c", "-y", WORD_ARCHIVE, WORD_Z_COMMENT}}};
+  const CommandForm forms[] = {{Operation::TEST, {"t", WORD_ARCHIVE}}, {Operation::COMMENT, {"c", "-y", WORD_ARCHIVE, WORD_Z_COMMENT}}};
   Request request;
   ASSERT_TRUE(match_command(forms, words, request));
-  EXPECT_EQ(request.operation, OP_COMMENT);
+  EXPECT_EQ(request.operation, Operation::COMMENT);
   EXPECT_EQ(request.archive, "x.arj");
   EXPECT_EQ(request.comment, "COMMENT.DAT");
   EXPECT_FALSE(match_command(forms, {"c", "-y", "x.arj", "-z"}, request));

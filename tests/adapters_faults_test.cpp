@@ -9,11 +9,13 @@
 
 #include <cstdlib>
 
-#include "adapters/common/archive_reading.hpp"
+#include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/process_support.hpp"
+
+using namespace adapters;
 
 namespace {
 
@@ -83,7 +85,7 @@ TEST(AdapterFaults, ARemovedCurrentDirectoryNamesNothingNotTheRoot) {
   }
   EXPECT_EQ(absolute_host_path(dir.at("GAME.ZOO")), dir.at("GAME.ZOO")) << "an absolute path needs no current directory";
   // ZOO unpacks into the current directory.
-  EXPECT_EQ(extract_members_safely(ZOO_FORMAT, dir.at("GAME.ZOO"), "."), OUTCOME_WRITE_FAILED);
+  EXPECT_EQ(extract_members_safely(ZOO_FORMAT, dir.at("GAME.ZOO"), "."), Outcome::WRITE_FAILED);
   EXPECT_FALSE(host_exists("/" + STRAY_MEMBER));
 }
 

@@ -12,6 +12,8 @@
 #include "tests/adapters_support.hpp"
 #include "tests/lzh_mirror.hpp"
 
+using namespace adapters;
+
 namespace {
 
 const std::string LHASA = "/usr/bin/lhasa";

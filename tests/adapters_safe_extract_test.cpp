@@ -8,9 +8,11 @@
 
 #include <filesystem>
 
-#include "adapters/common/safe_extract.hpp"
+#include "adapters/archive/safe_extract.hpp"
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_support.hpp"
+
+using namespace adapters;
 
 namespace fs = std::filesystem;
 
@@ -19,7 +21,7 @@ namespace {
 const std::string CP = "/usr/bin/cp";
 const std::string TRUNCATE = "/usr/bin/truncate";
 
-const ToolCode CP_CODES[] = {{0, 0, OUTCOME_OK}, {1, 1, OUTCOME_DAMAGED}};
+const ToolCode CP_CODES[] = {{0, 0, Outcome::OK}, {1, 1, Outcome::DAMAGED}};
 
 class SafeExtract : public ::testing::Test {
  protected:
@@ -64,7 +66,7 @@ TEST_F(SafeExtract, MovesRegularFilesFlatAndDropsLinksAndSpecialFiles) {
   fs::create_symlink("GOOD.TXT", dir_.at("src/ALIAS"));
   ASSERT_EQ(mkfifo(dir_.at("src/FIFO").c_str(), 0600), 0);
   EXPECT_EQ(unpack_copy({dir_.at("src/GOOD.TXT"), dir_.at("src/sub"), dir_.at("src/ALIAS"), dir_.at("src/FIFO")}),
-            OUTCOME_OK);
+            Outcome::OK);
   EXPECT_EQ(target(), (std::vector<std::string>{".keep", "DEEP.TXT", "GOOD.TXT"}));
   EXPECT_EQ(read_file(dir_.at("target/DEEP.TXT")), "deep");
 }
@@ -75,21 +77,21 @@ TEST_F(SafeExtract, ALinkPointingOutsideFailsTheArchive) {
     std::string link = dir_.at("src/LINK");
     fs::remove(link);
     fs::create_symlink(target, link);
-    EXPECT_EQ(unpack_copy({dir_.at("src/GOOD.TXT"), link}), OUTCOME_DAMAGED) << target;
+    EXPECT_EQ(unpack_copy({dir_.at("src/GOOD.TXT"), link}), Outcome::DAMAGED) << target;
     EXPECT_EQ(this->target(), std::vector<std::string>{".keep"}) << target;
   }
 }
 
 TEST_F(SafeExtract, AMemberThatClimbsOutOfTheToolsDirectoryFailsAndIsRemoved) {
   write_file(dir_.at("src/EVIL.TXT"), "evil");
-  EXPECT_EQ(unpack_with(CP, {dir_.at("src/EVIL.TXT")}, "/../ESCAPED.TXT"), OUTCOME_DAMAGED);
-  EXPECT_EQ(unpack_with(CP, {dir_.at("src/EVIL.TXT")}, "/../../ESCAPED.TXT"), OUTCOME_DAMAGED);
+  EXPECT_EQ(unpack_with(CP, {dir_.at("src/EVIL.TXT")}, "/../ESCAPED.TXT"), Outcome::DAMAGED);
+  EXPECT_EQ(unpack_with(CP, {dir_.at("src/EVIL.TXT")}, "/../../ESCAPED.TXT"), Outcome::DAMAGED);
   EXPECT_EQ(target(), std::vector<std::string>{".keep"});
 }
 
 TEST_F(SafeExtract, AToolThatFailsHalfWayLeavesNothing) {
   write_file(dir_.at("src/FIRST.TXT"), "first");
-  EXPECT_EQ(unpack_copy({dir_.at("src/FIRST.TXT"), dir_.at("src/MISSING.TXT")}), OUTCOME_DAMAGED);
+  EXPECT_EQ(unpack_copy({dir_.at("src/FIRST.TXT"), dir_.at("src/MISSING.TXT")}), Outcome::DAMAGED);
   EXPECT_EQ(target(), std::vector<std::string>{".keep"});
 }
 
@@ -97,26 +99,26 @@ TEST_F(SafeExtract, MoreEntriesOrBytesThanTheLimitsFail) {
   for (int i = 0; i < 3; ++i) write_file(dir_.at("src/F" + std::to_string(i)), "0123456789");
   std::vector<std::string> three = {dir_.at("src/F0"), dir_.at("src/F1"), dir_.at("src/F2")};
   adapter_settings.max_members = 2;
-  EXPECT_EQ(unpack_copy(three), OUTCOME_DAMAGED);
+  EXPECT_EQ(unpack_copy(three), Outcome::DAMAGED);
   adapter_settings.max_members = 3;
   adapter_settings.max_bytes = 29;
-  EXPECT_EQ(unpack_copy(three), OUTCOME_DAMAGED);
+  EXPECT_EQ(unpack_copy(three), Outcome::DAMAGED);
   EXPECT_EQ(target(), std::vector<std::string>{".keep"});
   adapter_settings.max_bytes = 30;
-  EXPECT_EQ(unpack_copy(three), OUTCOME_OK);
+  EXPECT_EQ(unpack_copy(three), Outcome::OK);
   EXPECT_EQ(target(), (std::vector<std::string>{".keep", "F0", "F1", "F2"}));
 }
 
 TEST_F(SafeExtract, AToolWritingPastTheByteLimitIsStopped) {
   if (!have_program(TRUNCATE)) GTEST_SKIP() << TRUNCATE << " is not installed";
   adapter_settings.max_bytes = 1000;
-  EXPECT_EQ(unpack_with(TRUNCATE, {"-s", "100M"}, "/BIG"), OUTCOME_DAMAGED);
+  EXPECT_EQ(unpack_with(TRUNCATE, {"-s", "100M"}, "/BIG"), Outcome::DAMAGED);
   EXPECT_EQ(target(), std::vector<std::string>{".keep"});
 }
 
 TEST_F(SafeExtract, AHungToolIsKilledAtTheTimeLimit) {
   adapter_settings.time_limit = 1;
-  EXPECT_EQ(unpack_with(HANG_TOOL_PATH, {}), OUTCOME_FAILED);
+  EXPECT_EQ(unpack_with(HANG_TOOL_PATH, {}), Outcome::FAILED);
   EXPECT_EQ(target(), std::vector<std::string>{".keep"});
 }
 
@@ -129,7 +131,7 @@ TEST_F(SafeExtract, NamesGetTheirStoredCaseBack) {
     member.name = name;
     expected.members.push_back(member);
   }
-  EXPECT_EQ(unpack_copy({dir_.at("src/readme.txt"), dir_.at("src/other.txt")}, expected), OUTCOME_OK);
+  EXPECT_EQ(unpack_copy({dir_.at("src/readme.txt"), dir_.at("src/other.txt")}, expected), Outcome::OK);
   EXPECT_EQ(target(), (std::vector<std::string>{".keep", "README.TXT", "other.txt"}));
 }
 
@@ -137,7 +139,7 @@ TEST_F(SafeExtract, AFileThatCannotBeMovedTakesBackTheOthers) {
   write_file(dir_.at("src/A.TXT"), "a");
   write_file(dir_.at("src/B.TXT"), "b");
   write_file(dir_.at("target/B.TXT/inside"), "a directory where a member should go");
-  EXPECT_EQ(unpack_copy({dir_.at("src/A.TXT"), dir_.at("src/B.TXT")}), OUTCOME_WRITE_FAILED);
+  EXPECT_EQ(unpack_copy({dir_.at("src/A.TXT"), dir_.at("src/B.TXT")}), Outcome::WRITE_FAILED);
   EXPECT_EQ(target(), (std::vector<std::string>{".keep", "B.TXT/", "B.TXT/inside"}));
 }
 
@@ -168,7 +170,7 @@ TEST_F(SafeExtract, NamesDifferingOnlyInCaseEndAsOneFileTheLastStored) {
       {{"B/readme.txt", "A\\README.TXT"}, "README.TXT", "first"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(unpack_copy({dir_.at("src/a/README.TXT"), dir_.at("src/b/readme.txt")}, declared(c.stored)), OUTCOME_OK);
+    EXPECT_EQ(unpack_copy({dir_.at("src/a/README.TXT"), dir_.at("src/b/readme.txt")}, declared(c.stored)), Outcome::OK);
     EXPECT_EQ(target(), (std::vector<std::string>{".keep", c.kept})) << c.kept;
     EXPECT_EQ(read_file(dir_.at("target/" + c.kept)), c.content);
     fs::remove(dir_.at("target/" + c.kept));
@@ -179,7 +181,7 @@ TEST_F(SafeExtract, NamesDifferingOnlyInCaseWithNoWayToTellTheLastFailTheArchive
   write_file(dir_.at("src/a/README.TXT"), "first");
   write_file(dir_.at("src/b/readme.txt"), "second");
   for (const MemberList& stored : {declared({}), declared({"x/ReadMe.Txt"})}) {
-    EXPECT_EQ(unpack_copy({dir_.at("src/a/README.TXT"), dir_.at("src/b/readme.txt")}, stored), OUTCOME_DAMAGED);
+    EXPECT_EQ(unpack_copy({dir_.at("src/a/README.TXT"), dir_.at("src/b/readme.txt")}, stored), Outcome::DAMAGED);
     EXPECT_EQ(target(), std::vector<std::string>{".keep"});
   }
 }
@@ -191,19 +193,19 @@ TEST_F(SafeExtract, OneNameInNestedDirectoriesKeepsTheLastStoredPath) {
   write_file(dir_.at("src/y/A.TXT"), "in y");
   write_file(dir_.at("src/y/B.TXT"), "b");
   std::vector<std::string> sources = {dir_.at("src/x"), dir_.at("src/y")};
-  EXPECT_EQ(unpack_copy(sources, declared({"y/A.TXT", "y/B.TXT", "x/deep/A.TXT"})), OUTCOME_OK);
+  EXPECT_EQ(unpack_copy(sources, declared({"y/A.TXT", "y/B.TXT", "x/deep/A.TXT"})), Outcome::OK);
   EXPECT_EQ(files_in(dir_.at("target")),
             (std::vector<std::pair<std::string, std::string>>{{".keep", ""}, {"A.TXT", "in x"}, {"B.TXT", "b"}}));
   fs::remove(dir_.at("target/A.TXT"));
   fs::remove(dir_.at("target/B.TXT"));
-  EXPECT_EQ(unpack_copy(sources, declared({"x\\deep\\A.TXT", "y/A.TXT", "y/B.TXT"})), OUTCOME_OK);
+  EXPECT_EQ(unpack_copy(sources, declared({"x\\deep\\A.TXT", "y/A.TXT", "y/B.TXT"})), Outcome::OK);
   EXPECT_EQ(read_file(dir_.at("target/A.TXT")), "in y");
 }
 
 TEST_F(SafeExtract, AFileReplacesOneInTheTargetWhoseNameDiffersOnlyInCase) {
   write_file(dir_.at("target/ReadMe.Txt"), "old");
   write_file(dir_.at("src/README.TXT"), "new");
-  EXPECT_EQ(unpack_copy({dir_.at("src/README.TXT")}, declared({"README.TXT"})), OUTCOME_OK);
+  EXPECT_EQ(unpack_copy({dir_.at("src/README.TXT")}, declared({"README.TXT"})), Outcome::OK);
   EXPECT_EQ(files_in(dir_.at("target")),
             (std::vector<std::pair<std::string, std::string>>{{".keep", ""}, {"ReadMe.Txt", "new"}}));
 }
@@ -214,13 +216,13 @@ TEST_F(SafeExtract, AToolFailingAtTheFileSizeLimitFailsAsDamagedNotAsAWriteError
   const std::string SH = "/bin/sh";
   if (!have_program(SH)) GTEST_SKIP() << SH << " is not installed";
   adapter_settings.max_bytes = 1000;
-  const ToolCode write_fails[] = {{0, 0, OUTCOME_OK}, {50, 50, OUTCOME_WRITE_FAILED}};
+  const ToolCode write_fails[] = {{0, 0, Outcome::OK}, {50, 50, Outcome::WRITE_FAILED}};
   UnpackCall call = [&](const std::string& dir) {
     return make_tool_call(SH, {"-c", "trap '' XFSZ; head -c 5000 /dev/zero > \"$0/BIG\" || exit 50", dir});
   };
-  EXPECT_EQ(unpack_safely(call, write_fails, dir_.at("target"), {}), OUTCOME_DAMAGED);
+  EXPECT_EQ(unpack_safely(call, write_fails, dir_.at("target"), {}), Outcome::DAMAGED);
   EXPECT_EQ(target(), std::vector<std::string>{".keep"});
   // A write error with the tree within the limits stays one.
   UnpackCall failing = [&](const std::string&) { return make_tool_call(SH, {"-c", "exit 50"}); };
-  EXPECT_EQ(unpack_safely(failing, write_fails, dir_.at("target"), {}), OUTCOME_WRITE_FAILED);
+  EXPECT_EQ(unpack_safely(failing, write_fails, dir_.at("target"), {}), Outcome::WRITE_FAILED);
 }

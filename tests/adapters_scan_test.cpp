@@ -17,6 +17,8 @@
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"
 
+using namespace adapters;
+
 namespace fs = std::filesystem;
 
 namespace {

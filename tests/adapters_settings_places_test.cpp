@@ -7,6 +7,8 @@
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_support.hpp"
 
+using namespace adapters;
+
 namespace {
 
 // Sets VELMORO_BOARD_DIR for the programs run while it lives; "" leaves it unset.

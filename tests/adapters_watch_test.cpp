@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
-#include "adapters/common/private_tree.hpp"
-#include "adapters/common/safe_extract.hpp"
+#include "adapters/archive/private_tree.hpp"
+#include "adapters/archive/safe_extract.hpp"
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_support.hpp"
+
+using namespace adapters;
 
 namespace fs = std::filesystem;
 
@@ -33,14 +35,14 @@ TEST(SizeWatch, AToolThatKeepsWritingIsStoppedWhileItRuns) {
   if (!have_program(shell)) GTEST_SKIP() << shell << " is not installed";
   AdapterSettings saved = adapter_settings;
   adapter_settings.max_members = 20;
-  adapter_settings.time_limit = 30;  // the time limit would give OUTCOME_FAILED
+  adapter_settings.time_limit = 30;  // the time limit would give Outcome::FAILED
   TempDir dir;
   write_file(dir.at("target/.keep"), "");
-  const ToolCode codes[] = {{0, 0, OUTCOME_OK}};
+  const ToolCode codes[] = {{0, 0, Outcome::OK}};
   UnpackCall call = [&](const std::string& into) {
     return make_tool_call(shell, {"-c", "i=0; while :; do : > \"$1/f$i\"; i=$((i+1)); sleep 0.01; done", "sh", into});
   };
-  EXPECT_EQ(unpack_safely(call, codes, dir.at("target"), {}), OUTCOME_DAMAGED);
+  EXPECT_EQ(unpack_safely(call, codes, dir.at("target"), {}), Outcome::DAMAGED);
   EXPECT_EQ(tree_of(dir.at("target")), std::vector<std::string>{".keep"});
   adapter_settings = saved;
 }

@@ -5,13 +5,15 @@
 
 #include <random>
 
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/lzw_decode.hpp"
 #include "adapters/archive/lzw_encode.hpp"
+#include "adapters/archive/members.hpp"
 #include "adapters/archive/short_names.hpp"
-#include "adapters/common/archive_file.hpp"
-#include "adapters/common/members.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/zoo_read_back.hpp"
+
+using namespace adapters;
 
 namespace {
 
@@ -79,7 +81,7 @@ std::vector<std::string> scanned_names(const std::string& archive) {
   ArchiveFile file;
   MemberList list;
   EXPECT_TRUE(open_archive_file(archive, file));
-  EXPECT_EQ(scan_zoo(file, list, 100000), SCAN_OK) << list.problem;
+  EXPECT_EQ(read_zoo_headers(file, list, 100000), HeaderResult::OK) << list.problem;
   close_archive_file(file);
   std::vector<std::string> names;
   for (const Member& member : list.members) names.push_back(member.name);

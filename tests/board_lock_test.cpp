@@ -27,7 +27,7 @@ class BoardLockTest : public BoardTest {
   // Another node's run holding the board: its own descriptor on the lock file.
   void other_node_holds_the_board() {
     other_node_ = lock_file_open(board("velmoro.lck"));
-    ASSERT_EQ(lock_file_try(other_node_), LOCK_TAKEN);
+    ASSERT_EQ(lock_file_try(other_node_), LockAttempt::TAKEN);
   }
 
   int other_node_ = NO_LOCK_FILE;
@@ -42,10 +42,10 @@ TEST(FileLock, OneHolderAtATimeAndNoneInherited) {
   ASSERT_NE(first, NO_LOCK_FILE);
   ASSERT_NE(second, NO_LOCK_FILE);
   EXPECT_TRUE(fcntl(first, F_GETFD) & FD_CLOEXEC) << "a child program would hold the lock";
-  EXPECT_EQ(lock_file_try(first), LOCK_TAKEN);
-  EXPECT_EQ(lock_file_try(second), LOCK_BUSY);
+  EXPECT_EQ(lock_file_try(first), LockAttempt::TAKEN);
+  EXPECT_EQ(lock_file_try(second), LockAttempt::BUSY);
   lock_file_close(first);
-  EXPECT_EQ(lock_file_try(second), LOCK_TAKEN);
+  EXPECT_EQ(lock_file_try(second), LockAttempt::TAKEN);
   lock_file_close(second);
   EXPECT_EQ(lock_file_open(dir.at("missing/board.lck")), NO_LOCK_FILE);
 }

@@ -13,8 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "adapters/common/clamd_socket.hpp"
+#include "adapters/scan/clamd_socket.hpp"
 #include "tests/test_support.hpp"
+
+using namespace adapters;
 
 extern char** environ;
 

@@ -3,6 +3,8 @@
 #include "adapters/archive/lh5_decode.hpp"
 #include "tests/adapters_archives.hpp"
 
+using namespace adapters;
+
 namespace {
 
 uint32_t le(const std::string& bytes, size_t at, int width) {

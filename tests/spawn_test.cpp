@@ -65,9 +65,9 @@ TEST_P(Spawn, ExitCodesAndSignalsComeBackAsTheyAre) {
     SpawnEnd end;
     int code;
   } cases[] = {
-      {"exit 0", SPAWN_EXITED, 0},           {"exit 7", SPAWN_EXITED, 7},
-      {"exit 255", SPAWN_EXITED, 255},       {"kill -INT $$", SPAWN_SIGNALLED, SIGINT},
-      {"kill -SEGV $$", SPAWN_SIGNALLED, SIGSEGV},
+      {"exit 0", SpawnEnd::EXITED, 0},           {"exit 7", SpawnEnd::EXITED, 7},
+      {"exit 255", SpawnEnd::EXITED, 255},       {"kill -INT $$", SpawnEnd::SIGNALLED, SIGINT},
+      {"kill -SEGV $$", SpawnEnd::SIGNALLED, SIGSEGV},
   };
   // Without timers the wait blocks; with them it watches the clock.
   for (long long time_limit_ms : {0LL, 60'000LL}) {
@@ -81,10 +81,10 @@ TEST_P(Spawn, ExitCodesAndSignalsComeBackAsTheyAre) {
   }
   SpawnOptions missing;
   missing.program = dir_.at("no-such-program");
-  EXPECT_EQ(spawn_and_wait(missing).end, SPAWN_FAILED);
+  EXPECT_EQ(spawn_and_wait(missing).end, SpawnEnd::FAILED);
   SpawnOptions bad_dir = shell("exit 0");
   bad_dir.dir = dir_.at("no-such-dir");
-  EXPECT_EQ(spawn_and_wait(bad_dir).end, SPAWN_FAILED);
+  EXPECT_EQ(spawn_and_wait(bad_dir).end, SpawnEnd::FAILED);
 }
 
 TEST_P(Spawn, StreamsDirectoryAndTheFileSizeLimitReachTheChild) {
@@ -96,7 +96,7 @@ TEST_P(Spawn, StreamsDirectoryAndTheFileSizeLimitReachTheChild) {
   options.stdin_null = true;
   options.out.file = dir_.at("out.txt");
   options.err.fd = err_fd;
-  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_EXITED);
+  EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
   close(err_fd);
   EXPECT_EQ(read_file(dir_.at("out.txt")), dir_.at("work") + "\n");
   EXPECT_EQ(read_file(dir_.at("err.txt")), "oops\n");
@@ -107,7 +107,7 @@ TEST_P(Spawn, StreamsDirectoryAndTheFileSizeLimitReachTheChild) {
   writer.dir = dir_.at("work");
   writer.file_size_limit = 1000;
   SpawnResult result = spawn_and_wait(writer);
-  EXPECT_EQ(result.end, SPAWN_SIGNALLED);
+  EXPECT_EQ(result.end, SpawnEnd::SIGNALLED);
   EXPECT_EQ(result.code, SIGXFSZ);
   getrlimit(RLIMIT_FSIZE, &after);
   EXPECT_EQ(after.rlim_cur, before.rlim_cur) << "our own limit is back";
@@ -118,10 +118,10 @@ TEST_P(Spawn, TheChildHasOurEnvironmentWithTheGivenEntriesInPlace) {
   setenv("SPAWN_REPLACED", "ours", 1);
   SpawnOptions options = shell("echo \"$SPAWN_KEPT|$SPAWN_REPLACED|$SPAWN_ADDED\"");
   options.out.file = dir_.at("plain.txt");
-  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_EXITED);
+  EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
   options.environment = {"SPAWN_REPLACED=given", "SPAWN_ADDED=new"};
   options.out.file = dir_.at("given.txt");
-  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_EXITED);
+  EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
   unsetenv("SPAWN_KEPT");
   unsetenv("SPAWN_REPLACED");
   EXPECT_EQ(read_file(dir_.at("plain.txt")), "ours|ours|\n");
@@ -134,7 +134,7 @@ TEST_P(Spawn, TheChildLeadsAGroupOfItsOwnOnlyWhenAsked) {
     SpawnOptions options = shell("echo $$; cut -d' ' -f5 /proc/$$/stat");
     options.own_process_group = own_group;
     options.out.file = dir_.at("ids.txt");
-    ASSERT_EQ(spawn_and_wait(options).end, SPAWN_EXITED);
+    ASSERT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
     std::string ids = read_file(dir_.at("ids.txt"));
     size_t cut = ids.find('\n');
     ASSERT_NE(cut, std::string::npos) << ids;
@@ -148,7 +148,7 @@ TEST_P(Spawn, AtTheDeadlineTheWholeGroupIsStopped) {
   SpawnOptions options = hang_tool();
   options.own_process_group = true;
   options.time_limit_ms = 300;
-  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_TIMED_OUT);
+  EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::TIMED_OUT);
   expect_grandchild_gone();
 }
 
@@ -159,7 +159,7 @@ TEST_P(Spawn, NothingAChildStartedOutlivesIt) {
   options.own_process_group = true;
   options.time_limit_ms = 60'000;
   SpawnResult result = spawn_and_wait(options);
-  EXPECT_EQ(result.end, SPAWN_EXITED);
+  EXPECT_EQ(result.end, SpawnEnd::EXITED);
   EXPECT_EQ(result.code, 0);
   expect_grandchild_gone();
 }
@@ -181,7 +181,7 @@ TEST_P(Spawn, TheWatchRunsOnItsOwnTimerAndMayStopTheChild) {
   hanging.time_limit_ms = 60'000;
   hanging.watch_interval_ms = 10;
   hanging.watch = [&] { return ++calls == 3; };
-  EXPECT_EQ(spawn_and_wait(hanging).end, SPAWN_WATCHED);
+  EXPECT_EQ(spawn_and_wait(hanging).end, SpawnEnd::WATCHED);
   EXPECT_EQ(calls, 3);
   expect_grandchild_gone();
 }
@@ -191,6 +191,6 @@ TEST_P(Spawn, AStopRequestStopsTheChild) {
   SpawnOptions options = hang_tool();
   options.own_process_group = true;
   options.stop_requested = [&] { return ++checks == 2; };
-  EXPECT_EQ(spawn_and_wait(options).end, SPAWN_CANCELLED);
+  EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::CANCELLED);
   EXPECT_EQ(checks, 2);
 }

@@ -222,12 +222,12 @@ TEST(VelmoroBinary, AKilledRunFreesTheBoardAtOnce) {
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(appears(dir.at("calls"))) << "the tool never started";
   int lock = lock_file_open(dir.at("velmoro.lck"));
-  EXPECT_EQ(lock_file_try(lock), LOCK_BUSY) << "the running node holds the board";
+  EXPECT_EQ(lock_file_try(lock), LockAttempt::BUSY) << "the running node holds the board";
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_FALSE(host_exists(dir.at("count.pkunzip.exe"))) << "the tool had already ended";
-  EXPECT_EQ(lock_file_try(lock), LOCK_TAKEN);
+  EXPECT_EQ(lock_file_try(lock), LockAttempt::TAKEN);
   lock_file_close(lock);
   // The orphaned tool finishes before its board is removed.
   EXPECT_TRUE(appears(dir.at("count.pkunzip.exe")));

@@ -5,6 +5,8 @@
 #include "adapters/archive/lzw_decode.hpp"
 #include "tests/adapters_archives.hpp"
 
+using namespace adapters;
+
 namespace {
 
 constexpr uint32_t TAG = 0xFDC4A7DCu;

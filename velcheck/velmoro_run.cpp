@@ -34,9 +34,9 @@ int run_velmoro(const std::string& velmoro_path, const std::string& upload_dir, 
   options.stop_requested = [] { return stop_signal != 0; };
   SpawnResult result = spawn_and_wait(options);
   switch (result.end) {
-    case SPAWN_EXITED: return result.code;
-    case SPAWN_SIGNALLED: return 256 + result.code;
-    case SPAWN_CANCELLED: return 256 + SIGTERM;
+    case SpawnEnd::EXITED: return result.code;
+    case SpawnEnd::SIGNALLED: return 256 + result.code;
+    case SpawnEnd::CANCELLED: return 256 + SIGTERM;
     default: return -1;
   }
 }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
-#include "adapters/common/archive_file.hpp"
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/common/write_all.hpp"
+
+namespace adapters {
 
 namespace {
 
@@ -34,3 +36,5 @@ bool copy_archive_from(const std::string& archive, uint64_t start, const std::st
   if (!copied && out >= 0) unlink(copy.c_str());
   return copied;
 }
+
+}  // namespace adapters

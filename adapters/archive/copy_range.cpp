@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t KERNEL_STEP = 1 << 30;
@@ -54,3 +56,5 @@ bool copy_range(int in, uint64_t offset, uint64_t length, int out) {
   }
   return true;
 }
+
+}  // namespace adapters

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace adapters {
+
 namespace {
 
 struct Node {
@@ -100,3 +102,5 @@ bool canonical_codes(std::span<const uint8_t> lengths, std::vector<uint16_t>& co
   }
   return true;
 }
+
+}  // namespace adapters

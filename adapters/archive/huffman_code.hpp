@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+namespace adapters {
+
 constexpr int HUFFMAN_MAX_LENGTH = 16;
 
 // The code length of every symbol for the counts, none longer than max_length. Unused
@@ -14,3 +16,5 @@ std::vector<uint8_t> huffman_lengths(std::span<const uint32_t> counts, int max_l
 // The canonical code of every symbol with a non-zero length: shorter codes first, and
 // within one length in symbol order. False when the lengths over-fill the code space.
 bool canonical_codes(std::span<const uint8_t> lengths, std::vector<uint16_t>& codes);
+
+}  // namespace adapters

@@ -4,6 +4,8 @@
 
 #include "adapters/archive/huffman_code.hpp"
 
+namespace adapters {
+
 namespace {
 
 // Codes of a block's table of lengths: a zero run of 1 or 2 is 0 each, of 3 to 18 is 1 and
@@ -210,3 +212,5 @@ void flush_last_block(Lh5BlockWriter& writer, std::string& out) {
   if (writer.bit_count > 0) put_bits(writer, 8 - writer.bit_count, 0, out);
   writer.bits = 0;
 }
+
+}  // namespace adapters

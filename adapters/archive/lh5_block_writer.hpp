@@ -7,6 +7,8 @@
 
 #include "adapters/archive/lh5_format.hpp"
 
+namespace adapters {
+
 struct Lh5BlockWriter {
   std::vector<uint16_t> codes;      // character-and-length codes of the block
   std::vector<uint16_t> distances;  // distance - 1 of each match, in order
@@ -27,3 +29,5 @@ void flush_block(Lh5BlockWriter& writer, std::string& out);
 // tables take no bits per code, and the bits are padded to a whole byte. Readers that
 // look a table's width ahead (unar) would otherwise run past the end on the last code.
 void flush_last_block(Lh5BlockWriter& writer, std::string& out);
+
+}  // namespace adapters

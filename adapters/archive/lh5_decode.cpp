@@ -5,6 +5,8 @@
 #include "adapters/archive/huffman_code.hpp"
 #include "adapters/archive/lh5_format.hpp"
 
+namespace adapters {
+
 namespace {
 
 struct BitReader {
@@ -168,3 +170,5 @@ bool lh5_decode(const std::string& packed, uint64_t original_size, std::string& 
   }
   return true;
 }
+
+}  // namespace adapters

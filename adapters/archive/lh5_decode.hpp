@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+namespace adapters {
+
 // Appends the original_size bytes that the packed bytes decode to; false with the reason
 // when the stream is damaged or ends early.
 bool lh5_decode(const std::string& packed, uint64_t original_size, std::string& out, std::string& problem);
+
+}  // namespace adapters

@@ -7,6 +7,8 @@
 
 #include "adapters/archive/lh5_block_writer.hpp"
 
+namespace adapters {
+
 namespace {
 
 // The decoder's window holds 8 KiB; a match reaches at most one byte less, so it never
@@ -192,3 +194,5 @@ void lh5_finish(Lh5Encoder& e, std::string& out) {
   e.pending = false;
   flush_last_block(e.blocks, out);
 }
+
+}  // namespace adapters

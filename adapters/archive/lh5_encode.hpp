@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace adapters {
+
 struct Lh5Encoder;
 
 std::unique_ptr<Lh5Encoder, void (*)(Lh5Encoder*)> make_lh5_encoder();
@@ -17,3 +19,5 @@ void lh5_encode(Lh5Encoder& encoder, const uint8_t* data, size_t size, std::stri
 void lh5_restart(Lh5Encoder& encoder);
 // Ends the stream: appends the rest of the packed bytes, padded to a whole byte.
 void lh5_finish(Lh5Encoder& encoder, std::string& out);
+
+}  // namespace adapters

@@ -3,6 +3,8 @@
 // 8 KiB window, coded in blocks of static Huffman tables.
 #include <cstddef>
 
+namespace adapters {
+
 constexpr size_t LH5_WINDOW = 8192;
 constexpr size_t LH5_MIN_MATCH = 3;
 constexpr size_t LH5_MAX_MATCH = 256;
@@ -17,3 +19,5 @@ constexpr int LH5_CBIT = 9;  // bits of a count of character-and-length lengths
 constexpr int LH5_PBIT = 4;  // bits of a count of position lengths
 constexpr int LH5_TBIT = 5;  // bits of a count of length-code lengths
 constexpr size_t LH5_MAX_BLOCK_CODES = 8192;  // a block's code count is 16 bits
+
+}  // namespace adapters

@@ -1,5 +1,7 @@
 #include "adapters/archive/lzh_header.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr uint8_t LEVEL_1 = 1;
@@ -37,3 +39,5 @@ std::string lzh_level1_header(const LzhEntry& entry) {
   bytes[1] = static_cast<char>(sum);
   return bytes;
 }
+
+}  // namespace adapters

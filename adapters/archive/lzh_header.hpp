@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace adapters {
+
 constexpr uint8_t LZH_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr char LZH_OS_MSDOS = 'M';
 // The header's size is one byte and counts 25 bytes besides the name.
@@ -23,3 +25,5 @@ struct LzhEntry {
 
 // The header's bytes, with its check sum; the name must be at most LZH_LEVEL1_NAME_MAX.
 std::string lzh_level1_header(const LzhEntry& entry);
+
+}  // namespace adapters

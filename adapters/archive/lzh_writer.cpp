@@ -8,15 +8,17 @@
 #include <cstdlib>
 #include <memory>
 
+#include "adapters/archive/crc.hpp"
 #include "adapters/archive/lh5_encode.hpp"
 #include "adapters/archive/lzh_header.hpp"
-#include "adapters/common/crc.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/write_all.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/dir_search.hpp"
-#include "platform/dos_path.hpp"
+
+namespace adapters {
 
 namespace {
 
@@ -74,20 +76,20 @@ bool pack_member(const MemberFile& file, Archive& archive, LzhEntry& entry, Outc
   uint16_t crc = 0;
   for (ssize_t got; (got = read_piece(file.fd, buffer.data())) != 0;) {
     if (got < 0 || interrupted()) {
-      outcome = got < 0 ? failed(OUTCOME_CANNOT_OPEN, "cannot read " + file.path) : OUTCOME_INTERRUPTED;
+      outcome = got < 0 ? failed(Outcome::CANNOT_OPEN, "cannot read " + file.path) : Outcome::INTERRUPTED;
       return false;
     }
     crc = crc16_arc(buffer.data(), static_cast<size_t>(got), crc);
     original += static_cast<uint64_t>(got);
     lh5_encode(encoder, buffer.data(), static_cast<size_t>(got), out);
     packed += out.size();
-    if (!put(archive, out)) return stop(outcome, OUTCOME_WRITE_FAILED, "cannot write " + archive.path);
+    if (!put(archive, out)) return stop(outcome, Outcome::WRITE_FAILED, "cannot write " + archive.path);
     out.clear();
     if (packed >= file.size || original > LZH_SIZE_MAX) break;
   }
   if (packed < file.size && original <= LZH_SIZE_MAX) lh5_finish(encoder, out);
   packed += out.size();
-  if (!put(archive, out)) return stop(outcome, OUTCOME_WRITE_FAILED, "cannot write " + archive.path);
+  if (!put(archive, out)) return stop(outcome, Outcome::WRITE_FAILED, "cannot write " + archive.path);
   entry.method = "-lh5-";
   entry.crc = crc;
   entry.original_size = static_cast<uint32_t>(original);
@@ -100,7 +102,7 @@ bool pack_member(const MemberFile& file, Archive& archive, LzhEntry& entry, Outc
 bool store_member(const MemberFile& file, Archive& archive, uint64_t data_at, LzhEntry& entry, Outcome& outcome) {
   if (ftruncate(archive.fd, static_cast<off_t>(data_at)) != 0 || lseek(archive.fd, static_cast<off_t>(data_at), SEEK_SET) < 0 ||
       lseek(file.fd, 0, SEEK_SET) != 0) {
-    return stop(outcome, OUTCOME_WRITE_FAILED, "cannot rewrite " + archive.path);
+    return stop(outcome, Outcome::WRITE_FAILED, "cannot rewrite " + archive.path);
   }
   archive.offset = data_at;
   std::vector<uint8_t>& buffer = archive.buffer;
@@ -108,14 +110,14 @@ bool store_member(const MemberFile& file, Archive& archive, uint64_t data_at, Lz
   uint16_t crc = 0;
   for (ssize_t got; (got = read_piece(file.fd, buffer.data())) != 0;) {
     if (got < 0 || interrupted()) {
-      outcome = got < 0 ? failed(OUTCOME_CANNOT_OPEN, "cannot read " + file.path) : OUTCOME_INTERRUPTED;
+      outcome = got < 0 ? failed(Outcome::CANNOT_OPEN, "cannot read " + file.path) : Outcome::INTERRUPTED;
       return false;
     }
     crc = crc16_arc(buffer.data(), static_cast<size_t>(got), crc);
     original += static_cast<uint64_t>(got);
-    if (original > LZH_SIZE_MAX) return stop(outcome, OUTCOME_CANNOT_OPEN, file.path + " grew too large");
+    if (original > LZH_SIZE_MAX) return stop(outcome, Outcome::CANNOT_OPEN, file.path + " grew too large");
     if (!put(archive, std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got)))) {
-      return stop(outcome, OUTCOME_WRITE_FAILED, "cannot write " + archive.path);
+      return stop(outcome, Outcome::WRITE_FAILED, "cannot write " + archive.path);
     }
   }
   entry.method = "-lh0-";
@@ -129,13 +131,13 @@ bool open_member(const std::string& path, MemberFile& file, LzhEntry& entry, Out
   file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info;
   if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    return stop(outcome, OUTCOME_CANNOT_OPEN, "cannot open " + path);
+    return stop(outcome, Outcome::CANNOT_OPEN, "cannot open " + path);
   }
   file.size = static_cast<uint64_t>(info.st_size);
   entry.name = upper_ascii(host_name_part(path));
-  if (file.size > LZH_SIZE_MAX) return stop(outcome, OUTCOME_CANNOT_OPEN, path + " is too large for an LZH archive");
+  if (file.size > LZH_SIZE_MAX) return stop(outcome, Outcome::CANNOT_OPEN, path + " is too large for an LZH archive");
   if (entry.name.size() > LZH_LEVEL1_NAME_MAX) {
-    return stop(outcome, OUTCOME_CANNOT_OPEN, "name too long for an LZH header: " + entry.name);
+    return stop(outcome, Outcome::CANNOT_OPEN, "name too long for an LZH header: " + entry.name);
   }
   DirEntry stamp;
   set_dos_stamp(info.st_mtime, stamp);
@@ -147,12 +149,12 @@ bool open_member(const std::string& path, MemberFile& file, LzhEntry& entry, Out
 Outcome add_member(const std::string& path, Archive& archive) {
   MemberFile file;
   LzhEntry entry;
-  Outcome outcome = OUTCOME_OK;
+  Outcome outcome = Outcome::OK;
   bool done = open_member(path, file, entry, outcome);
   uint64_t header_at = archive.offset;
   entry.method = "-lh0-";
   std::string header = lzh_level1_header(entry);
-  if (done && !put(archive, header)) done = stop(outcome, OUTCOME_WRITE_FAILED, "cannot write " + archive.path);
+  if (done && !put(archive, header)) done = stop(outcome, Outcome::WRITE_FAILED, "cannot write " + archive.path);
   uint64_t data_at = header_at + header.size();
   done = done && pack_member(file, archive, entry, outcome);
   if (done && entry.method.empty()) done = store_member(file, archive, data_at, entry, outcome);
@@ -160,9 +162,9 @@ Outcome add_member(const std::string& path, Archive& archive) {
   if (!done) return outcome;
   header = lzh_level1_header(entry);
   if (pwrite(archive.fd, header.data(), header.size(), static_cast<off_t>(header_at)) != static_cast<ssize_t>(header.size())) {
-    return failed(OUTCOME_WRITE_FAILED, "cannot write " + archive.path);
+    return failed(Outcome::WRITE_FAILED, "cannot write " + archive.path);
   }
-  return OUTCOME_OK;
+  return Outcome::OK;
 }
 
 // New files get the usual mode less the umask; mkstemp makes them private.
@@ -175,12 +177,12 @@ void give_usual_mode(int fd) {
 Outcome write_members(Archive& archive, const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     Outcome outcome = add_member(file, archive);
-    if (outcome != OUTCOME_OK) return outcome;
+    if (outcome != Outcome::OK) return outcome;
   }
   if (!put(archive, std::string(1, '\0')) || fsync(archive.fd) != 0) {
-    return failed(OUTCOME_WRITE_FAILED, "cannot write " + archive.path);
+    return failed(Outcome::WRITE_FAILED, "cannot write " + archive.path);
   }
-  return OUTCOME_OK;
+  return Outcome::OK;
 }
 
 }  // namespace
@@ -191,14 +193,16 @@ Outcome write_lzh_archive(const std::string& archive_path, const std::vector<std
   Archive archive;
   archive.path = dir + "." + host_name_part(archive_path) + "-XXXXXX";
   archive.fd = mkstemp(archive.path.data());
-  if (archive.fd < 0) return failed(OUTCOME_CANNOT_CREATE, "cannot create an archive beside " + archive_path);
+  if (archive.fd < 0) return failed(Outcome::CANNOT_CREATE, "cannot create an archive beside " + archive_path);
   give_usual_mode(archive.fd);
   Outcome outcome = write_members(archive, files);
-  if (close(archive.fd) != 0 && outcome == OUTCOME_OK) outcome = failed(OUTCOME_WRITE_FAILED, "cannot write " + archive.path);
-  if (outcome == OUTCOME_OK && interrupted()) outcome = OUTCOME_INTERRUPTED;
-  if (outcome == OUTCOME_OK && rename(archive.path.c_str(), archive_path.c_str()) != 0) {
-    outcome = failed(OUTCOME_CANNOT_CREATE, "cannot create " + archive_path);
+  if (close(archive.fd) != 0 && outcome == Outcome::OK) outcome = failed(Outcome::WRITE_FAILED, "cannot write " + archive.path);
+  if (outcome == Outcome::OK && interrupted()) outcome = Outcome::INTERRUPTED;
+  if (outcome == Outcome::OK && rename(archive.path.c_str(), archive_path.c_str()) != 0) {
+    outcome = failed(Outcome::CANNOT_CREATE, "cannot create " + archive_path);
   }
-  if (outcome != OUTCOME_OK) unlink(archive.path.c_str());
+  if (outcome != Outcome::OK) unlink(archive.path.c_str());
   return outcome;
 }
+
+}  // namespace adapters

@@ -4,6 +4,8 @@
 // is as wide as the smallest width that holds the next entry the decoder will make.
 #include <cstdint>
 
+namespace adapters {
+
 constexpr uint32_t LZW_CLEAR = 256;
 constexpr uint32_t LZW_END = 257;
 constexpr uint32_t LZW_FIRST_FREE = 258;
@@ -17,3 +19,5 @@ inline int lzw_code_width(uint32_t next_free) {
   while (width < LZW_MAX_BITS && next_free >= (1u << width)) ++width;
   return width;
 }
+
+}  // namespace adapters

@@ -6,6 +6,8 @@
 
 #include "adapters/archive/lzw_codes.hpp"
 
+namespace adapters {
+
 namespace {
 
 struct BitReader {
@@ -83,3 +85,5 @@ bool lzw_decode(const std::string& packed, std::string& out, size_t max_size, st
     if (out.size() > max_size) return fail(problem, "more data than the size given");
   }
 }
+
+}  // namespace adapters

@@ -4,6 +4,8 @@
 
 #include "adapters/archive/lzw_codes.hpp"
 
+namespace adapters {
+
 namespace {
 
 // Twice the dictionary: linear probing stays short.
@@ -97,3 +99,5 @@ void lzw_encode_finish(LzwEncoder& e) {
   e.bit_count = 0;
   e.prefix = -1;
 }
+
+}  // namespace adapters

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 struct LzwEncoder {
   std::vector<uint32_t> slot_keys;   // hashed (prefix << 8 | byte) + 1; 0 marks a free slot
   std::vector<uint16_t> slot_codes;  // the entry's code
@@ -25,3 +27,5 @@ void lzw_encode_start(LzwEncoder& encoder);
 void lzw_encode(LzwEncoder& encoder, const uint8_t* data, size_t size);
 // Appends the last code, the end code and the last partial byte.
 void lzw_encode_finish(LzwEncoder& encoder);
+
+}  // namespace adapters

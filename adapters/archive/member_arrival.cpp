@@ -5,7 +5,9 @@
 #include <unordered_set>
 
 #include "adapters/common/messages.hpp"
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
+
+namespace adapters {
 
 namespace {
 
@@ -23,19 +25,19 @@ using NameTable = std::unordered_map<std::string, FlatName>;
 NameTable expected_names(const MemberList& expected) {
   NameTable table;
   for (const Member& member : expected.members) {
-    if (member.kind != MEMBER_FILE && member.kind != MEMBER_DIRECTORY) continue;
+    if (member.kind != MemberKind::FILE && member.kind != MemberKind::DIRECTORY) continue;
     std::string name = flat_name(member.name);
-    if (member.kind == MEMBER_DIRECTORY && name.empty()) continue;
+    if (member.kind == MemberKind::DIRECTORY && name.empty()) continue;
     FlatName& row = table[upper_ascii(name)];
     row.stored = member.name;
-    if (member.kind == MEMBER_DIRECTORY) row.directory = true;
-    if (member.kind == MEMBER_FILE) row.sizes.push_back(member.size);
+    if (member.kind == MemberKind::DIRECTORY) row.directory = true;
+    if (member.kind == MemberKind::FILE) row.sizes.push_back(member.size);
   }
   return table;
 }
 
 bool made_for_directory(const TreeEntry& entry, const NameTable& table) {
-  if (entry.kind != ENTRY_FILE || entry.size != 0) return false;
+  if (entry.kind != TreeEntryKind::FILE || entry.size != 0) return false;
   auto row = table.find(upper_ascii(flat_name(entry.path)));
   return row != table.end() && row->second.directory && row->second.sizes.empty();
 }
@@ -77,7 +79,7 @@ bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries
   std::erase_if(entries, [&](const TreeEntry& entry) { return made_for_directory(entry, table); });
   std::unordered_multiset<long long> unclaimed_sizes;
   for (const TreeEntry& entry : entries) {
-    if (entry.kind == ENTRY_FILE && !mark_arrival(entry, table)) unclaimed_sizes.insert(entry.size);
+    if (entry.kind == TreeEntryKind::FILE && !mark_arrival(entry, table)) unclaimed_sizes.insert(entry.size);
   }
   match_renamed(table, unclaimed_sizes);
   for (const auto& [name, row] : table) {
@@ -88,3 +90,5 @@ bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries
   }
   return true;
 }
+
+}  // namespace adapters

@@ -4,10 +4,14 @@
 // read), and unzip makes an empty file for a directory entry that lacks its '/'.
 #include <vector>
 
-#include "adapters/common/members.hpp"
-#include "adapters/common/private_tree.hpp"
+#include "adapters/archive/members.hpp"
+#include "adapters/archive/private_tree.hpp"
+
+namespace adapters {
 
 // Drops the empty files made for directory members, then checks that every regular
 // member arrived under its flat name (case aside) with its declared size; false (with a
 // message) when one did not.
 bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries);
+
+}  // namespace adapters

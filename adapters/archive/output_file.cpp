@@ -6,6 +6,8 @@
 
 #include "adapters/common/write_all.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t BUFFER_LIMIT = 256 * 1024;
@@ -43,3 +45,5 @@ bool output_cut(OutputFile& file, uint64_t at) {
   file.size = at;
   return true;
 }
+
+}  // namespace adapters

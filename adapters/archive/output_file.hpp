@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace adapters {
+
 struct OutputFile {
   int fd = -1;
   uint64_t size = 0;   // bytes written so far, buffered ones included
@@ -17,3 +19,5 @@ bool output_flush(OutputFile& file);
 bool output_patch(OutputFile& file, uint64_t at, const std::string& bytes);
 // Drops everything from the offset on; writing goes on there.
 bool output_cut(OutputFile& file, uint64_t at);
+
+}  // namespace adapters

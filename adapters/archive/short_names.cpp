@@ -3,7 +3,10 @@
 #include <set>
 #include <string_view>
 
+#include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
+
+namespace adapters {
 
 namespace {
 
@@ -78,3 +81,5 @@ std::vector<std::string> dos_short_names(const std::vector<std::string>& host_na
   }
   return names;
 }
+
+}  // namespace adapters

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace adapters {
+
 namespace {
 
 constexpr int WINDOW = 4096;
@@ -172,3 +174,5 @@ bool expand_teledisk(const std::string& packed, size_t max_output, std::string& 
   }
   return true;
 }
+
+}  // namespace adapters

@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <string>
 
+namespace adapters {
+
 // Expands the packed bytes into out, linear in the output; false when the output would
 // grow past max_output (out then holds its first max_output bytes).
 bool expand_teledisk(const std::string& packed, size_t max_output, std::string& out);
+
+}  // namespace adapters

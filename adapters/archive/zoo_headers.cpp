@@ -1,6 +1,8 @@
 #include "adapters/archive/zoo_headers.hpp"
 
-#include "adapters/common/crc.hpp"
+#include "adapters/archive/crc.hpp"
+
+namespace adapters {
 
 namespace {
 
@@ -83,3 +85,5 @@ std::string zoo_entry_bytes(const ZooEntry& entry) {
   bytes[DIR_CRC_AT + 1] = static_cast<char>(crc >> 8);
   return bytes;
 }
+
+}  // namespace adapters

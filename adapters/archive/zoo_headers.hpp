@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace adapters {
+
 constexpr uint32_t ZOO_ARCHIVE_TAG = 0xFDC4A7DCu;
 constexpr size_t ZOO_ARCHIVE_HEADER_SIZE = 42;
 // The fixed part (51), the type 2 part (5) and a variable part with no long name (10).
@@ -29,3 +31,5 @@ struct ZooEntry {
 std::string zoo_archive_header();
 // The entry's ZOO_ENTRY_SIZE bytes, its own CRC included.
 std::string zoo_entry_bytes(const ZooEntry& entry);
+
+}  // namespace adapters

@@ -10,6 +10,8 @@
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 
+namespace adapters {
+
 namespace {
 
 bool host_entry_exists(const std::string& path) {
@@ -25,11 +27,11 @@ Outcome pack_zoo(const std::string& dos_archive, const std::string& dos_files) {
   files.erase(std::remove(files.begin(), files.end(), archive), files.end());
   if (files.empty()) {
     note("no files to pack: " + dos_files);
-    return OUTCOME_NOTHING_TO_DO;
+    return Outcome::NOTHING_TO_DO;
   }
   if (host_entry_exists(archive)) {
     note("the archive exists already; adding to it is not supported: " + archive);
-    return OUTCOME_CANNOT_CREATE;
+    return Outcome::CANNOT_CREATE;
   }
   std::vector<std::string> host_names;
   for (const std::string& file : files) host_names.push_back(host_name_part(file));
@@ -38,3 +40,5 @@ Outcome pack_zoo(const std::string& dos_archive, const std::string& dos_files) {
   for (size_t i = 0; i < files.size(); ++i) members.push_back({files[i], names[i]});
   return write_zoo_archive(archive, members);
 }
+
+}  // namespace adapters

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <ctime>
 
-#include "adapters/common/crc.hpp"
+#include "adapters/archive/crc.hpp"
 #include "adapters/archive/lzw_encode.hpp"
 #include "adapters/archive/output_file.hpp"
 #include "adapters/archive/zoo_headers.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
+
+namespace adapters {
 
 namespace {
 
@@ -27,8 +29,8 @@ struct Packing {
 };
 
 // What one pass over a member came to.
-// PASS_TOO_BIG: LZW did not shrink the member; PASS_FILE_TOO_BIG: over ZOO's 4 GiB.
-enum PassEnd { PASS_DONE, PASS_TOO_BIG, PASS_FILE_TOO_BIG, PASS_READ_FAILED, PASS_WRITE_FAILED, PASS_INTERRUPTED };
+// PassEnd::TOO_BIG: LZW did not shrink the member; PassEnd::FILE_TOO_BIG: over ZOO's 4 GiB.
+enum class PassEnd { DONE, TOO_BIG, FILE_TOO_BIG, READ_FAILED, WRITE_FAILED, INTERRUPTED };
 
 void set_dos_time(time_t when, ZooEntry& entry) {
   struct tm local;
@@ -49,15 +51,15 @@ ssize_t read_some(int fd, char* buffer, size_t size) {
   }
 }
 
-// Packs the member with LZW; PASS_TOO_BIG as soon as the packed bytes reach limit.
+// Packs the member with LZW; PassEnd::TOO_BIG as soon as the packed bytes reach limit.
 PassEnd lzw_pass(Packing& p, int fd, uint64_t limit, ZooEntry& entry) {
   uint64_t start = p.out.size;
   uint64_t total = 0;
   lzw_encode_start(p.encoder);
   for (;;) {
-    if (interrupted()) return PASS_INTERRUPTED;
+    if (interrupted()) return PassEnd::INTERRUPTED;
     ssize_t count = read_some(fd, p.chunk.data(), p.chunk.size());
-    if (count < 0) return PASS_READ_FAILED;
+    if (count < 0) return PassEnd::READ_FAILED;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(p.chunk.data());
     if (count == 0) {
       lzw_encode_finish(p.encoder);
@@ -66,53 +68,53 @@ PassEnd lzw_pass(Packing& p, int fd, uint64_t limit, ZooEntry& entry) {
       total += static_cast<uint64_t>(count);
       lzw_encode(p.encoder, bytes, static_cast<size_t>(count));
     }
-    if (!output_write(p.out, p.encoder.out.data(), p.encoder.out.size())) return PASS_WRITE_FAILED;
+    if (!output_write(p.out, p.encoder.out.data(), p.encoder.out.size())) return PassEnd::WRITE_FAILED;
     p.encoder.out.clear();
-    if (p.out.size - start >= limit || total > ZOO_SIZE_MAX) return PASS_TOO_BIG;
+    if (p.out.size - start >= limit || total > ZOO_SIZE_MAX) return PassEnd::TOO_BIG;
     if (count == 0) {
       entry.original_size = static_cast<uint32_t>(total);
-      return PASS_DONE;
+      return PassEnd::DONE;
     }
   }
 }
 
 PassEnd stored_pass(Packing& p, int fd, ZooEntry& entry) {
-  if (lseek(fd, 0, SEEK_SET) != 0) return PASS_READ_FAILED;
+  if (lseek(fd, 0, SEEK_SET) != 0) return PassEnd::READ_FAILED;
   uint64_t total = 0;
   for (;;) {
-    if (interrupted()) return PASS_INTERRUPTED;
+    if (interrupted()) return PassEnd::INTERRUPTED;
     ssize_t count = read_some(fd, p.chunk.data(), p.chunk.size());
-    if (count < 0) return PASS_READ_FAILED;
+    if (count < 0) return PassEnd::READ_FAILED;
     if (count == 0) {
       entry.original_size = static_cast<uint32_t>(total);
-      return PASS_DONE;
+      return PassEnd::DONE;
     }
     entry.crc = crc16_arc(reinterpret_cast<const uint8_t*>(p.chunk.data()), static_cast<size_t>(count), entry.crc);
     total += static_cast<uint64_t>(count);
-    if (total > ZOO_SIZE_MAX) return PASS_FILE_TOO_BIG;
-    if (!output_write(p.out, p.chunk.data(), static_cast<size_t>(count))) return PASS_WRITE_FAILED;
+    if (total > ZOO_SIZE_MAX) return PassEnd::FILE_TOO_BIG;
+    if (!output_write(p.out, p.chunk.data(), static_cast<size_t>(count))) return PassEnd::WRITE_FAILED;
   }
 }
 
 Outcome pass_outcome(PassEnd end, const ZooInput& input) {
   switch (end) {
-    case PASS_DONE:
-      return OUTCOME_OK;
-    case PASS_TOO_BIG:
-    case PASS_FILE_TOO_BIG:
+    case PassEnd::DONE:
+      return Outcome::OK;
+    case PassEnd::TOO_BIG:
+    case PassEnd::FILE_TOO_BIG:
       note("too large for a ZOO archive: " + input.host_path);
-      return OUTCOME_CANNOT_OPEN;
-    case PASS_READ_FAILED:
+      return Outcome::CANNOT_OPEN;
+    case PassEnd::READ_FAILED:
       note("cannot read " + input.host_path);
-      return OUTCOME_CANNOT_OPEN;
-    case PASS_WRITE_FAILED:
+      return Outcome::CANNOT_OPEN;
+    case PassEnd::WRITE_FAILED:
       note("cannot write the archive");
-      return OUTCOME_WRITE_FAILED;
-    case PASS_INTERRUPTED:
+      return Outcome::WRITE_FAILED;
+    case PassEnd::INTERRUPTED:
       break;
   }
   note("interrupted");
-  return OUTCOME_INTERRUPTED;
+  return Outcome::INTERRUPTED;
 }
 
 // The member's entry and data at the end of the archive so far.
@@ -121,27 +123,27 @@ Outcome pack_member(Packing& p, int fd, const struct stat& info, const ZooInput&
   entry.name = input.name;
   set_dos_time(info.st_mtime, entry);
   uint64_t entry_at = p.out.size;
-  if (!output_write(p.out, zoo_entry_bytes(entry).data(), ZOO_ENTRY_SIZE)) return pass_outcome(PASS_WRITE_FAILED, input);
+  if (!output_write(p.out, zoo_entry_bytes(entry).data(), ZOO_ENTRY_SIZE)) return pass_outcome(PassEnd::WRITE_FAILED, input);
   uint64_t data_at = p.out.size;
   // LZW that grows past the size the file had when it was opened gives way to storing.
   uint64_t limit = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 1;
   PassEnd end = lzw_pass(p, fd, limit, entry);
   entry.method = ZOO_LZW;
-  if (end == PASS_DONE && p.out.size - data_at >= entry.original_size) end = PASS_TOO_BIG;
-  if (end == PASS_TOO_BIG) {
+  if (end == PassEnd::DONE && p.out.size - data_at >= entry.original_size) end = PassEnd::TOO_BIG;
+  if (end == PassEnd::TOO_BIG) {
     entry = ZooEntry{ZOO_STORED, 0, 0, entry.dos_date, entry.dos_time, 0, 0, 0, input.name};
-    end = output_cut(p.out, data_at) ? stored_pass(p, fd, entry) : PASS_WRITE_FAILED;
+    end = output_cut(p.out, data_at) ? stored_pass(p, fd, entry) : PassEnd::WRITE_FAILED;
   }
-  if (end != PASS_DONE) return pass_outcome(end, input);
+  if (end != PassEnd::DONE) return pass_outcome(end, input);
   entry.offset = static_cast<uint32_t>(data_at);
   entry.packed_size = static_cast<uint32_t>(p.out.size - data_at);
   entry.next = static_cast<uint32_t>(p.out.size);
   if (p.out.size > ZOO_SIZE_MAX) {
     note("the archive would pass 4 GiB");
-    return OUTCOME_CANNOT_CREATE;
+    return Outcome::CANNOT_CREATE;
   }
-  if (!output_patch(p.out, entry_at, zoo_entry_bytes(entry))) return pass_outcome(PASS_WRITE_FAILED, input);
-  return OUTCOME_OK;
+  if (!output_patch(p.out, entry_at, zoo_entry_bytes(entry))) return pass_outcome(PassEnd::WRITE_FAILED, input);
+  return Outcome::OK;
 }
 
 Outcome add_member(Packing& p, const ZooInput& input) {
@@ -150,7 +152,7 @@ Outcome add_member(Packing& p, const ZooInput& input) {
   if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     if (fd >= 0) close(fd);
     note("cannot open " + input.host_path);
-    return OUTCOME_CANNOT_OPEN;
+    return Outcome::CANNOT_OPEN;
   }
   Outcome outcome = pack_member(p, fd, info, input);
   close(fd);
@@ -159,16 +161,16 @@ Outcome add_member(Packing& p, const ZooInput& input) {
 
 Outcome write_members(Packing& p, const std::vector<ZooInput>& members) {
   std::string header = zoo_archive_header();
-  if (!output_write(p.out, header.data(), header.size())) return pass_outcome(PASS_WRITE_FAILED, {});
+  if (!output_write(p.out, header.data(), header.size())) return pass_outcome(PassEnd::WRITE_FAILED, {});
   for (const ZooInput& member : members) {
     Outcome outcome = add_member(p, member);
-    if (outcome != OUTCOME_OK) return outcome;
+    if (outcome != Outcome::OK) return outcome;
   }
   std::string end = zoo_entry_bytes(ZooEntry{});
   if (!output_write(p.out, end.data(), end.size()) || !output_flush(p.out) || fsync(p.out.fd) != 0) {
-    return pass_outcome(PASS_WRITE_FAILED, {});
+    return pass_outcome(PassEnd::WRITE_FAILED, {});
   }
-  return OUTCOME_OK;
+  return Outcome::OK;
 }
 
 // Files are made as DOS programs make them: readable and writable as the umask allows.
@@ -189,16 +191,18 @@ Outcome write_zoo_archive(const std::string& archive, const std::vector<ZooInput
   p.out.fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (p.out.fd < 0) {
     note("cannot create " + archive);
-    return OUTCOME_CANNOT_CREATE;
+    return Outcome::CANNOT_CREATE;
   }
   give_default_mode(p.out.fd);
   Outcome outcome = write_members(p, members);
-  if (close(p.out.fd) != 0 && outcome == OUTCOME_OK) outcome = pass_outcome(PASS_WRITE_FAILED, {});
-  if (outcome == OUTCOME_OK && interrupted()) outcome = pass_outcome(PASS_INTERRUPTED, {});
-  if (outcome == OUTCOME_OK && rename(temporary.c_str(), archive.c_str()) != 0) {
+  if (close(p.out.fd) != 0 && outcome == Outcome::OK) outcome = pass_outcome(PassEnd::WRITE_FAILED, {});
+  if (outcome == Outcome::OK && interrupted()) outcome = pass_outcome(PassEnd::INTERRUPTED, {});
+  if (outcome == Outcome::OK && rename(temporary.c_str(), archive.c_str()) != 0) {
     note("cannot create " + archive);
-    outcome = OUTCOME_CANNOT_CREATE;
+    outcome = Outcome::CANNOT_CREATE;
   }
-  if (outcome != OUTCOME_OK) unlink(temporary.c_str());
+  if (outcome != Outcome::OK) unlink(temporary.c_str());
   return outcome;
 }
+
+}  // namespace adapters

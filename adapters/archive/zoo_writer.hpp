@@ -8,12 +8,16 @@
 
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 struct ZooInput {
   std::string host_path;  // the file to pack
   std::string name;       // its 8.3 name in the archive
 };
 
-// OUTCOME_CANNOT_OPEN for a member that cannot be read or is over 4 GiB,
-// OUTCOME_CANNOT_CREATE or OUTCOME_WRITE_FAILED for the archive, OUTCOME_INTERRUPTED;
+// Outcome::CANNOT_OPEN for a member that cannot be read or is over 4 GiB,
+// Outcome::CANNOT_CREATE or Outcome::WRITE_FAILED for the archive, Outcome::INTERRUPTED;
 // each explained with note().
 Outcome write_zoo_archive(const std::string& archive, const std::vector<ZooInput>& members);
+
+}  // namespace adapters

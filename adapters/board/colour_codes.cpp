@@ -1,5 +1,7 @@
 #include "adapters/board/colour_codes.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr size_t CODE_LENGTH = 3;
@@ -26,3 +28,5 @@ std::string without_colour_codes(const std::string& text) {
   }
   return plain;
 }
+
+}  // namespace adapters

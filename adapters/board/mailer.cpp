@@ -7,6 +7,8 @@
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/write_all.hpp"
 
+namespace adapters {
+
 namespace {
 
 constexpr const char* MESSAGE_TEMPLATE = "/velmoro-mail-XXXXXX";
@@ -30,13 +32,13 @@ std::string write_message_file(const std::string& message) {
 
 std::string run_failure(const std::string& program, const ToolRun& run) {
   switch (run.end) {
-    case TOOL_EXITED:
+    case ToolEnd::EXITED:
       return program + " ended with code " + std::to_string(run.code);
-    case TOOL_NOT_STARTED:
+    case ToolEnd::NOT_STARTED:
       return program + " could not be started";
-    case TOOL_TIMED_OUT:
+    case ToolEnd::TIMED_OUT:
       return program + " ran longer than the time limit";
-    case TOOL_INTERRUPTED:
+    case ToolEnd::INTERRUPTED:
       return "interrupted";
     default:
       return program + " did not end normally";
@@ -61,7 +63,9 @@ bool deliver_through_mailer(const std::vector<std::string>& command, const std::
   call.input_file = input;
   ToolRun run = run_host_tool(call);
   unlink(input.c_str());
-  if (run.end == TOOL_EXITED && run.code == 0) return true;
+  if (run.end == ToolEnd::EXITED && run.code == 0) return true;
   problem = run_failure(command[0], run);
   return false;
 }
+
+}  // namespace adapters

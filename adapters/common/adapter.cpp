@@ -5,6 +5,8 @@
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 
+namespace adapters {
+
 namespace {
 
 std::string joined(const std::vector<std::string>& words) {
@@ -17,7 +19,7 @@ Outcome run_operation(const Adapter& adapter, const Request& request) {
   for (const OperationRow& row : adapter.operations) {
     if (row.operation == request.operation) return row.run(request);
   }
-  return OUTCOME_BAD_PARAMETERS;
+  return Outcome::BAD_PARAMETERS;
 }
 
 }  // namespace
@@ -29,13 +31,15 @@ int run_adapter(const Adapter& adapter, int argc, char** argv) {
   load_adapter_settings(adapter_settings_path());
   std::vector<std::string> words = tail_words(argc, argv);
   Request request;
-  Outcome outcome = OUTCOME_BAD_PARAMETERS;
+  Outcome outcome = Outcome::BAD_PARAMETERS;
   if (match_command(adapter.forms, words, request)) {
     outcome = run_operation(adapter, request);
   } else {
     note("command line not accepted: " + joined(words));
   }
-  if (interrupted()) outcome = OUTCOME_INTERRUPTED;
-  if (outcome != OUTCOME_OK) note(outcome_text(outcome));
+  if (interrupted()) outcome = Outcome::INTERRUPTED;
+  if (outcome != Outcome::OK) note(outcome_text(outcome));
   return dos_exit_code(adapter.codes, outcome);
 }
+
+}  // namespace adapters

@@ -6,6 +6,8 @@
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 struct OperationRow {
   Operation operation;
   Outcome (*run)(const Request& request);
@@ -20,5 +22,7 @@ struct Adapter {
 
 // Loads the settings, matches the command tail against the forms, runs the operation and
 // returns the DOS program's exit code for the outcome. A tail no form takes gets the
-// code of OUTCOME_BAD_PARAMETERS.
+// code of Outcome::BAD_PARAMETERS.
 int run_adapter(const Adapter& adapter, int argc, char** argv);
+
+}  // namespace adapters

@@ -6,6 +6,8 @@
 #include "platform/board_dir.hpp"
 #include "platform/program_info.hpp"
 
+namespace adapters {
+
 std::string adapter_file_name(const std::string& name) {
   std::string file;
   for (char ch : name) file += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -37,3 +39,5 @@ bool answer_info_request(int argc, char** argv, const std::string& name, const s
                      "See velmoro-adapters(7).\n";
   return print_program_info(argc, argv, file + " (velmoro)", help);
 }
+
+}  // namespace adapters

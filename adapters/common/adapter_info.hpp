@@ -6,6 +6,8 @@
 
 #include "adapters/common/command_line.hpp"
 
+namespace adapters {
+
 // The program's file name, "pkunzip.exe" for PKUNZIP.
 std::string adapter_file_name(const std::string& name);
 // The usage lines of the command forms, one form a line.
@@ -14,3 +16,5 @@ std::string forms_usage(const std::string& name, std::span<const CommandForm> fo
 // program is and where its settings come from) or the version on standard output and
 // returns true; the adapter then ends with 0.
 bool answer_info_request(int argc, char** argv, const std::string& name, const std::string& usage);
+
+}  // namespace adapters

@@ -1,6 +1,8 @@
 #include "adapters/common/command_line.hpp"
 
-#include "platform/dos_path.hpp"
+#include "platform/ascii_case.hpp"
+
+namespace adapters {
 
 namespace {
 
@@ -72,3 +74,5 @@ bool match_command(std::span<const CommandForm> forms, const std::vector<std::st
 }
 
 bool same_word(const std::string& a, const std::string& b) { return upper_ascii(a) == upper_ascii(b); }
+
+}  // namespace adapters

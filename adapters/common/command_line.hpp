@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-enum Operation {
-  OP_TEST,           // test the archive in place
-  OP_EXTRACT,        // unpack it flat into a directory
-  OP_PACK,           // pack files into an archive
-  OP_COMMENT,        // set or clear the archive comment
-  OP_CHECK,          // check a disk image
+namespace adapters {
+
+enum class Operation {
+  TEST,           // test the archive in place
+  EXTRACT,        // unpack it flat into a directory
+  PACK,           // pack files into an archive
+  COMMENT,        // set or clear the archive comment
+  CHECK,          // check a disk image
 };
 
 // Placeholder words of a command form: any word, taken as the named part of the request.
@@ -29,7 +31,7 @@ struct CommandForm {
 
 // What the command line asked for; the paths are DOS paths as given.
 struct Request {
-  Operation operation = OP_TEST;
+  Operation operation = Operation::TEST;
   std::string archive;
   std::string target;
   std::string files;
@@ -43,3 +45,5 @@ bool match_command(std::span<const CommandForm> forms, const std::vector<std::st
                    Request& request);
 // True when the words are equal ignoring ASCII case.
 bool same_word(const std::string& a, const std::string& b);
+
+}  // namespace adapters

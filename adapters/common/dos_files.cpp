@@ -8,7 +8,10 @@
 #include <climits>
 
 #include "adapters/common/messages.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
+
+namespace adapters {
 
 namespace {
 
@@ -116,3 +119,5 @@ std::string host_name_part(const std::string& host_path) {
   size_t cut = host_path.rfind('/');
   return cut == std::string::npos ? host_path : host_path.substr(cut + 1);
 }
+
+}  // namespace adapters

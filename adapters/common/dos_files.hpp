@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 // The host path a DOS path names, made absolute against the current directory, without
 // a trailing '/' (the root stays "/"). A relative path gives "" (which names no file or
 // directory) when the current directory cannot be named: never a path below "/".
@@ -19,3 +21,5 @@ bool dos_pattern_matches(const std::string& pattern, const std::string& name);
 std::vector<std::string> expand_file_argument(const std::string& dos_argument);
 // The last component of a host path.
 std::string host_name_part(const std::string& host_path);
+
+}  // namespace adapters

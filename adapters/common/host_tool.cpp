@@ -9,6 +9,8 @@
 #include "adapters/common/settings.hpp"
 #include "platform/spawn.hpp"
 
+namespace adapters {
+
 namespace {
 
 volatile sig_atomic_t interrupt_signal = 0;
@@ -38,15 +40,15 @@ SpawnOptions spawn_options(const ToolCall& call, const RunWatch& watch) {
 
 ToolRun tool_run_of(const SpawnResult& result) {
   switch (result.end) {
-    case SPAWN_EXITED: return {TOOL_EXITED, result.code};
-    case SPAWN_SIGNALLED:
-      return {result.code == SIGXFSZ ? TOOL_OVER_LIMIT : TOOL_SIGNALLED, result.code};
-    case SPAWN_TIMED_OUT: return {TOOL_TIMED_OUT, 0};
-    case SPAWN_WATCHED: return {TOOL_OVER_LIMIT, 0};
-    case SPAWN_CANCELLED: return {TOOL_INTERRUPTED, 0};
-    case SPAWN_FAILED: break;
+    case SpawnEnd::EXITED: return {ToolEnd::EXITED, result.code};
+    case SpawnEnd::SIGNALLED:
+      return {result.code == SIGXFSZ ? ToolEnd::OVER_LIMIT : ToolEnd::SIGNALLED, result.code};
+    case SpawnEnd::TIMED_OUT: return {ToolEnd::TIMED_OUT, 0};
+    case SpawnEnd::WATCHED: return {ToolEnd::OVER_LIMIT, 0};
+    case SpawnEnd::CANCELLED: return {ToolEnd::INTERRUPTED, 0};
+    case SpawnEnd::FAILED: break;
   }
-  return {TOOL_NOT_STARTED, 0};
+  return {ToolEnd::NOT_STARTED, 0};
 }
 
 }  // namespace
@@ -73,8 +75,10 @@ bool interrupted() { return interrupt_signal != 0; }
 
 ToolRun run_host_tool(const ToolCall& call, const RunWatch& watch) {
   ToolRun run = tool_run_of(spawn_and_wait(spawn_options(call, watch)));
-  if (run.end == TOOL_NOT_STARTED) note("cannot start " + call.program);
-  if (run.end == TOOL_TIMED_OUT) note(call.program + " ran longer than the time limit and was stopped");
-  if (run.end == TOOL_SIGNALLED) note(call.program + " ended by signal " + std::to_string(run.code));
+  if (run.end == ToolEnd::NOT_STARTED) note("cannot start " + call.program);
+  if (run.end == ToolEnd::TIMED_OUT) note(call.program + " ran longer than the time limit and was stopped");
+  if (run.end == ToolEnd::SIGNALLED) note(call.program + " ended by signal " + std::to_string(run.code));
   return run;
 }
+
+}  // namespace adapters

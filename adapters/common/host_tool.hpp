@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 struct ToolCall {
   std::string program;             // absolute path of the tool
   std::vector<std::string> args;   // after the program name
@@ -19,17 +21,17 @@ struct ToolCall {
 // A call of the program with the arguments, in the directory ("" keeps ours).
 ToolCall make_tool_call(const std::string& program, std::vector<std::string> args, const std::string& dir = "");
 
-enum ToolEnd {
-  TOOL_EXITED,       // code is the exit code
-  TOOL_SIGNALLED,    // code is the signal
-  TOOL_TIMED_OUT,    // stopped after the time limit
-  TOOL_OVER_LIMIT,   // killed by the watch, or by the file size limit
-  TOOL_INTERRUPTED,  // the adapter itself was interrupted; the tool was killed
-  TOOL_NOT_STARTED,
+enum class ToolEnd {
+  EXITED,       // code is the exit code
+  SIGNALLED,    // code is the signal
+  TIMED_OUT,    // stopped after the time limit
+  OVER_LIMIT,   // killed by the watch, or by the file size limit
+  INTERRUPTED,  // the adapter itself was interrupted; the tool was killed
+  NOT_STARTED,
 };
 
 struct ToolRun {
-  ToolEnd end = TOOL_NOT_STARTED;
+  ToolEnd end = ToolEnd::NOT_STARTED;
   int code = 0;
 };
 
@@ -44,3 +46,5 @@ void install_interrupt_handlers();
 bool interrupted();
 // Runs the tool and waits for it, at most adapter_settings.time_limit seconds.
 ToolRun run_host_tool(const ToolCall& call, const RunWatch& watch = {});
+
+}  // namespace adapters

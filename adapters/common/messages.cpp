@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace adapters {
+
 namespace {
 
 std::string program_name = "ADAPTER";
@@ -14,3 +16,5 @@ void note(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", program_name.c_str(), text.c_str());
   std::fflush(stderr);
 }
+
+}  // namespace adapters

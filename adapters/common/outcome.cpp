@@ -1,5 +1,7 @@
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 namespace {
 
 struct OutcomeName {
@@ -8,19 +10,19 @@ struct OutcomeName {
 };
 
 const OutcomeName OUTCOME_NAMES[] = {
-    {OUTCOME_OK, "done"},
-    {OUTCOME_WARNING, "done with warnings"},
-    {OUTCOME_BAD_PARAMETERS, "command line not accepted"},
-    {OUTCOME_NOT_FOUND, "archive not found"},
-    {OUTCOME_DAMAGED, "archive damaged or unsafe"},
-    {OUTCOME_NO_MEMORY, "out of memory"},
-    {OUTCOME_WRITE_FAILED, "write failed"},
-    {OUTCOME_CANNOT_CREATE, "archive could not be created"},
-    {OUTCOME_CANNOT_OPEN, "file could not be opened"},
-    {OUTCOME_NOTHING_TO_DO, "no files to pack"},
-    {OUTCOME_INTERRUPTED, "interrupted"},
-    {OUTCOME_NOT_POSSIBLE, "not possible on this system"},
-    {OUTCOME_FAILED, "tool failed"},
+    {Outcome::OK, "done"},
+    {Outcome::WARNING, "done with warnings"},
+    {Outcome::BAD_PARAMETERS, "command line not accepted"},
+    {Outcome::NOT_FOUND, "archive not found"},
+    {Outcome::DAMAGED, "archive damaged or unsafe"},
+    {Outcome::NO_MEMORY, "out of memory"},
+    {Outcome::WRITE_FAILED, "write failed"},
+    {Outcome::CANNOT_CREATE, "archive could not be created"},
+    {Outcome::CANNOT_OPEN, "file could not be opened"},
+    {Outcome::NOTHING_TO_DO, "no files to pack"},
+    {Outcome::INTERRUPTED, "interrupted"},
+    {Outcome::NOT_POSSIBLE, "not possible on this system"},
+    {Outcome::FAILED, "tool failed"},
 };
 
 }  // namespace
@@ -30,7 +32,7 @@ int dos_exit_code(std::span<const OutcomeCode> table, Outcome outcome) {
     if (row.outcome == outcome) return row.code;
   }
   for (const OutcomeCode& row : table) {
-    if (row.outcome == OUTCOME_FAILED) return row.code;
+    if (row.outcome == Outcome::FAILED) return row.code;
   }
   return 1;
 }
@@ -39,7 +41,7 @@ Outcome tool_code_outcome(std::span<const ToolCode> table, int code) {
   for (const ToolCode& row : table) {
     if (code >= row.first && code <= row.last) return row.outcome;
   }
-  return OUTCOME_FAILED;
+  return Outcome::FAILED;
 }
 
 const char* outcome_text(Outcome outcome) {
@@ -48,3 +50,5 @@ const char* outcome_text(Outcome outcome) {
   }
   return "unknown outcome";
 }
+
+}  // namespace adapters

@@ -3,20 +3,22 @@
 // tool's exit code becomes an outcome, and an outcome becomes the DOS program's own code.
 #include <span>
 
-enum Outcome {
-  OUTCOME_OK,
-  OUTCOME_WARNING,         // done, but a member was skipped or had a minor fault
-  OUTCOME_BAD_PARAMETERS,  // a command line the DOS program does not take
-  OUTCOME_NOT_FOUND,       // the archive named is missing
-  OUTCOME_DAMAGED,         // bad header or CRC, truncated, unsafe member, over a limit
-  OUTCOME_NO_MEMORY,
-  OUTCOME_WRITE_FAILED,    // disk full or a file could not be written
-  OUTCOME_CANNOT_CREATE,   // the output archive could not be created
-  OUTCOME_CANNOT_OPEN,     // an input file could not be opened or read
-  OUTCOME_NOTHING_TO_DO,   // no files to pack
-  OUTCOME_INTERRUPTED,     // Ctrl-C or a termination signal
-  OUTCOME_NOT_POSSIBLE,    // no tool on this system does this
-  OUTCOME_FAILED,          // the Debian tool is missing, hung or ended abnormally
+namespace adapters {
+
+enum class Outcome {
+  OK,
+  WARNING,         // done, but a member was skipped or had a minor fault
+  BAD_PARAMETERS,  // a command line the DOS program does not take
+  NOT_FOUND,       // the archive named is missing
+  DAMAGED,         // bad header or CRC, truncated, unsafe member, over a limit
+  NO_MEMORY,
+  WRITE_FAILED,    // disk full or a file could not be written
+  CANNOT_CREATE,   // the output archive could not be created
+  CANNOT_OPEN,     // an input file could not be opened or read
+  NOTHING_TO_DO,   // no files to pack
+  INTERRUPTED,     // Ctrl-C or a termination signal
+  NOT_POSSIBLE,    // no tool on this system does this
+  FAILED,          // the Debian tool is missing, hung or ended abnormally
 };
 
 // One row of a DOS program's code table.
@@ -33,9 +35,11 @@ struct ToolCode {
 };
 
 // The DOS program's code for the outcome; an outcome without a row takes the row of
-// OUTCOME_FAILED, and a table without that row gives 1.
+// Outcome::FAILED, and a table without that row gives 1.
 int dos_exit_code(std::span<const OutcomeCode> table, Outcome outcome);
-// The outcome of a Debian tool's exit code; a code without a row is OUTCOME_FAILED.
+// The outcome of a Debian tool's exit code; a code without a row is Outcome::FAILED.
 Outcome tool_code_outcome(std::span<const ToolCode> table, int code);
 // A short English name of the outcome, for messages.
 const char* outcome_text(Outcome outcome);
+
+}  // namespace adapters

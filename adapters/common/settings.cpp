@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "adapters/common/clamd_socket.hpp"
 #include "adapters/common/messages.hpp"
+#include "adapters/scan/clamd_socket.hpp"
 #include "platform/board_dir.hpp"
+
+namespace adapters {
 
 AdapterSettings adapter_settings;
 
@@ -226,3 +228,5 @@ void load_adapter_settings(const std::string& path) {
   if (!file && access(path.c_str(), F_OK) == 0) note("settings: cannot read " + path + " (defaults kept)");
   for (std::string line; std::getline(file, line);) apply_line(line);
 }
+
+}  // namespace adapters

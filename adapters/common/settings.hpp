@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace adapters {
+
 constexpr const char* SETTINGS_FILE_NAME = "adapters.ini";
 // The system-wide settings, for every board of the machine.
 constexpr const char* SYSTEM_SETTINGS_PATH = "/etc/velmoro/adapters.ini";
@@ -52,3 +54,5 @@ std::string adapter_settings_path();
 // Reads "key = value" lines into adapter_settings. A missing file is fine; an unknown key
 // or a bad value is reported on standard error and leaves the default in force.
 void load_adapter_settings(const std::string& path);
+
+}  // namespace adapters

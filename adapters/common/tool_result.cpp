@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+namespace adapters {
+
 namespace {
 
 struct EndOutcome {
@@ -10,17 +12,19 @@ struct EndOutcome {
 };
 
 const EndOutcome END_OUTCOMES[] = {
-    {TOOL_OVER_LIMIT, OUTCOME_DAMAGED},   {TOOL_INTERRUPTED, OUTCOME_INTERRUPTED},
-    {TOOL_TIMED_OUT, OUTCOME_FAILED},     {TOOL_NOT_STARTED, OUTCOME_FAILED},
+    {ToolEnd::OVER_LIMIT, Outcome::DAMAGED},   {ToolEnd::INTERRUPTED, Outcome::INTERRUPTED},
+    {ToolEnd::TIMED_OUT, Outcome::FAILED},     {ToolEnd::NOT_STARTED, Outcome::FAILED},
 };
 
 }  // namespace
 
 Outcome tool_outcome(const ToolRun& run, std::span<const ToolCode> codes) {
-  if (run.end == TOOL_EXITED) return tool_code_outcome(codes, run.code);
-  if (run.end == TOOL_SIGNALLED) return run.code == SIGINT ? OUTCOME_INTERRUPTED : OUTCOME_FAILED;
+  if (run.end == ToolEnd::EXITED) return tool_code_outcome(codes, run.code);
+  if (run.end == ToolEnd::SIGNALLED) return run.code == SIGINT ? Outcome::INTERRUPTED : Outcome::FAILED;
   for (const EndOutcome& row : END_OUTCOMES) {
     if (row.end == run.end) return row.outcome;
   }
-  return OUTCOME_FAILED;
+  return Outcome::FAILED;
 }
+
+}  // namespace adapters

@@ -5,7 +5,11 @@
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/outcome.hpp"
 
+namespace adapters {
+
 // The outcome of the run: an exit code through the tool's table; a kill for a limit is
 // damage (an archive that unpacks too big); an interrupt or Ctrl-C is an interruption;
 // a hang, a crash or a tool that cannot start is a failure.
 Outcome tool_outcome(const ToolRun& run, std::span<const ToolCode> codes);
+
+}  // namespace adapters

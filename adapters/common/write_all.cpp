@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace adapters {
+
 bool write_all(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -14,3 +16,5 @@ bool write_all(int fd, const std::string& bytes) {
   }
   return true;
 }
+
+}  // namespace adapters

@@ -18,10 +18,10 @@ void show_waiting_notice() {
 // Retries until the lock is taken, refused, or the wait limit has passed.
 LockAttempt wait_for_lock(int fd, bool screen_mode) {
   LockAttempt attempt = lock_file_try(fd);
-  if (attempt != LOCK_BUSY) return attempt;
+  if (attempt != LockAttempt::BUSY) return attempt;
   if (screen_mode) show_waiting_notice();
   int64_t started = clock_ms();
-  while (attempt == LOCK_BUSY && clock_ms() - started < g_wait_limit_ms) {
+  while (attempt == LockAttempt::BUSY && clock_ms() - started < g_wait_limit_ms) {
     clock_sleep_ms(BOARD_LOCK_RETRY_MS);
     attempt = lock_file_try(fd);
   }
@@ -33,13 +33,13 @@ LockAttempt wait_for_lock(int fd, bool screen_mode) {
 void take_board_lock(bool screen_mode) {
   release_board_lock();
   int fd = lock_file_open(BOARD_LOCK_FILE);
-  LockAttempt attempt = fd == NO_LOCK_FILE ? LOCK_FAILED : wait_for_lock(fd, screen_mode);
-  if (attempt == LOCK_TAKEN) {
+  LockAttempt attempt = fd == NO_LOCK_FILE ? LockAttempt::FAILED : wait_for_lock(fd, screen_mode);
+  if (attempt == LockAttempt::TAKEN) {
     g_lock_fd = fd;
     return;
   }
   lock_file_close(fd);
-  if (attempt == LOCK_BUSY) {
+  if (attempt == LockAttempt::BUSY) {
     fail_start("ERROR: Another node is still processing uploads on this board!", "", 3);
   }
   fail_start("ERROR: Could not lock VELMORO.LCK in the board directory!", "", 3);

@@ -1,0 +1,175 @@
+#include "adapters/archive/archive_reading.hpp"
+
+#include <unistd.h>
+
+#include "adapters/archive/archive_slice.hpp"
+
+#include "adapters/archive/safe_extract.hpp"
+#include "adapters/common/dos_files.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/settings.hpp"
+#include "adapters/common/tool_result.hpp"
+
+namespace adapters {
+
+namespace {
+
+const ToolCode UNZIP_CODES[] = {
+    {0, 0, Outcome::OK},           {1, 1, Outcome::WARNING},       {2, 3, Outcome::DAMAGED},
+    {4, 8, Outcome::NO_MEMORY},    {9, 9, Outcome::DAMAGED},       {11, 11, Outcome::NOTHING_TO_DO},
+    {12, 12, Outcome::DAMAGED},    {50, 50, Outcome::WRITE_FAILED}, {51, 51, Outcome::DAMAGED},
+    {80, 80, Outcome::INTERRUPTED}, {81, 82, Outcome::WARNING},
+};
+
+// unzip warns (1) about names with backslashes, which a flat unpack does not mind; for
+// such an archive the check that every member arrived whole stands in for the warning.
+const ToolCode UNZIP_BACKSLASH_CODES[] = {
+    {0, 1, Outcome::OK},           {2, 3, Outcome::DAMAGED},        {4, 8, Outcome::NO_MEMORY},
+    {9, 9, Outcome::DAMAGED},      {11, 11, Outcome::NOTHING_TO_DO}, {12, 12, Outcome::DAMAGED},
+    {50, 50, Outcome::WRITE_FAILED}, {51, 51, Outcome::DAMAGED},    {80, 80, Outcome::INTERRUPTED},
+    {81, 82, Outcome::WARNING},
+};
+
+const ToolCode ARJ_TOOL_CODES[] = {
+    {0, 0, Outcome::OK},           {1, 1, Outcome::WARNING},        {3, 4, Outcome::DAMAGED},
+    {5, 5, Outcome::WRITE_FAILED}, {6, 6, Outcome::CANNOT_OPEN},    {8, 8, Outcome::NO_MEMORY},
+    {9, 9, Outcome::DAMAGED},      {10, 10, Outcome::NO_MEMORY},    {11, 11, Outcome::INTERRUPTED},
+};
+
+// lhasa, nomarch, lsar and unar: 0 sound, 1 damaged.
+const ToolCode SIMPLE_CODES[] = {
+    {0, 0, Outcome::OK},
+    {1, 1, Outcome::DAMAGED},
+};
+
+ToolCall unzip_test(const std::string& archive) { return make_tool_call(adapter_settings.unzip, {"-tqq", archive}); }
+
+ToolCall unzip_unpack(const std::string& archive, const std::string& dir) {
+  return make_tool_call(adapter_settings.unzip, {"-j", "-o", "-qq", archive, "-d", dir});
+}
+
+ToolCall arj_test(const std::string& archive) { return make_tool_call(adapter_settings.arj, {"t", "-i", "-y", archive}); }
+
+// arj takes the target as a directory only with a trailing '/'.
+ToolCall arj_unpack(const std::string& archive, const std::string& dir) {
+  return make_tool_call(adapter_settings.arj, {"e", "-i", "-y", archive, dir + "/"});
+}
+
+ToolCall lhasa_test(const std::string& archive) { return make_tool_call(adapter_settings.lhasa, {"t", archive}); }
+
+// x with f (overwrite), i (ignore stored paths) and w= (target directory).
+ToolCall lhasa_unpack(const std::string& archive, const std::string& dir) {
+  return make_tool_call(adapter_settings.lhasa, {"xfiw=" + dir, archive});
+}
+
+ToolCall nomarch_test(const std::string& archive) { return make_tool_call(adapter_settings.nomarch, {"-t", archive}); }
+
+// nomarch unpacks into its working directory; -U keeps the stored case of names.
+ToolCall nomarch_unpack(const std::string& archive, const std::string& dir) {
+  return make_tool_call(adapter_settings.nomarch, {"-U", archive}, dir);
+}
+
+// unar 1.10.1 (lsar too) checks a field of each new LZW table before setting it, so it reads
+// fresh heap memory; when that holds a large positive word the table is given up and the
+// decoder crashes on it (signal 11). That strikes at random, more often the more LZW
+// members (ZOO's default method) an archive holds. glibc filling every fresh allocation
+// with zero bytes makes the field read 0: with perturb byte 255, fresh memory gets its
+// complement.
+const std::vector<std::string> ZEROED_MALLOC = {"GLIBC_TUNABLES=glibc.malloc.perturb=255", "MALLOC_PERTURB_=255"};
+
+ToolCall lsar_test(const std::string& archive) {
+  ToolCall call = make_tool_call(adapter_settings.lsar, {"-t", archive});
+  call.environment = ZEROED_MALLOC;
+  return call;
+}
+
+ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
+  ToolCall call = make_tool_call(adapter_settings.unar, {"-q", "-f", "-D", "-o", dir, archive});
+  call.environment = ZEROED_MALLOC;
+  return call;
+}
+
+// A missing archive, or one whose headers fail, never reaches the tool.
+// The host path for messages, or the DOS path when it named nothing (a removed directory).
+std::string shown(const std::string& host, const std::string& dos) { return host.empty() ? dos : host; }
+
+Outcome check_archive(const ReadFormat& format, const std::string& archive, const std::string& dos_archive,
+                      MemberList& members) {
+  if (!is_host_file(archive)) {
+    note("archive not found: " + shown(archive, dos_archive));
+    return Outcome::NOT_FOUND;
+  }
+  Outcome outcome = read_and_check_members(archive, format.reader, members);
+  members.whole = format.whole_members;
+  return outcome;
+}
+
+bool uses_backslashes(const MemberList& members) {
+  for (const Member& member : members.members) {
+    if (member.name.find('\\') != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::span<const ToolCode> unpack_codes(const ReadFormat& format, const MemberList& members) {
+  return !format.backslash_codes.empty() && uses_backslashes(members) ? format.backslash_codes : format.codes;
+}
+
+// Unpacks the archive into dir (moving the files there, or only trying), giving the tool
+// a copy from the first header on when the format asks for it and a program leads.
+Outcome unpack_checked(const ReadFormat& format, const std::string& archive, const std::string& dir,
+                       const MemberList& members, bool move) {
+  std::string source = archive;
+  bool sliced = format.test_by_unpacking && members.start > 0;
+  if (sliced && !copy_archive_from(archive, members.start, dir, source)) {
+    note("cannot write into " + dir);
+    return Outcome::WRITE_FAILED;
+  }
+  UnpackCall make_call = [&](const std::string& into) { return format.unpack_call(source, into); };
+  Outcome outcome = move ? unpack_safely(make_call, unpack_codes(format, members), dir, members)
+                         : trial_unpack(make_call, unpack_codes(format, members), dir, members);
+  if (sliced) unlink(source.c_str());
+  return outcome;
+}
+
+// The test of a format whose tool's test cannot be trusted: a trial unpacking beside the
+// archive, or in the system's temporary directory when that cannot be written.
+Outcome test_by_unpacking(const ReadFormat& format, const std::string& archive, const MemberList& members) {
+  size_t cut = archive.rfind('/');
+  std::string beside = cut == 0 || cut == std::string::npos ? std::string("/") : archive.substr(0, cut);
+  Outcome outcome = unpack_checked(format, archive, beside, members, false);
+  if (outcome == Outcome::WRITE_FAILED) outcome = unpack_checked(format, archive, "/tmp", members, false);
+  return outcome;
+}
+
+}  // namespace
+
+const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES, true};
+const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
+const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true};
+const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
+const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false};
+
+Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
+  std::string archive = absolute_host_path(dos_archive);
+  MemberList members;
+  Outcome outcome = check_archive(format, archive, dos_archive, members);
+  if (outcome != Outcome::OK) return outcome;
+  if (format.test_by_unpacking) return test_by_unpacking(format, archive, members);
+  return tool_outcome(run_host_tool(format.test_call(archive)), format.codes);
+}
+
+Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target) {
+  std::string archive = absolute_host_path(dos_archive);
+  std::string target = absolute_host_path(dos_target);
+  MemberList members;
+  Outcome outcome = check_archive(format, archive, dos_archive, members);
+  if (outcome != Outcome::OK) return outcome;
+  if (!is_host_directory(target)) {
+    note("target directory not found: " + shown(target, dos_target));
+    return Outcome::WRITE_FAILED;
+  }
+  return unpack_checked(format, archive, target, members, true);
+}
+
+}  // namespace adapters

@@ -1,0 +1,43 @@
+#pragma once
+// Testing and unpacking archives of one format with its Debian tool, after the archive's
+// headers have been read and its members checked.
+#include <span>
+#include <string>
+
+#include "adapters/archive/members.hpp"
+#include "adapters/common/host_tool.hpp"
+#include "adapters/common/outcome.hpp"
+
+namespace adapters {
+
+struct ReadFormat {
+  const char* name;                  // "ZIP", for messages
+  HeaderReader reader;
+  // The tool call that tests the archive (absolute host path).
+  ToolCall (*test_call)(const std::string& archive);
+  // The tool call that unpacks the archive flat into a directory (both absolute).
+  ToolCall (*unpack_call)(const std::string& archive, const std::string& dir);
+  std::span<const ToolCode> codes;   // the tools' exit codes
+  // The unpacking tool's codes for an archive whose names use '\' between their parts,
+  // when they differ (unzip warns about them); else codes.
+  std::span<const ToolCode> backslash_codes;
+  // Every regular member must be unpacked with its declared size (the tool may pass less).
+  bool whole_members = false;
+  // The tool's own test passes archives it cannot read: the test unpacks into a scratch
+  // tree instead, and the tool is given the archive from its first header on.
+  bool test_by_unpacking = false;
+};
+
+extern const ReadFormat ZIP_FORMAT;
+extern const ReadFormat ARJ_FORMAT;
+extern const ReadFormat LZH_FORMAT;
+extern const ReadFormat ARC_FORMAT;  // also PAK archives made with ARC's methods
+extern const ReadFormat ZOO_FORMAT;
+
+// Tests the archive named by a DOS path: missing is Outcome::NOT_FOUND; bad headers,
+// unsafe members or an archive over the limits are Outcome::DAMAGED before the tool runs.
+Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);
+// Unpacks the archive flat into the DOS directory, safely (see safe_extract.hpp).
+Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target);
+
+}  // namespace adapters

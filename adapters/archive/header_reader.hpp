@@ -1,0 +1,39 @@
+#pragma once
+// The members an archive declares, as its header reader finds them: what every format's
+// reader (read_zip_headers.hpp, read_arj_headers.hpp, ...) fills in before any tool sees
+// the archive.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "adapters/archive/archive_file.hpp"
+
+namespace adapters {
+
+enum class MemberKind { FILE, DIRECTORY, LINK, OTHER };
+
+struct Member {
+  std::string name;         // the stored path, '/' or '\' between its parts
+  MemberKind kind = MemberKind::FILE;
+  uint64_t size = 0;        // the original size the header declares
+  std::string link_target;  // for a link, when the archive holds it readably
+};
+
+enum class HeaderResult {
+  OK,
+  DAMAGED,    // not this format, a bad header, or truncated
+  TOO_MANY,   // more entries than the limit (the walk stopped there)
+  ENCRYPTED,  // a member is encrypted (its name in problem): it cannot be tested
+};
+
+struct MemberList {
+  std::vector<Member> members;
+  std::string problem;  // why reading the headers failed, for the message
+  uint64_t start = 0;   // where the archive proper starts (after a self-extractor's program)
+  bool whole = false;   // every regular member must be unpacked whole (set by the reader of its format)
+};
+
+// Reads the members of an archive of one format; stops after max_entries + 1 entries.
+using HeaderReader = HeaderResult (*)(const ArchiveFile& file, MemberList& list, long long max_entries);
+
+}  // namespace adapters

@@ -1,0 +1,31 @@
+#pragma once
+// The members an archive declares, read from its headers before any tool sees it, and
+// the checks that keep a hostile archive from being unpacked at all.
+#include <string>
+
+#include "adapters/archive/header_reader.hpp"
+#include "adapters/archive/read_arc_headers.hpp"
+#include "adapters/archive/read_arj_headers.hpp"
+#include "adapters/archive/read_lzh_headers.hpp"
+#include "adapters/archive/read_zip_headers.hpp"
+#include "adapters/archive/read_zoo_headers.hpp"
+#include "adapters/common/outcome.hpp"
+
+namespace adapters {
+
+// True when a stored path would reach outside the directory it is unpacked in: a leading
+// separator, a drive, or a ".." part.
+bool path_leaves(const std::string& stored_path);
+// True when a link stored at link_path with that target points outside the directory the
+// archive is unpacked in: an absolute target, a drive, or more ".." parts than the link's
+// own directory is deep ("dir2/link -> ../file1" stays inside).
+bool link_leaves(const std::string& link_path, const std::string& target);
+// The last part of a stored path (the name a flat extraction gives it).
+std::string flat_name(const std::string& stored_path);
+// Checks the members read against the limits and for names that leave the target or
+// pass through a link member; Outcome::DAMAGED (with a message) or Outcome::OK.
+Outcome check_members(const MemberList& list);
+// Reads the archive's headers with the reader and checks its members.
+Outcome read_and_check_members(const std::string& host_path, HeaderReader reader, MemberList& list);
+
+}  // namespace adapters

@@ -1,0 +1,136 @@
+#include "adapters/archive/packing.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "adapters/common/command_line.hpp"
+#include "adapters/common/dos_files.hpp"
+#include "adapters/common/host_tool.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/settings.hpp"
+#include "adapters/common/tool_result.hpp"
+
+namespace adapters {
+
+namespace {
+
+constexpr size_t ARC_NAME_MAX = 12;
+
+const ToolCode ZIP_TOOL_CODES[] = {
+    {0, 0, Outcome::OK},           {2, 3, Outcome::DAMAGED},         {4, 4, Outcome::NO_MEMORY},
+    {5, 5, Outcome::DAMAGED},      {8, 8, Outcome::NO_MEMORY},       {9, 9, Outcome::INTERRUPTED},
+    {10, 10, Outcome::WRITE_FAILED}, {11, 11, Outcome::CANNOT_OPEN}, {12, 12, Outcome::NOTHING_TO_DO},
+    {13, 13, Outcome::NOT_FOUND},  {14, 14, Outcome::WRITE_FAILED},  {15, 15, Outcome::CANNOT_CREATE},
+    {18, 18, Outcome::CANNOT_OPEN},
+};
+
+const ToolCode ARJ_PACK_CODES[] = {
+    {0, 0, Outcome::OK},           {1, 1, Outcome::WARNING},      {3, 4, Outcome::DAMAGED},
+    {5, 5, Outcome::WRITE_FAILED}, {6, 6, Outcome::CANNOT_OPEN},  {8, 8, Outcome::NO_MEMORY},
+    {9, 9, Outcome::DAMAGED},      {10, 10, Outcome::NO_MEMORY},  {11, 11, Outcome::INTERRUPTED},
+};
+
+// arc's exit code is its count of errors; while packing they are write errors.
+const ToolCode ARC_PACK_CODES[] = {
+    {0, 0, Outcome::OK},
+    {1, 255, Outcome::WRITE_FAILED},
+};
+
+struct PackFormat {
+  ToolCall (*make_call)(const std::string& archive, const std::vector<std::string>& files);
+  std::span<const ToolCode> codes;
+  bool (*names_fit)(const std::vector<std::string>& files);
+};
+
+ToolCall zip_call(const std::string& archive, const std::vector<std::string>& files) {
+  // -nw: a member named like a wildcard is taken as it is; -X: no Unix extra fields.
+  ToolCall call = make_tool_call(adapter_settings.zip, {"-j", "-q", "-nw", "-X", "-9", archive});
+  call.args.insert(call.args.end(), files.begin(), files.end());
+  return call;
+}
+
+ToolCall arj_call(const std::string& archive, const std::vector<std::string>& files) {
+  ToolCall call = make_tool_call(adapter_settings.arj, {"a", "-i", "-y", "-e", archive});
+  call.args.insert(call.args.end(), files.begin(), files.end());
+  return call;
+}
+
+ToolCall arc_call(const std::string& archive, const std::vector<std::string>& files) {
+  ToolCall call = make_tool_call(adapter_settings.arc, {"a", archive});
+  call.args.insert(call.args.end(), files.begin(), files.end());
+  return call;
+}
+
+bool any_name_fits(const std::vector<std::string>&) { return true; }
+
+bool arc_names_fit(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (host_name_part(file).size() > ARC_NAME_MAX) {
+      note("name too long for an ARC archive: " + host_name_part(file));
+      return false;
+    }
+  }
+  return true;
+}
+
+const PackFormat ZIP_PACKER = {zip_call, ZIP_TOOL_CODES, any_name_fits};
+const PackFormat ARJ_PACKER = {arj_call, ARJ_PACK_CODES, any_name_fits};
+const PackFormat ARC_PACKER = {arc_call, ARC_PACK_CODES, arc_names_fit};
+
+// The files to pack, never the archive itself.
+std::vector<std::string> files_to_pack(const std::string& dos_files, const std::string& archive) {
+  std::vector<std::string> files = expand_file_argument(dos_files);
+  files.erase(std::remove(files.begin(), files.end(), archive), files.end());
+  return files;
+}
+
+Outcome pack_with(const PackFormat& format, const std::string& dos_archive, const std::string& dos_files) {
+  std::string archive = absolute_host_path(dos_archive);
+  if (archive.empty()) return Outcome::CANNOT_CREATE;  // a relative name in a removed directory
+  std::vector<std::string> files = files_to_pack(dos_files, archive);
+  if (files.empty()) {
+    note("no files to pack: " + dos_files);
+    return Outcome::NOTHING_TO_DO;
+  }
+  if (!format.names_fit(files)) return Outcome::CANNOT_OPEN;
+  Outcome outcome = tool_outcome(run_host_tool(format.make_call(archive, files)), format.codes);
+  // A packer that says it succeeded may still have written nothing (zip adds ".zip" to a
+  // name without an extension, a stand-in packer does nothing): say what happened.
+  if (outcome == Outcome::OK && !is_host_file(archive)) {
+    note("tool reported success but wrote no archive: " + archive);
+    return Outcome::CANNOT_CREATE;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+Outcome pack_zip(const std::string& dos_archive, const std::string& dos_files) {
+  return pack_with(ZIP_PACKER, dos_archive, dos_files);
+}
+
+Outcome pack_arj(const std::string& dos_archive, const std::string& dos_files) {
+  return pack_with(ARJ_PACKER, dos_archive, dos_files);
+}
+
+Outcome pack_arc(const std::string& dos_archive, const std::string& dos_files) {
+  return pack_with(ARC_PACKER, dos_archive, dos_files);
+}
+
+Outcome comment_arj(const std::string& dos_archive, const std::string& dos_comment_file) {
+  std::string archive = absolute_host_path(dos_archive);
+  if (!is_host_file(archive)) {
+    note("archive not found: " + archive);
+    return Outcome::NOT_FOUND;
+  }
+  // DOS's NUL device is an empty comment; on Linux that is /dev/null.
+  std::string comment = same_word(dos_comment_file, "NUL") ? "/dev/null" : absolute_host_path(dos_comment_file);
+  if (comment != "/dev/null" && !is_host_file(comment)) {
+    note("comment file not found: " + comment);
+    return Outcome::CANNOT_OPEN;
+  }
+  ToolCall call = make_tool_call(adapter_settings.arj, {"c", "-i", "-y", archive, "-z" + comment});
+  return tool_outcome(run_host_tool(call), ARJ_PACK_CODES);
+}
+
+}  // namespace adapters

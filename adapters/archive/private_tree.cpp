@@ -1,0 +1,155 @@
+#include "adapters/archive/private_tree.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+namespace adapters {
+
+namespace {
+
+constexpr int MAX_LISTED_DEPTH = 64;
+constexpr int MAX_REMOVED_DEPTH = 512;
+constexpr size_t MAX_LINK_TARGET = 4096;
+constexpr const char* TREE_TEMPLATE = ".unpack-XXXXXX";
+
+TreeEntryKind entry_kind(mode_t mode) {
+  if (S_ISREG(mode)) return TreeEntryKind::FILE;
+  if (S_ISDIR(mode)) return TreeEntryKind::DIRECTORY;
+  if (S_ISLNK(mode)) return TreeEntryKind::LINK;
+  return TreeEntryKind::OTHER;
+}
+
+// Opens a subdirectory without following a link; a directory the tool left unreadable is
+// made readable first (it is ours).
+int open_subdirectory(int parent, const char* name) {
+  int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = openat(parent, name, flags);
+  if (fd < 0 && fchmodat(parent, name, 0700, AT_SYMLINK_NOFOLLOW) == 0) fd = openat(parent, name, flags);
+  return fd;
+}
+
+using EntryVisitor = std::function<void(int parent, const std::string& path, const char* name,
+                                        const struct stat& info)>;
+
+// Calls visit for every entry below the directory fd (children before their directory is
+// visited, so that a visitor may remove what it sees); false on an unreadable directory.
+bool walk(int dir_fd, const std::string& prefix, int depth, int max_depth, const EntryVisitor& visit) {
+  if (depth > max_depth) {
+    close(dir_fd);
+    return false;
+  }
+  DIR* handle = fdopendir(dir_fd);
+  if (handle == nullptr) {
+    close(dir_fd);
+    return false;
+  }
+  bool sound = true;
+  while (const dirent* entry = readdir(handle)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info;
+    if (fstatat(dirfd(handle), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      sound = false;
+      continue;
+    }
+    std::string path = prefix.empty() ? name : prefix + "/" + name;
+    if (S_ISDIR(info.st_mode)) {
+      int child = open_subdirectory(dirfd(handle), name.c_str());
+      sound = (child >= 0 && walk(child, path, depth + 1, max_depth, visit)) && sound;
+    }
+    visit(dirfd(handle), path, name.c_str(), info);
+  }
+  closedir(handle);
+  return sound;
+}
+
+bool walk_path(const std::string& dir, int max_depth, const EntryVisitor& visit) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  return walk(fd, "", 0, max_depth, visit);
+}
+
+std::string read_link(int parent, const char* name) {
+  char buffer[MAX_LINK_TARGET];
+  ssize_t length = readlinkat(parent, name, buffer, sizeof buffer);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+// Adds the entries below the directory fd (closed here) to usage; true at the first excess.
+// The directory's entry types come from readdir, so only regular files cost an fstatat.
+bool usage_exceeds(int dir_fd, int depth, const TreeUsage& limit, TreeUsage& usage) {
+  DIR* handle = depth <= MAX_LISTED_DEPTH ? fdopendir(dir_fd) : nullptr;
+  if (handle == nullptr) {
+    close(dir_fd);
+    return false;
+  }
+  bool exceeds = false;
+  while (const dirent* entry = readdir(handle)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    unsigned char type = entry->d_type;
+    struct stat info;
+    if (type == DT_UNKNOWN || type == DT_REG) {
+      if (fstatat(dirfd(handle), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+      if (type == DT_REG) usage.bytes += static_cast<long long>(info.st_size);
+    }
+    ++usage.entries;
+    if (type == DT_DIR) {
+      int child = openat(dirfd(handle), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child >= 0 && usage_exceeds(child, depth + 1, limit, usage)) exceeds = true;
+    }
+    if (exceeds || usage.entries > limit.entries || usage.bytes > limit.bytes) {
+      exceeds = true;
+      break;
+    }
+  }
+  closedir(handle);
+  return exceeds;
+}
+
+}  // namespace
+
+bool make_private_tree(const std::string& target_dir, PrivateTree& tree) {
+  std::string pattern = target_dir + "/" + TREE_TEMPLATE;
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  tree.root = pattern;
+  tree.inner = tree.root + "/in/side";
+  if (mkdir((tree.root + "/in").c_str(), 0700) != 0 || mkdir(tree.inner.c_str(), 0700) != 0) {
+    remove_tree(tree.root);
+    return false;
+  }
+  return true;
+}
+
+bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries) {
+  return walk_path(dir, MAX_LISTED_DEPTH, [&](int parent, const std::string& path, const char* name, const struct stat& info) {
+    TreeEntry entry;
+    entry.path = path;
+    entry.kind = entry_kind(info.st_mode);
+    entry.mode = info.st_mode & 07777;
+    if (entry.kind == TreeEntryKind::FILE) entry.size = static_cast<long long>(info.st_size);
+    if (entry.kind == TreeEntryKind::LINK) entry.link_target = read_link(parent, name);
+    entries.push_back(entry);
+  });
+}
+
+bool tree_exceeds(const std::string& dir, const TreeUsage& limit) {
+  TreeUsage usage;
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return fd >= 0 && usage_exceeds(fd, 0, limit, usage);
+}
+
+void remove_tree(const std::string& dir) {
+  walk_path(dir, MAX_REMOVED_DEPTH, [](int parent, const std::string&, const char* name, const struct stat& info) {
+    unlinkat(parent, name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+  });
+  rmdir(dir.c_str());
+}
+
+}  // namespace adapters

@@ -1,0 +1,43 @@
+#pragma once
+// A private directory tree inside the target where a tool unpacks, walked with lstat and
+// never through a link, and removed again without following one.
+#include <string>
+#include <vector>
+
+namespace adapters {
+
+struct PrivateTree {
+  std::string root;   // a fresh directory of mode 0700 inside the target
+  std::string inner;  // two levels below root: where the tool unpacks, so that a member
+                      // climbing out of it is still caught inside root
+};
+
+enum class TreeEntryKind { FILE, DIRECTORY, LINK, OTHER };
+
+struct TreeEntry {
+  std::string path;         // relative to the walked directory, '/' between parts
+  TreeEntryKind kind = TreeEntryKind::OTHER;
+  long long size = 0;       // of a regular file
+  unsigned mode = 0;        // the permission bits
+  std::string link_target;  // of a link
+};
+
+struct TreeUsage {
+  long long entries = 0;
+  long long bytes = 0;
+};
+
+// Makes a fresh private tree in the target directory; false when it cannot be made.
+bool make_private_tree(const std::string& target_dir, PrivateTree& tree);
+// Everything below dir, depth first; false when a directory cannot be read or the tree is
+// deeper than a sane archive makes.
+bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries);
+// True once the entries below dir, or the bytes of its regular files, exceed the limit's.
+// Cheap enough to watch a running tool with: only regular files are looked at with
+// fstatat, and the walk stops at the first excess. An unreadable part is left out (the
+// full walk after the tool finds it).
+bool tree_exceeds(const std::string& dir, const TreeUsage& limit);
+// Removes dir and everything below it; links are removed, never followed.
+void remove_tree(const std::string& dir);
+
+}  // namespace adapters

@@ -1,0 +1,274 @@
+// The members of an LZH archive, from its level 0, 1, 2 and 3 headers. lhasa reports success
+// for data that holds no archive at all, so an archive passes only when its first header
+// is sound where it must be: at the start, or within a self-extractor's program.
+#include <algorithm>
+
+#include "adapters/archive/crc.hpp"
+#include "adapters/archive/read_lzh_headers.hpp"
+
+namespace adapters {
+
+namespace {
+
+constexpr size_t BASE_SIZE = 22;         // level 0/1 bytes up to the name length
+constexpr size_t LEVEL2_BASE_SIZE = 26;  // level 2 bytes before the first extension
+constexpr size_t LEVEL3_BASE_SIZE = 32;  // level 3 bytes before the first extension
+constexpr uint64_t LEVEL3_LARGEST_HEADER = 65535;  // as large as a level 2 header may be
+// A self-extractor's program is at most this long; lhasa looks only 64 KiB far, 7-Zip
+// further. Each place that looks like a header is tried once, at most SFX_TRIES of them,
+// so that the search stays bounded (each try reads at most one header of 64 KiB).
+constexpr uint64_t SFX_SEARCH = 4 << 20;
+constexpr int SFX_TRIES = 1024;
+constexpr uint8_t OS9_68K = 'K';
+constexpr int MAX_EXTENSIONS = 256;  // LHA writes a handful; more bounds a header's walk
+constexpr uint8_t EXT_COMMON = 0x00;
+constexpr uint8_t EXT_NAME = 0x01;
+constexpr uint8_t EXT_DIRECTORY = 0x02;
+constexpr uint8_t EXT_UNIX_MODE = 0x50;
+constexpr uint16_t UNIX_TYPE_MASK = 0170000;
+constexpr uint16_t UNIX_LINK = 0120000;
+constexpr uint16_t UNIX_DIRECTORY = 0040000;
+
+struct LzhHeader {
+  Member member;
+  uint64_t next = 0;       // where the following header starts
+  std::string method;      // "-lh5-"
+  bool has_mode = false;
+  uint16_t mode = 0;
+};
+
+HeaderResult damaged(MemberList& list, const std::string& why) {
+  list.problem = why;
+  return HeaderResult::DAMAGED;
+}
+
+bool known_method(const std::string& bytes) {
+  if (bytes.size() < 7 || bytes[2] != '-' || bytes[6] != '-') return false;
+  std::string kind = bytes.substr(3, 2);
+  if (kind != "lh" && kind != "lz" && kind != "pm") return false;
+  char variant = bytes[5];
+  return (variant >= '0' && variant <= '9') || (variant >= 'a' && variant <= 'z');
+}
+
+// The methods lhasa decodes (-lhd- is a directory or a link); lhasa's test passes members
+// of other methods, so they fail here.
+const char* const DECODED_METHODS[] = {"-lh0-", "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhd-",
+                                       "-lzs-", "-lz4-", "-lz5-", "-pm0-", "-pm1-", "-pm2-"};
+
+bool decoded_method(const std::string& method) {
+  for (const char* known : DECODED_METHODS) {
+    if (method == known) return true;
+  }
+  return false;
+}
+
+// LHA writes directory parts separated by 0xFF (or '\' in old archives). LHA for Windows
+// and the Mac store some paths from the root ("\subdir\hello.txt"): unpacked flat, only
+// the last part counts, so the leading separators are dropped; ".." parts stay and fail.
+std::string stored_path(std::string path) {
+  std::replace(path.begin(), path.end(), '\xFF', '/');
+  size_t first = path.find_first_not_of("/\\");
+  return first == std::string::npos ? std::string() : path.substr(first);
+}
+
+// A link is stored as "name|target".
+void split_link(LzhHeader& header, bool directory_method) {
+  size_t bar = header.member.name.find('|');
+  bool link_mode = header.has_mode && (header.mode & UNIX_TYPE_MASK) == UNIX_LINK;
+  if (bar != std::string::npos && (directory_method || link_mode)) {
+    header.member.link_target = header.member.name.substr(bar + 1);
+    header.member.name = header.member.name.substr(0, bar);
+    header.member.kind = MemberKind::LINK;
+  } else if (link_mode) {
+    header.member.kind = MemberKind::LINK;
+  } else if (directory_method || (header.has_mode && (header.mode & UNIX_TYPE_MASK) == UNIX_DIRECTORY)) {
+    header.member.kind = MemberKind::DIRECTORY;
+  }
+}
+
+void apply_extension(uint8_t type, const std::string& data, std::string& name, std::string& directory,
+                     LzhHeader& header) {
+  if (type == EXT_NAME) name = data;
+  if (type == EXT_DIRECTORY) directory = data;
+  if (type == EXT_UNIX_MODE && data.size() >= 2) {
+    header.has_mode = true;
+    header.mode = le16(data, 0);
+  }
+}
+
+// How the extended headers of one level are laid out: the width of their size fields and
+// where they must end.
+struct ExtensionLayout {
+  size_t size_width;  // 2, or 4 at level 3
+  uint64_t limit;     // no extension may reach past this offset
+};
+
+// Walks the extended headers from offset; total adds their sizes (level 1 counts them in
+// the packed size). False when one runs past the limit.
+bool read_extensions(const ArchiveFile& file, uint64_t offset, uint64_t first_size, const ExtensionLayout& layout,
+                     LzhHeader& header, std::string& name, uint64_t& total) {
+  std::string directory;
+  uint64_t size = first_size;
+  for (int count = 0; size != 0; ++count) {
+    std::string ext;
+    if (count == MAX_EXTENSIONS || size < 1 + layout.size_width || offset > layout.limit || size > layout.limit - offset ||
+        !read_bytes(file, offset, static_cast<size_t>(size), ext)) {
+      return false;
+    }
+    size_t data_length = static_cast<size_t>(size) - 1 - layout.size_width;
+    apply_extension(byte_at(ext, 0), ext.substr(1, data_length), name, directory, header);
+    total += size;
+    offset += size;
+    size = layout.size_width == 2 ? le16(ext, ext.size() - 2) : le32(ext, ext.size() - 4);
+  }
+  header.next = offset;
+  if (!directory.empty()) name = directory + (directory.back() == '\xFF' ? "" : "/") + name;
+  return true;
+}
+
+bool read_level01(const ArchiveFile& file, uint64_t offset, const std::string& base, LzhHeader& header) {
+  size_t size = byte_at(base, 0);
+  std::string bytes;
+  if (size < BASE_SIZE || !read_bytes(file, offset, size + 2, bytes)) return false;
+  uint8_t sum = 0;
+  for (size_t i = 2; i < size + 2; ++i) sum = static_cast<uint8_t>(sum + byte_at(bytes, i));
+  if (sum != byte_at(bytes, 1)) return false;
+  size_t name_length = byte_at(bytes, 21);
+  if (BASE_SIZE + name_length > size + 2) return false;
+  std::string name = bytes.substr(BASE_SIZE, name_length);
+  uint64_t packed = le32(bytes, 7);
+  header.member.size = le32(bytes, 11);
+  header.next = offset + size + 2;
+  if (byte_at(bytes, 20) == 1) {
+    uint64_t extensions = 0;
+    if (size + 2 < BASE_SIZE + name_length + 5) return false;
+    uint16_t first = le16(bytes, size);
+    ExtensionLayout layout = {2, file.size};
+    if (!read_extensions(file, offset + size + 2, first, layout, header, name, extensions) || extensions > packed) {
+      return false;
+    }
+    packed -= extensions;
+  }
+  header.member.name = stored_path(name);
+  header.next += packed;
+  return header.next <= file.size;
+}
+
+// The common extension, first, holds the CRC of the whole header with that field zeroed.
+bool header_crc_sound(std::string bytes, size_t base_size, uint64_t first_size) {
+  size_t field = base_size + 1;
+  if (bytes.size() < field + 2 || byte_at(bytes, base_size) != EXT_COMMON || first_size < 5) return true;
+  uint16_t stored = le16(bytes, field);
+  bytes[field] = bytes[field + 1] = '\0';
+  return crc16_arc(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) == stored;
+}
+
+// Levels 2 and 3 hold the whole header's size and the extensions within it.
+// crc_cover is how many of the header's bytes its CRC may cover besides all of them.
+bool read_sized_header(const ArchiveFile& file, uint64_t offset, uint64_t size, size_t base_size,
+                       size_t size_width, LzhHeader& header, uint64_t crc_cover = 0) {
+  std::string bytes;
+  if (size < base_size || !read_bytes(file, offset, static_cast<size_t>(size), bytes)) return false;
+  std::string name;
+  uint64_t extensions = 0;
+  uint64_t first = size_width == 2 ? le16(bytes, base_size - 2) : le32(bytes, base_size - 4);
+  ExtensionLayout layout = {size_width, offset + size};
+  if (!read_extensions(file, offset + base_size, first, layout, header, name, extensions)) return false;
+  if (!header_crc_sound(bytes, base_size, first) &&
+      (crc_cover == 0 || !header_crc_sound(bytes.substr(0, static_cast<size_t>(crc_cover)), base_size, first))) {
+    return false;
+  }
+  header.member.name = stored_path(name);
+  header.member.size = le32(bytes, 11);
+  header.next = offset + size + le32(bytes, 7);
+  return header.next <= file.size;
+}
+
+// OS-9/68k LHa counts two bytes fewer than its level 2 headers hold; lhasa and 7-Zip
+// read the two bytes as part of the header, and so do we.
+bool read_level2(const ArchiveFile& file, uint64_t offset, const std::string& base, LzhHeader& header) {
+  uint64_t size = le16(base, 0);
+  std::string start;
+  if (size < LEVEL2_BASE_SIZE || !read_bytes(file, offset, LEVEL2_BASE_SIZE, start)) return false;
+  if (byte_at(start, 23) != OS9_68K) {
+    return read_sized_header(file, offset, size, LEVEL2_BASE_SIZE, 2, header);
+  }
+  return read_sized_header(file, offset, size + 2, LEVEL2_BASE_SIZE, 2, header, size);
+}
+
+// Level 3: a 4-byte header size at 24 and 4-byte extension sizes.
+bool read_level3(const ArchiveFile& file, uint64_t offset, LzhHeader& header) {
+  std::string start;
+  if (!read_bytes(file, offset, LEVEL3_BASE_SIZE, start) || le16(start, 0) != 4) return false;
+  uint64_t size = le32(start, 24);
+  if (size > LEVEL3_LARGEST_HEADER) return false;
+  return read_sized_header(file, offset, size, LEVEL3_BASE_SIZE, 4, header);
+}
+
+// Reads the header at offset: true with end set at the end mark, false when it is not sound.
+bool read_header(const ArchiveFile& file, uint64_t offset, LzhHeader& header, bool& end) {
+  std::string base;
+  end = false;
+  if (offset == file.size) {
+    end = true;
+    return true;
+  }
+  if (!read_bytes(file, offset, 1, base)) return false;
+  if (byte_at(base, 0) == 0) {
+    end = true;
+    return true;
+  }
+  if (!read_bytes(file, offset, BASE_SIZE, base) || !known_method(base)) return false;
+  bool directory_method = base.compare(2, 5, "-lhd-") == 0;
+  uint8_t level = byte_at(base, 20);
+  bool sound = level <= 1   ? read_level01(file, offset, base, header)
+               : level == 2 ? read_level2(file, offset, base, header)
+                            : level == 3 && read_level3(file, offset, header);
+  if (sound) split_link(header, directory_method);
+  header.method = base.substr(2, 5);
+  return sound;
+}
+
+bool first_header(const ArchiveFile& file, uint64_t& offset) {
+  LzhHeader header;
+  bool end = false;
+  if (read_header(file, 0, header, end) && !end) return true;
+  std::string start;
+  if (!read_bytes(file, 0, 2, start) || start != "MZ") return false;
+  std::string bytes;
+  uint64_t span = std::min<uint64_t>(file.size, SFX_SEARCH);
+  if (!read_bytes(file, 0, static_cast<size_t>(span), bytes)) return false;
+  int tries = 0;
+  for (size_t at = bytes.find("-l"); at != std::string::npos && tries < SFX_TRIES; at = bytes.find("-l", at + 1)) {
+    if (at < 2 || !known_method(bytes.substr(at - 2, 7))) continue;
+    ++tries;
+    if (read_header(file, at - 2, header, end) && !end) {
+      offset = at - 2;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+HeaderResult read_lzh_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
+  uint64_t offset = 0;
+  if (!first_header(file, offset)) return damaged(list, "no sound LZH header at the start");
+  list.start = offset;
+  for (;;) {
+    LzhHeader header;
+    bool end = false;
+    if (!read_header(file, offset, header, end)) return damaged(list, "bad or truncated header");
+    if (end) return HeaderResult::OK;
+    if (!decoded_method(header.method)) {
+      return damaged(list, "member " + header.member.name + " uses the method " + header.method +
+                               ", which cannot be decoded here");
+    }
+    if (static_cast<long long>(list.members.size()) >= max_entries) return HeaderResult::TOO_MANY;
+    list.members.push_back(header.member);
+    offset = header.next;
+  }
+}
+
+}  // namespace adapters

@@ -1,0 +1,9 @@
+#pragma once
+// The members of a LZH archive (header levels 0 to 3), from the chain of its member headers.
+#include "adapters/archive/header_reader.hpp"
+
+namespace adapters {
+
+HeaderResult read_lzh_headers(const ArchiveFile& file, MemberList& list, long long max_entries);
+
+}  // namespace adapters

@@ -1,0 +1,288 @@
+#include "adapters/archive/safe_extract.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "adapters/archive/member_arrival.hpp"
+#include "adapters/archive/private_tree.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/settings.hpp"
+#include "adapters/common/tool_result.hpp"
+#include "platform/ascii_case.hpp"
+
+namespace adapters {
+
+namespace {
+
+constexpr std::string_view INNER_PREFIX = "in/side/";
+constexpr long long OWN_DIRECTORIES = 2;  // "in" and "in/side"
+
+struct FileToMove {
+  std::string path;  // below the private root
+  std::string name;  // in the target
+  unsigned mode;     // as the tool left it
+};
+
+bool over_limits(long long entries, long long bytes) {
+  return entries > adapter_settings.max_members || bytes > adapter_settings.max_bytes;
+}
+
+bool is_own_directory(const TreeEntry& entry) {
+  return entry.kind == TreeEntryKind::DIRECTORY && (entry.path == "in" || entry.path == "in/side");
+}
+
+// The last stored member of each name, by the name upper-cased: of names that differ only
+// in case, DOS would have left the last in the archive.
+struct StoredName {
+  std::string name;  // the flat name as stored
+  std::string path;  // the stored path, '/' between its parts
+};
+using StoredNames = std::unordered_map<std::string, StoredName>;
+
+StoredNames stored_names(const MemberList& expected) {
+  StoredNames names;
+  names.reserve(expected.members.size());
+  for (const Member& member : expected.members) {
+    if (member.kind == MemberKind::DIRECTORY || member.kind == MemberKind::LINK) continue;
+    std::string stored = flat_name(member.name);
+    if (stored.empty() || stored.find('\0') != std::string::npos) continue;
+    std::string path = member.name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    names[upper_ascii(stored)] = {stored, path};
+  }
+  return names;
+}
+
+// The name in the target: the stored name when the tool changed only the case (lhasa
+// lower-cases DOS names), else the file's own name.
+std::string target_name(const std::string& name, const StoredNames& stored) {
+  auto found = stored.find(upper_ascii(name));
+  return found == stored.end() ? name : found->second.name;
+}
+
+// Which of several files that end under one name is the last stored member: the one at
+// its stored path, else the only one with its exact name; npos when that cannot be told.
+size_t last_stored(const std::vector<const FileToMove*>& group, const StoredNames& stored) {
+  auto last = stored.find(upper_ascii(group.front()->name));
+  if (last == stored.end()) return std::string::npos;
+  size_t exact = std::string::npos, exact_count = 0;
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (group[i]->path.substr(INNER_PREFIX.size()) == last->second.path) return i;
+    if (flat_name(group[i]->path) == last->second.name) exact = i, ++exact_count;
+  }
+  return exact_count == 1 ? exact : std::string::npos;
+}
+
+// DOS holds one file of a name, whatever its case: of files that would end under names
+// differing only in case, the last stored member's stays and the others are dropped;
+// false (with a message) when which one that is cannot be told.
+bool keep_one_per_name(std::vector<FileToMove>& files, const StoredNames& stored) {
+  std::unordered_map<std::string, std::vector<const FileToMove*>> groups;
+  groups.reserve(files.size());
+  for (const FileToMove& file : files) groups[upper_ascii(file.name)].push_back(&file);
+  if (groups.size() == files.size()) return true;
+  std::vector<FileToMove> kept;
+  kept.reserve(groups.size());
+  for (const FileToMove& file : files) {
+    const std::vector<const FileToMove*>& group = groups[upper_ascii(file.name)];
+    if (group.size() == 1) {
+      kept.push_back(file);
+      continue;
+    }
+    if (group.front() != &file) continue;  // a group is settled at its first file
+    size_t last = last_stored(group, stored);
+    if (last == std::string::npos) {
+      note("members of one name, whatever its case, and which came last is unknown: " + file.name);
+      return false;
+    }
+    note("members of one name, whatever its case: the last stored is kept: " + group[last]->name);
+    kept.push_back(*group[last]);
+  }
+  files = std::move(kept);
+  return true;
+}
+
+// Sorts the walked entries into files to move; false (with a message) for an escape.
+bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expected,
+                  std::vector<FileToMove>& files) {
+  StoredNames stored = stored_names(expected);
+  long long bytes = 0;
+  for (const TreeEntry& entry : entries) {
+    if (is_own_directory(entry)) continue;
+    if (entry.path.compare(0, INNER_PREFIX.size(), INNER_PREFIX) != 0) {
+      note("a member climbed out of the target directory: " + entry.path);
+      return false;
+    }
+    if (entry.kind == TreeEntryKind::LINK && path_leaves(entry.link_target)) {
+      note("link member points outside: " + entry.path + " -> " + entry.link_target);
+      return false;
+    }
+    if (entry.kind == TreeEntryKind::LINK || entry.kind == TreeEntryKind::OTHER) {
+      note("special member dropped: " + entry.path.substr(INNER_PREFIX.size()));
+    }
+    if (entry.kind != TreeEntryKind::FILE) continue;
+    bytes += entry.size;
+    files.push_back({entry.path, target_name(flat_name(entry.path), stored), entry.mode});
+  }
+  if (over_limits(static_cast<long long>(entries.size()) - OWN_DIRECTORIES, bytes)) {
+    note("the archive unpacks to more than the limits allow");
+    return false;
+  }
+  return keep_one_per_name(files, stored);
+}
+
+mode_t file_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+void take_back(const std::string& target_dir, const std::vector<std::string>& moved) {
+  for (const std::string& name : moved) unlink((target_dir + "/" + name).c_str());
+}
+
+// The target's entries by their names upper-cased, but for our own private tree: a file
+// moved in replaces one whose name differs only in case, as on DOS.
+std::unordered_map<std::string, std::string> target_entries(const std::string& target_dir, const PrivateTree& tree) {
+  std::unordered_map<std::string, std::string> names;
+  std::string own = flat_name(tree.root);
+  DIR* dir = opendir(target_dir.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != ".." && name != own) names.emplace(upper_ascii(name), name);
+  }
+  closedir(dir);
+  return names;
+}
+
+// Directories opened once for the moves, so that a rename looks up no path: the private
+// root (a file's path is below it) and the target.
+struct MoveDirs {
+  int root = -1;
+  int target = -1;
+  ~MoveDirs() {
+    if (root >= 0) close(root);
+    if (target >= 0) close(target);
+  }
+};
+
+bool open_move_dirs(const PrivateTree& tree, const std::string& target_dir, MoveDirs& dirs) {
+  int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  dirs.root = open(tree.root.c_str(), flags);
+  dirs.target = open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return dirs.root >= 0 && dirs.target >= 0;
+}
+
+bool move_files(const PrivateTree& tree, const std::vector<FileToMove>& files, const std::string& target_dir) {
+  MoveDirs dirs;
+  if (!open_move_dirs(tree, target_dir, dirs)) {
+    note("cannot move the members into " + target_dir);
+    return false;
+  }
+  std::unordered_map<std::string, std::string> present = target_entries(target_dir, tree);
+  mode_t mode = file_mode();
+  std::vector<std::string> moved;
+  moved.reserve(files.size());
+  for (const FileToMove& file : files) {
+    auto same = present.find(upper_ascii(file.name));
+    const std::string& name = same == present.end() ? file.name : same->second;
+    if (renameat(dirs.root, file.path.c_str(), dirs.target, name.c_str()) != 0) {
+      note("cannot move " + file.name + " into " + target_dir);
+      take_back(target_dir, moved);
+      return false;
+    }
+    if (file.mode != mode) fchmodat(dirs.target, name.c_str(), mode, 0);
+    moved.push_back(name);
+  }
+  return true;
+}
+
+bool tree_over_limits(const PrivateTree& tree) {
+  TreeUsage limit = {adapter_settings.max_members + OWN_DIRECTORIES, adapter_settings.max_bytes};
+  return tree_exceeds(tree.root, limit);
+}
+
+double monotonic_seconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Watches the tree's growth while the tool runs. A walk costs time in proportion to the
+// entries so far, so walks are spaced by WATCH_SPACING times the last one's length: the
+// watch takes a small share of the time however often it is asked, and an archive of
+// few large members (the cheap walks) is still checked often.
+constexpr double WATCH_SPACING = 10.0;
+
+struct TreeWatch {
+  const PrivateTree* tree;
+  double next_walk = 0;
+  bool operator()() {
+    double start = monotonic_seconds();
+    if (start < next_walk) return false;
+    bool over = tree_over_limits(*tree);
+    next_walk = start + (monotonic_seconds() - start) * (1.0 + WATCH_SPACING);
+    return over;
+  }
+};
+
+// A tool stopped by the file size limit, or failing at it, fails for the archive's size:
+// the archive is over the limits, not the disk.
+Outcome run_unpacking(const PrivateTree& tree, const UnpackCall& make_call, std::span<const ToolCode> codes) {
+  ToolCall call = make_call(tree.inner);
+  call.file_size_limit = adapter_settings.max_bytes;
+  ToolRun run = run_host_tool(call, TreeWatch{&tree});
+  Outcome outcome = tool_outcome(run, codes);
+  if (run.end == ToolEnd::OVER_LIMIT || (outcome != Outcome::OK && outcome != Outcome::WARNING && tree_over_limits(tree))) {
+    note("the archive unpacks to more than the limits allow");
+    return Outcome::DAMAGED;
+  }
+  return outcome;
+}
+
+// Unpacks into a private tree in target_dir; moves the files into it only when move is set.
+Outcome unpack_into(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                    const std::string& target_dir, const MemberList& expected, bool move) {
+  PrivateTree tree;
+  if (!make_private_tree(target_dir, tree)) {
+    note("cannot write into " + target_dir);
+    return Outcome::WRITE_FAILED;
+  }
+  Outcome outcome = run_unpacking(tree, make_call, tool_codes);
+  std::vector<TreeEntry> entries;
+  std::vector<FileToMove> files;
+  if (outcome == Outcome::OK && interrupted()) outcome = Outcome::INTERRUPTED;
+  if (outcome == Outcome::OK && !list_tree(tree.root, entries)) {
+    note("the unpacked tree cannot be walked (unreadable or too deep)");
+    outcome = Outcome::DAMAGED;
+  }
+  if (outcome == Outcome::OK && expected.whole && !settle_arrivals(expected, entries)) outcome = Outcome::DAMAGED;
+  if (outcome == Outcome::OK && !sort_entries(entries, expected, files)) outcome = Outcome::DAMAGED;
+  if (outcome == Outcome::OK && move && !move_files(tree, files, target_dir)) outcome = Outcome::WRITE_FAILED;
+  remove_tree(tree.root);
+  return outcome;
+}
+
+}  // namespace
+
+Outcome unpack_safely(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                      const std::string& target_dir, const MemberList& expected) {
+  return unpack_into(make_call, tool_codes, target_dir, expected, true);
+}
+
+Outcome trial_unpack(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                     const std::string& scratch_dir, const MemberList& expected) {
+  return unpack_into(make_call, tool_codes, scratch_dir, expected, false);
+}
+
+}  // namespace adapters

@@ -1,0 +1,30 @@
+#pragma once
+// Flat and safe unpacking: a tool unpacks into a private tree inside the target; what it
+// made is walked with lstat; links, devices and other special files are dropped; only
+// regular files are moved, flat, into the target. A member that climbed out of the tree
+// or a link that points outside fails the archive, as does an archive over the limits;
+// after a failure nothing of the archive stays in the target.
+#include <functional>
+#include <string>
+
+#include "adapters/archive/members.hpp"
+#include "adapters/common/host_tool.hpp"
+#include "adapters/common/outcome.hpp"
+
+namespace adapters {
+
+// The tool call that unpacks into a directory (absolute).
+using UnpackCall = std::function<ToolCall(const std::string& dir)>;
+
+// Runs the unpacking, checks and moves as above. expected are the members the archive's
+// headers declare: a name whose case the tool changed gets its stored case back; when
+// expected.whole is set, every regular member must arrive with its declared size.
+// tool_codes turn the tool's exit code into an outcome.
+Outcome unpack_safely(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                      const std::string& target_dir, const MemberList& expected);
+// Unpacks as unpack_safely does, in a private tree inside scratch_dir, and removes it
+// again: a test for a tool whose own test cannot be trusted to read every member.
+Outcome trial_unpack(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                     const std::string& scratch_dir, const MemberList& expected);
+
+}  // namespace adapters

@@ -1,0 +1,97 @@
+#include "adapters/archive/zip_comment.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "adapters/archive/copy_range.hpp"
+#include "adapters/archive/zip_end_record.hpp"
+#include "adapters/common/dos_files.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/write_all.hpp"
+
+namespace adapters {
+
+namespace {
+
+constexpr uint64_t LENGTH_FIELD_OFFSET = 20;  // in the end record
+
+// Copies the archive up to the comment length field, then the new length and comment,
+// then the padding that followed the old comment (it belongs to whoever added it). Not
+// synced: every write has succeeded before the rename, so no reader ever sees a part of
+// it; a sync would guard only against a power loss before write-back, at about the cost
+// of the copy itself (README, Benchmarks), which zip -z does not pay either.
+bool write_new_archive(const ArchiveFile& file, const ZipEndRecord& record, const std::string& comment, int out) {
+  uint64_t keep = record.offset + LENGTH_FIELD_OFFSET;
+  std::string length = {static_cast<char>(comment.size() & 0xFF), static_cast<char>(comment.size() >> 8)};
+  return copy_range(file.fd, 0, keep, out) && write_all(out, length + comment) &&
+         copy_range(file.fd, file.size - record.padding, record.padding, out);
+}
+
+bool comment_allowed(const std::string& comment) {
+  if (comment.size() > ZIP_MAX_COMMENT) {
+    note("comment longer than a ZIP archive holds");
+    return false;
+  }
+  if (comment.find("PK\x05\x06") != std::string::npos) {
+    note("comment holds the ZIP end record's signature");
+    return false;
+  }
+  return true;
+}
+
+Outcome replace_archive(const std::string& archive, const ArchiveFile& file, const ZipEndRecord& record,
+                        const std::string& comment) {
+  std::string temporary = archive.substr(0, archive.rfind('/') + 1) + ".recom-XXXXXX";
+  int out = mkstemp(temporary.data());
+  if (out < 0) {
+    note("cannot write beside " + archive);
+    return Outcome::WRITE_FAILED;
+  }
+  struct stat info;
+  bool written = write_new_archive(file, record, comment, out);
+  if (fstat(file.fd, &info) == 0) fchmod(out, info.st_mode & 07777);
+  written = close(out) == 0 && written;
+  if (!written || rename(temporary.c_str(), archive.c_str()) != 0) {
+    unlink(temporary.c_str());
+    note("cannot write " + archive);
+    return Outcome::WRITE_FAILED;
+  }
+  return Outcome::OK;
+}
+
+}  // namespace
+
+Outcome set_zip_comment(const std::string& archive, const std::string& comment) {
+  if (!comment_allowed(comment)) return Outcome::CANNOT_OPEN;
+  ArchiveFile file;
+  if (!is_host_file(archive) || !open_archive_file(archive, file)) {
+    note("archive not found: " + archive);
+    return Outcome::NOT_FOUND;
+  }
+  ZipEndRecord record;
+  Outcome outcome = Outcome::DAMAGED;
+  if (find_zip_end_record(file, record)) {
+    outcome = replace_archive(archive, file, record, comment);
+  } else {
+    note("not a ZIP archive: " + archive);
+  }
+  close_archive_file(file);
+  return outcome;
+}
+
+bool read_comment_file(const std::string& host_path, std::string& bytes) {
+  if (!is_host_file(host_path)) return false;
+  // One byte more than a comment may hold is enough to refuse a longer file.
+  std::ifstream in(host_path, std::ios::binary);
+  bytes.assign(ZIP_MAX_COMMENT + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return !in.bad();
+}
+
+}  // namespace adapters

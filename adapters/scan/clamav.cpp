@@ -1,0 +1,263 @@
+#include "adapters/scan/clamav.hpp"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "adapters/archive/private_tree.hpp"
+#include "adapters/common/host_tool.hpp"
+#include "adapters/common/messages.hpp"
+#include "adapters/common/settings.hpp"
+#include "adapters/scan/clamd_socket.hpp"
+#include "platform/ascii_case.hpp"
+
+namespace adapters {
+
+namespace {
+
+// Argument bytes given to one scanner run, far below the system's limit; more files take
+// several runs.
+constexpr size_t MAX_BATCH_BYTES = 512 * 1024;
+constexpr const char* SCRATCH_TEMPLATE = "/velmoro-scan-XXXXXX";
+constexpr const char* FOUND_SUFFIX = " FOUND";
+constexpr const char* SUMMARY_START = "----------- SCAN SUMMARY";
+constexpr const char* SIGNATURE_COUNT = "Known viruses: ";
+
+// The endings ClamAV loads from a signature directory; a directory holding none of them
+// makes clamscan fail, so the system's directory is left out until it has signatures.
+const char* const DATABASE_EXTENSIONS[] = {
+    ".cvd", ".cld", ".cud", ".hdb", ".hsb", ".hdu", ".hsu", ".mdb", ".msb", ".mdu", ".msu",
+    ".imp", ".ndb", ".ndu", ".ldb", ".ldu", ".idb", ".cdb", ".cbc", ".pdb", ".gdb", ".wdb",
+    ".ftm", ".fp",  ".sfp", ".ign", ".ign2", ".cfg", ".crb", ".cat", ".yar", ".yara",
+    ".info", ".pwdb", ".sdb", ".zmd", ".rmd", ".db", ".ioc",
+};
+
+struct ScannerExit {
+  int code;
+  ScanVerdict verdict;
+};
+
+// clamscan and clamdscan share their exit codes; any other code is a failure.
+const ScannerExit SCANNER_EXITS[] = {{0, ScanVerdict::CLEAN}, {1, ScanVerdict::INFECTED}, {2, ScanVerdict::FAILED}};
+
+ScanVerdict verdict_of(const ToolRun& run) {
+  if (run.end != ToolEnd::EXITED) return ScanVerdict::FAILED;
+  for (const ScannerExit& row : SCANNER_EXITS) {
+    if (row.code == run.code) return row.verdict;
+  }
+  return ScanVerdict::FAILED;
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool starts_with(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+std::string real_directory(const std::string& dir) {
+  char buffer[PATH_MAX];
+  if (realpath(dir.c_str(), buffer) == nullptr) return "";
+  return buffer;
+}
+
+std::string make_scratch_dir() {
+  const char* temporary = getenv("TMPDIR");
+  std::string pattern = (temporary != nullptr && temporary[0] == '/') ? temporary : "/tmp";
+  pattern += SCRATCH_TEMPLATE;
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  return pattern;
+}
+
+bool list_target(const std::string& dir, bool subdirectories, std::vector<std::string>& files) {
+  std::vector<TreeEntry> entries;
+  if (!list_tree(dir, entries)) {
+    note("cannot read everything in " + dir);
+    return false;
+  }
+  for (const TreeEntry& entry : entries) {
+    if (!subdirectories && entry.path.find('/') != std::string::npos) continue;
+    if (entry.kind == TreeEntryKind::FILE) {
+      files.push_back(dir + "/" + entry.path);
+    } else if (entry.kind != TreeEntryKind::DIRECTORY) {
+      note("not a regular file, not scanned: " + entry.path);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return true;
+}
+
+std::vector<std::vector<std::string>> batches_of(const std::vector<std::string>& files) {
+  std::vector<std::vector<std::string>> batches(1);
+  size_t bytes = 0;
+  for (const std::string& file : files) {
+    if (bytes + file.size() + 1 > MAX_BATCH_BYTES && !batches.back().empty()) {
+      batches.emplace_back();
+      bytes = 0;
+    }
+    batches.back().push_back(file);
+    bytes += file.size() + 1;
+  }
+  return batches;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Passes the scanner's report (its messages too, with --stdout) on: findings to standard
+// output with the member named inside the directory, anything else but the summary to
+// standard error.
+void pass_on_report(const std::string& output, const std::string& dir) {
+  std::istringstream lines(output);
+  bool in_summary = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (starts_with(line, SUMMARY_START)) in_summary = true;
+    if (in_summary || line.empty() || ends_with(line, ": OK")) continue;
+    if (!ends_with(line, FOUND_SUFFIX)) {
+      note(line);
+      continue;
+    }
+    std::string member = starts_with(line, dir + "/") ? line.substr(dir.size() + 1) : line;
+    std::printf("%s\n", member.c_str());
+  }
+  std::fflush(stdout);
+}
+
+// The number of signatures clamscan's summary says it loaded; -1 without a summary.
+long long signature_count(const std::string& output) {
+  size_t at = output.find(SIGNATURE_COUNT);
+  if (at == std::string::npos) return -1;
+  return std::atoll(output.c_str() + at + std::char_traits<char>::length(SIGNATURE_COUNT));
+}
+
+ScanVerdict run_scanner(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& scratch, const std::string& dir, std::string& output) {
+  ToolCall call = make_tool_call(program, args);
+  call.output_file = scratch + "/report.txt";
+  ScanVerdict verdict = verdict_of(run_host_tool(call));
+  output = read_text(call.output_file);
+  pass_on_report(output, dir);
+  return verdict;
+}
+
+bool holds_signatures(const std::string& dir) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    std::string name = lower_ascii(entry.path().filename().string());
+    for (const char* extension : DATABASE_EXTENSIONS) {
+      if (ends_with(name, extension) && entry.is_regular_file(error)) return true;
+    }
+  }
+  return false;
+}
+
+// The system's directory when it holds signatures, then every directory of the settings
+// as given (a missing one makes clamscan fail, as it should).
+std::vector<std::string> database_dirs() {
+  std::vector<std::string> dirs;
+  if (holds_signatures(adapter_settings.clamav_database)) {
+    dirs.push_back(adapter_settings.clamav_database);
+  } else {
+    note("no signatures in " + adapter_settings.clamav_database);
+  }
+  dirs.insert(dirs.end(), adapter_settings.signature_dirs.begin(), adapter_settings.signature_dirs.end());
+  return dirs;
+}
+
+// clamscan reports clean when its directories held only ignore lists: without a
+// signature loaded, a clean answer means nothing.
+ScanVerdict clamscan_batch(const std::vector<std::string>& databases, const std::vector<std::string>& files,
+                           const std::string& scratch, const std::string& dir) {
+  std::vector<std::string> args = {"--stdout", "--infected"};
+  for (const std::string& database : databases) args.push_back("--database=" + database);
+  // Without files the directory itself is named, not recursed into, so that the
+  // signatures are still loaded and checked.
+  if (files.empty()) args.push_back(dir);
+  args.insert(args.end(), files.begin(), files.end());
+  std::string output;
+  ScanVerdict verdict = run_scanner(adapter_settings.clamscan, args, scratch, dir, output);
+  if (verdict == ScanVerdict::CLEAN && signature_count(output) <= 0) {
+    note("clamscan loaded no signatures");
+    return ScanVerdict::FAILED;
+  }
+  return verdict;
+}
+
+ScanVerdict scan_with_clamscan(const std::vector<std::string>& files, const std::string& scratch,
+                               const std::string& dir) {
+  std::vector<std::string> databases = database_dirs();
+  if (databases.empty()) {
+    note("no signature database to scan with");
+    return ScanVerdict::FAILED;
+  }
+  ScanVerdict verdict = ScanVerdict::CLEAN;
+  for (const std::vector<std::string>& batch : batches_of(files)) {
+    verdict = std::max(verdict, clamscan_batch(databases, batch, scratch, dir));
+  }
+  return verdict;
+}
+
+// clamdscan finds clamd through a configuration file; ours names only its address. The
+// files are opened by clamdscan: on a local socket it passes clamd the open file, so that
+// clamd, usually another user, reads nothing with its own rights; over TCP it streams
+// the contents (INSTREAM), since a clamd on another machine cannot open our files.
+std::string clamdscan_config(const ClamdAddress& address) {
+  if (!address.tcp) return "LocalSocket " + address.socket_path + "\n";
+  return "TCPSocket " + address.port + "\nTCPAddr " + address.host + "\n";
+}
+
+ScanVerdict scan_through_clamd(const std::vector<std::string>& files, const std::string& scratch,
+                               const std::string& dir) {
+  ClamdAddress address;
+  if (!parse_clamd_address(adapter_settings.clamd_socket, address)) return ScanVerdict::FAILED;
+  std::string config = scratch + "/clamdscan.conf";
+  std::ofstream(config) << clamdscan_config(address);
+  ScanVerdict verdict = ScanVerdict::CLEAN;
+  for (const std::vector<std::string>& batch : batches_of(files)) {
+    if (batch.empty()) continue;
+    std::vector<std::string> args = {"--config-file=" + config, "--stdout", address.tcp ? "--stream" : "--fdpass",
+                                     "--infected", "--no-summary"};
+    args.insert(args.end(), batch.begin(), batch.end());
+    std::string output;
+    verdict = std::max(verdict, run_scanner(adapter_settings.clamdscan, args, scratch, dir, output));
+  }
+  return verdict;
+}
+
+ScanVerdict scan_files(const std::vector<std::string>& files, const std::string& scratch, const std::string& dir) {
+  if (clamd_answers(adapter_settings.clamd_socket)) return scan_through_clamd(files, scratch, dir);
+  if (!adapter_settings.clamd_socket.empty()) {
+    note("clamd does not answer on " + adapter_settings.clamd_socket + "; scanning with clamscan");
+  }
+  return scan_with_clamscan(files, scratch, dir);
+}
+
+}  // namespace
+
+ScanVerdict scan_target(const ScanTarget& target) {
+  std::string dir = real_directory(target.dir);
+  std::vector<std::string> files;
+  if (dir.empty() || !list_target(dir, target.subdirectories, files)) {
+    if (dir.empty()) note("no such directory: " + target.dir);
+    return ScanVerdict::FAILED;
+  }
+  std::string scratch = make_scratch_dir();
+  if (scratch.empty()) {
+    note("cannot make a scratch directory");
+    return ScanVerdict::FAILED;
+  }
+  ScanVerdict verdict = scan_files(files, scratch, dir);
+  remove_tree(scratch);
+  return verdict;
+}
+
+}  // namespace adapters
