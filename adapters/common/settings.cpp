@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "adapters/common/messages.hpp"
-#include "adapters/scan/clamd_socket.hpp"
+#include "adapters/common/clamd_address.hpp"
 #include "platform/board_dir.hpp"
 
 namespace adapters {
