@@ -43,7 +43,8 @@ bool clear_read_only(int dir_fd, const std::string& name, const struct stat& inf
 
 // "attrib -r" on one entry: a read-only regular file becomes writable. Never a symlink,
 // which chmod would follow to whatever it names.
-void make_writable(int dir_fd, const std::string& name, struct stat& info) {
+void make_writable(int dir_fd, const std::string& name) {
+  struct stat info;
   if (stat_entry(dir_fd, name, info) && S_ISREG(info.st_mode) && owner_cannot_write(info)) {
     clear_read_only(dir_fd, name, info);
   }
@@ -159,8 +160,7 @@ bool rename_file(const std::string& from, const std::string& to) {
 
 void clear_attributes(const std::string& pattern) {
   for_each_entry(pattern, [](int dir_fd, const MatchedName& match) {
-    struct stat info;
-    if (is_file_kind(match.type)) make_writable(dir_fd, match.name, info);
+    if (is_file_kind(match.type)) make_writable(dir_fd, match.name);
   });
 }
 
