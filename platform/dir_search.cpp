@@ -1,6 +1,7 @@
 #include "platform/dir_search.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,12 +39,6 @@ bool glob_match(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-// A name without a dot matches as if it ended in one, so "*.*" and "NAME.*" take it as DOS does.
-bool dos_match(const std::string& name, const std::string& pattern) {
-  if (glob_match(name, pattern)) return true;
-  return name.find('.') == std::string::npos && glob_match(name + ".", pattern);
-}
-
 uint8_t attributes_of(const std::string& name, const struct stat& info) {
   uint8_t attrib = 0;
   if (name[0] == '.') attrib |= ATTR_HIDDEN;
@@ -77,8 +72,9 @@ std::vector<DirEntry> list_matches(const std::string& host_dir, const std::strin
   while (const dirent* item = readdir(handle)) {
     std::string name = item->d_name;
     struct stat info;
-    if (name == "." || name == ".." || !dos_match(name, pattern)) continue;
-    if (lstat(host_join(host_dir, name).c_str(), &info) != 0) continue;
+    if (name == "." || name == ".." || !dos_name_matches(name, pattern)) continue;
+    // Relative to the open directory: its path is not walked again for every entry.
+    if (fstatat(dirfd(handle), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     DirEntry entry = make_entry(name, info);
     if (wanted(entry.attrib, attributes)) found.push_back(entry);
   }
@@ -89,6 +85,12 @@ std::vector<DirEntry> list_matches(const std::string& host_dir, const std::strin
 }
 
 }  // namespace
+
+// A name without a dot matches as if it ended in one, so "*.*" and "NAME.*" take it as DOS does.
+bool dos_name_matches(const std::string& name, const std::string& pattern) {
+  if (glob_match(name, pattern)) return true;
+  return name.find('.') == std::string::npos && glob_match(name + ".", pattern);
+}
 
 void set_dos_stamp(time_t when, DirEntry& entry) {
   struct tm local = {};

@@ -29,6 +29,10 @@ struct DirSearch {
 // the years DOS can hold (1980 to 2107).
 void set_dos_stamp(time_t when, DirEntry& entry);
 
+// True when a host name matches a DOS name pattern ("*" and "?", ASCII case ignored; a name
+// without a dot matches as if it ended in one).
+bool dos_name_matches(const std::string& name, const std::string& pattern);
+
 // Starts a search for a pattern "DIR\NAME" whose name part may hold * and ?. Attributes 0
 // return regular files that are neither hidden nor system; ATTR_HIDDEN, ATTR_SYSTEM and
 // ATTR_DIRECTORY add those. "." and ".." are never returned. False when nothing matches.

@@ -126,8 +126,19 @@ std::string host_path(const std::string& dos_path) {
   if (entry_exists(written)) return written;
   std::string host = is_separator(rest.front()) ? "/" : "";
   std::vector<std::string> parts = split_components(rest);
+  // Usually only the last component is in another case: when its directory exists as
+  // written, so does every component before it, and each would be taken as it stands.
+  size_t first = 0;
+  if (parts.size() > 1) {
+    std::string parent = host;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) parent += parts[i] + '/';
+    if (entry_exists(parent)) {
+      host = parent;
+      first = parts.size() - 1;
+    }
+  }
   bool missing = false;
-  for (size_t i = 0; i < parts.size(); ++i) {
+  for (size_t i = first; i < parts.size(); ++i) {
     // Below a component that does not exist nothing can be matched.
     std::string name = missing ? parts[i] : resolve_component(host, parts[i]);
     missing = missing || !entry_exists(host + name);

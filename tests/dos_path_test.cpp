@@ -41,6 +41,9 @@ TEST_F(DosPathTest, ResolvesEachComponentCaseInsensitively) {
   EXPECT_EQ(resolved("UPLOAD\\NEW\\X.TXT"), "Upload/NEW/X.TXT");
   EXPECT_EQ(resolved("upload\\"), "Upload/");
   EXPECT_EQ(resolved("upload\\sub\\"), "Upload/Sub/");
+  // The directory exists as written and only the name is matched: the separators still collapse.
+  EXPECT_EQ(resolved("Upload\\\\Sub//DEEP.DAT"), "Upload/Sub/deep.dat");
+  EXPECT_EQ(resolved("dup\\X.TXT"), "dup/X.TXT") << "a file is no directory to look in";
 }
 
 TEST_F(DosPathTest, SeveralMatchesPickTheExactThenTheBytewiseSmallest) {

@@ -121,3 +121,57 @@ TEST_F(FileOpsTest, DirectoriesAreMadeFoundAndEntered) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory of every kind of entry the work directory may hold after a tool ran.
+void lay_out_mixed(const std::string& root, const std::string& outside) {
+  write_file(root + "/PLAIN.TXT", "p");
+  write_file(root + "/ro.dat", "r");
+  chmod((root + "/ro.dat").c_str(), 0444);
+  write_file(root + "/.hidden_ro", "h");
+  chmod((root + "/.hidden_ro").c_str(), 0400);
+  write_file(root + "/NODOT", "n");
+  write_file(root + "/Sub/inner.txt", "i");
+  mkfifo((root + "/pipe.txt").c_str(), 0444);
+  symlink(outside.c_str(), (root + "/link.txt").c_str());
+  symlink((root + "/Sub").c_str(), (root + "/dirlink").c_str());
+}
+
+std::vector<std::string> entries_with_modes(const std::string& root) {
+  std::vector<std::string> seen;
+  for (const std::string& name : list_dir(root)) {
+    struct stat info;
+    lstat((root + "/" + name).c_str(), &info);
+    seen.push_back(name + " " + std::to_string(info.st_mode & 07777));
+  }
+  return seen;
+}
+
+}  // namespace
+
+TEST(ClearAndDeleteMatching, LeavesWhatAttribThenDelLeaves) {
+  const char* patterns[] = {"*.*", "*.TXT", "r?.*", "NODOT.*", "*", ".*"};
+  for (const char* pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    TempDir dir;
+    write_file(dir.at("outside.txt"), "o");
+    chmod(dir.at("outside.txt").c_str(), 0444);
+    lay_out_mixed(dir.at("two"), dir.at("outside.txt"));
+    lay_out_mixed(dir.at("one"), dir.at("outside.txt"));
+    clear_attributes(dos_form(dir.at("TWO")) + "\\" + pattern);
+    delete_matching(dos_form(dir.at("TWO")) + "\\" + pattern);
+    clear_and_delete_matching(dos_form(dir.at("ONE")) + "\\" + pattern);
+    EXPECT_EQ(entries_with_modes(dir.at("one")), entries_with_modes(dir.at("two")));
+    EXPECT_EQ(mode_of(dir.at("outside.txt")), 0444u) << "a link is never followed";
+    EXPECT_EQ(read_file(dir.at("one/Sub/inner.txt")), "i");
+  }
+}
+
+TEST(ClearAndDeleteMatching, EmptiesEveryKindButDirectories) {
+  TempDir dir;
+  write_file(dir.at("outside.txt"), "o");
+  lay_out_mixed(dir.at("w"), dir.at("outside.txt"));
+  clear_and_delete_matching(dos_form(dir.at("W")) + "\\*.*");
+  EXPECT_EQ(list_dir(dir.at("w")), (Names{"Sub"}));
+}

@@ -14,10 +14,7 @@
 namespace {
 
 // attrib -r -s -h, then del, on DIR\*.*.
-void empty_directory(const std::string& dir) {
-  clear_attributes(dir + "\\*.*");
-  delete_matching(dir + "\\*.*");
-}
+void empty_directory(const std::string& dir) { clear_and_delete_matching(dir + "\\*.*"); }
 
 void remove_subdirectories(const std::string& dir) {
   DirSearch search;
