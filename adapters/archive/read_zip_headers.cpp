@@ -1,6 +1,7 @@
 // The members of a ZIP archive, from its central directory. A self-extractor's leading
 // program is allowed for: the directory is found from the end record, not from offsets.
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "adapters/archive/read_zip_headers.hpp"
@@ -22,13 +23,59 @@ constexpr uint32_t DOS_DIRECTORY = 0x10;
 constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
 constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
 
+constexpr size_t LOCAL_WINDOW = 64 * 1024;
+// Headers further apart than this are read on their own: copying the member data
+// between them would cost more than one more read.
+constexpr uint64_t LOCAL_GAP = 4 * 1024;
+
 // Where one member's data lies, from its central entry and its local header.
 struct Extent {
   uint64_t start = 0;  // the local header
   uint64_t compressed = 0;
   bool descriptor = false;
-  const std::string* name = nullptr;  // the member's, in the list
+  bool stored_link = false;  // a link whose target is its stored (uncompressed) data
+  size_t member = 0;         // its place in the list
 };
+
+// The local headers are read in batches, in the order they lie: one read covers the
+// headers that follow each other closely within LOCAL_WINDOW bytes, so small members
+// cost one read for many. Windows never overlap by more than one request, so no byte of the
+// archive is read twice and memory stays within LOCAL_WINDOW plus one request.
+struct LocalWindow {
+  const ArchiveFile* file = nullptr;
+  uint64_t start = 0;
+  std::string bytes;
+};
+
+// The length bytes at offset, from the window or from a new one reaching as far as
+// reach (the end of the last header worth reading along); nullptr past the file's end.
+const char* window_bytes(LocalWindow& window, uint64_t offset, size_t length, uint64_t reach) {
+  bool inside = offset >= window.start && offset - window.start + length <= window.bytes.size();
+  if (!inside) {
+    uint64_t end = std::max(reach, offset + length);
+    end = std::min(end, window.file->size);
+    if (offset > end || end - offset < length) return nullptr;
+    if (!read_bytes(*window.file, offset, static_cast<size_t>(end - offset), window.bytes)) return nullptr;
+    window.start = offset;
+  }
+  return window.bytes.data() + (offset - window.start);
+}
+
+// How far one window should reach from the header of extents[i]: to the end of the last
+// of the headers after it, each within LOCAL_GAP of the one before, that start within
+// LOCAL_WINDOW of it. last carries the scan on, so the whole pass stays linear.
+uint64_t window_reach(const std::vector<Extent>& extents, size_t i, size_t& last) {
+  last = std::max(last, i);
+  while (last + 1 < extents.size() && extents[last + 1].start - extents[last].start <= LOCAL_GAP &&
+         extents[last + 1].start - extents[i].start + LOCAL_HEADER_SIZE <= LOCAL_WINDOW) {
+    ++last;
+  }
+  return extents[last].start + LOCAL_HEADER_SIZE;
+}
+
+uint16_t le16_at(const char* bytes) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8));
+}
 
 HeaderResult damaged(MemberList& list, const std::string& why) {
   list.problem = why;
@@ -51,18 +98,6 @@ MemberKind unix_kind(uint32_t mode) {
   return MemberKind::OTHER;
 }
 
-// A stored link's target is its data; a compressed one is read by the unpacking tool.
-void read_link_target(const ArchiveFile& file, uint64_t local_offset, const std::string& central,
-                      size_t at, Member& member) {
-  if (le16(central, at + 10) != 0) return;
-  uint32_t stored_size = le32(central, at + 20);
-  std::string local;
-  if (stored_size > MAX_LINK_TARGET || !read_bytes(file, local_offset, LOCAL_HEADER_SIZE, local)) return;
-  if (local.compare(0, 4, "PK\x03\x04") != 0) return;
-  uint64_t data = local_offset + LOCAL_HEADER_SIZE + le16(local, 26) + le16(local, 28);
-  read_bytes(file, data, stored_size, member.link_target);
-}
-
 // A data descriptor (with or without its signature, with 32- or 64-bit sizes) may follow
 // a member's data; any other gap means the stored sizes do not describe the data.
 bool allowed_gap(const Extent& extent, uint64_t gap) {
@@ -74,24 +109,36 @@ bool allowed_gap(const Extent& extent, uint64_t gap) {
 // next member (or the central directory) starts: data running past its declared size
 // or members overlapping fail, as they do for 7-Zip, bsdtar and Python's zipfile.
 // An encrypted local header (its central entry aside) makes the member encrypted too.
+// A stored link's target is read here, from the data after its local header.
 HeaderResult extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, uint64_t directory_start,
-                       std::string& why) {
+                         MemberList& list, std::string& why) {
   std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.start < b.start; });
+  LocalWindow window;
+  window.file = &file;
+  size_t last = 0;
   for (size_t i = 0; i < extents.size(); ++i) {
-    std::string local;
-    if (!read_bytes(file, extents[i].start, LOCAL_HEADER_SIZE, local) || local.compare(0, 4, "PK\x03\x04") != 0) {
+    const Extent& extent = extents[i];
+    const char* local = window_bytes(window, extent.start, LOCAL_HEADER_SIZE, window_reach(extents, i, last));
+    if (local == nullptr || std::string_view(local, 4) != "PK\x03\x04") {
       why = "a member's local header is missing";
       return HeaderResult::DAMAGED;
     }
-    if (le16(local, 6) & FLAG_ENCRYPTED) {
-      why = *extents[i].name;
+    if (le16_at(local + 6) & FLAG_ENCRYPTED) {
+      why = list.members[extent.member].name;
       return HeaderResult::ENCRYPTED;
     }
-    uint64_t end = extents[i].start + LOCAL_HEADER_SIZE + le16(local, 26) + le16(local, 28) + extents[i].compressed;
+    uint64_t data = extent.start + LOCAL_HEADER_SIZE + le16_at(local + 26) + le16_at(local + 28);
+    uint64_t end = data + extent.compressed;
     uint64_t next = i + 1 < extents.size() ? extents[i + 1].start : directory_start;
-    if (end > next || !allowed_gap(extents[i], next - end)) {
-      why = "member " + *extents[i].name + ": its data does not match its declared compressed size";
+    if (end > next || !allowed_gap(extent, next - end)) {
+      why = "member " + list.members[extent.member].name + ": its data does not match its declared compressed size";
       return HeaderResult::DAMAGED;
+    }
+    if (extent.stored_link) {
+      size_t length = static_cast<size_t>(extent.compressed);
+      if (const char* target = window_bytes(window, data, length, end)) {
+        list.members[extent.member].link_target.assign(target, length);
+      }
     }
   }
   return HeaderResult::OK;
@@ -142,6 +189,10 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
   if (!read_bytes(file, directory_start, record.directory_size, central)) return damaged(list, "truncated");
   size_t at = 0;
   std::vector<Extent> extents;
+  // Every entry takes at least CENTRAL_HEADER_SIZE bytes of the directory read.
+  size_t expected = std::min(static_cast<size_t>(record.entries), central.size() / CENTRAL_HEADER_SIZE);
+  extents.reserve(expected);
+  list.members.reserve(list.members.size() + expected);
   for (int i = 0; i < record.entries; ++i) {
     if (at + CENTRAL_HEADER_SIZE > central.size() || central.compare(at, 4, "PK\x01\x02") != 0) {
       return damaged(list, "bad central directory entry");
@@ -149,24 +200,27 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
     size_t name_length = le16(central, at + 28);
     size_t entry_size = CENTRAL_HEADER_SIZE + name_length + le16(central, at + 30) + le16(central, at + 32);
     if (at + entry_size > central.size()) return damaged(list, "bad central directory entry");
-    Member member;
-    member.name = central.substr(at + CENTRAL_HEADER_SIZE, name_length);
+    Member& member = list.members.emplace_back();
+    member.name.assign(central, at + CENTRAL_HEADER_SIZE, name_length);
     member.size = le32(central, at + 24);
     member.kind = member_kind(central, at, member.name);
     uint16_t flags = le16(central, at + 8);
     if (flags & FLAG_ENCRYPTED) {
       list.problem = member.name;
+      list.members.pop_back();
       return HeaderResult::ENCRYPTED;
     }
-    if (member.kind == MemberKind::LINK) read_link_target(file, shift + le32(central, at + 42), central, at, member);
-    list.members.push_back(member);
-    extents.push_back({shift + le32(central, at + 42), le32(central, at + 20), (flags & FLAG_DATA_DESCRIPTOR) != 0});
+    Extent& extent = extents.emplace_back();
+    extent.start = shift + le32(central, at + 42);
+    extent.compressed = le32(central, at + 20);
+    extent.descriptor = (flags & FLAG_DATA_DESCRIPTOR) != 0;
+    // A compressed link's target is read by the unpacking tool.
+    extent.stored_link = member.kind == MemberKind::LINK && le16(central, at + 10) == 0 && extent.compressed <= MAX_LINK_TARGET;
+    extent.member = list.members.size() - 1;
     at += entry_size;
   }
-  // The names are taken once the list no longer grows.
-  for (size_t i = 0; i < extents.size(); ++i) extents[i].name = &list.members[list.members.size() - extents.size() + i].name;
   std::string why;
-  HeaderResult result = extents_fit(file, extents, directory_start, why);
+  HeaderResult result = extents_fit(file, extents, directory_start, list, why);
   if (result == HeaderResult::DAMAGED) return damaged(list, why);
   list.problem = why;
   return result;
