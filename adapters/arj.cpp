@@ -2,6 +2,7 @@
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 namespace {
@@ -18,7 +19,7 @@ const OutcomeCode ARJ_CODES[] = {
     {Outcome::FAILED, 2},       {Outcome::NOT_POSSIBLE, 2},   {Outcome::INTERRUPTED, 2},
     {Outcome::DAMAGED, 3},      {Outcome::WRITE_FAILED, 5},   {Outcome::CANNOT_CREATE, 5},
     {Outcome::NOT_FOUND, 6},    {Outcome::CANNOT_OPEN, 6},    {Outcome::BAD_PARAMETERS, 7},
-    {Outcome::NO_MEMORY, 8},
+    {Outcome::NO_MEMORY, 8},    {Outcome::NOT_CHECKED, CHECK_NOT_MADE},
 };
 
 Outcome test(const Request& request) { return test_archive(ARJ_FORMAT, request.archive); }

@@ -10,6 +10,7 @@
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 namespace {
@@ -23,7 +24,7 @@ const CommandForm LHA_FORMS[] = {
 const OutcomeCode LHA_CODES[] = {
     {Outcome::OK, 0},           {Outcome::WARNING, 1},         {Outcome::DAMAGED, 1},
     {Outcome::WRITE_FAILED, 1}, {Outcome::NOTHING_TO_DO, 1},   {Outcome::CANNOT_CREATE, 3},
-    {Outcome::FAILED, 2},
+    {Outcome::FAILED, 2},       {Outcome::NOT_CHECKED, CHECK_NOT_MADE},
 };
 
 Outcome test(const Request& request) { return test_archive(LZH_FORMAT, request.archive); }

@@ -4,6 +4,7 @@
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 namespace {
@@ -16,7 +17,7 @@ const CommandForm PAK_FORMS[] = {
 
 const OutcomeCode PAK_CODES[] = {
     {Outcome::OK, 0},           {Outcome::NO_MEMORY, 2},     {Outcome::WRITE_FAILED, 7},
-    {Outcome::CANNOT_CREATE, 7}, {Outcome::FAILED, 1},
+    {Outcome::CANNOT_CREATE, 7}, {Outcome::FAILED, 1},       {Outcome::NOT_CHECKED, CHECK_NOT_MADE},
 };
 
 Outcome test(const Request& request) { return test_archive(ARC_FORMAT, request.archive); }

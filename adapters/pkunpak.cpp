@@ -1,6 +1,7 @@
 // PKUNPAK: tests ARC archives and unpacks them flat, with nomarch.
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/adapter.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 namespace {
@@ -11,7 +12,7 @@ const CommandForm PKUNPAK_FORMS[] = {
 };
 
 // Every failure is 1: the DOS program's codes are told apart only by zero and not zero.
-const OutcomeCode PKUNPAK_CODES[] = {{Outcome::OK, 0}, {Outcome::FAILED, 1}};
+const OutcomeCode PKUNPAK_CODES[] = {{Outcome::OK, 0}, {Outcome::FAILED, 1}, {Outcome::NOT_CHECKED, CHECK_NOT_MADE}};
 
 Outcome test(const Request& request) { return test_archive(ARC_FORMAT, request.archive); }
 

@@ -1,6 +1,7 @@
 // PKUNZIP: tests ZIP archives and unpacks them flat, with unzip.
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/adapter.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 namespace {
@@ -15,6 +16,7 @@ const OutcomeCode PKUNZIP_CODES[] = {
     {Outcome::NO_MEMORY, 4},    {Outcome::NOT_FOUND, 9},     {Outcome::CANNOT_OPEN, 9},
     {Outcome::BAD_PARAMETERS, 10}, {Outcome::NOTHING_TO_DO, 11}, {Outcome::WRITE_FAILED, 50},
     {Outcome::CANNOT_CREATE, 50}, {Outcome::INTERRUPTED, 255}, {Outcome::FAILED, 1},
+    {Outcome::NOT_CHECKED, CHECK_NOT_MADE},
 };
 
 Outcome test(const Request& request) { return test_archive(ZIP_FORMAT, request.archive); }

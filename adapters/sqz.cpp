@@ -1,9 +1,11 @@
 // SQZ: no tool on this system reads or writes SQZ archives. The adapter still answers
-// with SQZ's own codes: a missing archive cannot be opened, an existing one is of a type
-// that cannot be handled here, and an archive cannot be created.
+// with SQZ's own codes where they fit: a missing archive cannot be opened and an archive
+// cannot be created. An existing archive cannot be tested or unpacked here, which says
+// nothing about the archive: that is the code for a check not made.
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 namespace {
@@ -17,7 +19,7 @@ const CommandForm SQZ_FORMS[] = {
 const OutcomeCode SQZ_CODES[] = {
     {Outcome::OK, 0},          {Outcome::NOT_FOUND, 7},       {Outcome::NOTHING_TO_DO, 8},
     {Outcome::CANNOT_CREATE, 11}, {Outcome::BAD_PARAMETERS, 22}, {Outcome::INTERRUPTED, 24},
-    {Outcome::NOT_POSSIBLE, 25}, {Outcome::FAILED, 25},
+    {Outcome::NOT_POSSIBLE, 25}, {Outcome::FAILED, 25},       {Outcome::NOT_CHECKED, CHECK_NOT_MADE},
 };
 
 Outcome read(const Request& request) {
@@ -26,7 +28,7 @@ Outcome read(const Request& request) {
     return Outcome::NOT_FOUND;
   }
   note("SQZ archives cannot be read on this system: no SQZ tool exists for it");
-  return Outcome::NOT_POSSIBLE;
+  return Outcome::NOT_CHECKED;
 }
 
 Outcome pack(const Request& request) {

@@ -1,8 +1,10 @@
-// TDCHECK: checks a Teledisk (TD0) disk image; 0 sound, 1 damaged, 2 unreadable.
+// TDCHECK: checks a Teledisk (TD0) disk image; 0 sound, 1 damaged, 2 not found, and the
+// code for a check not made when the host would not let an existing image be read.
 #include "adapters/archive/td0_check.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 namespace {
@@ -13,7 +15,7 @@ const CommandForm TDCHECK_FORMS[] = {
 
 const OutcomeCode TDCHECK_CODES[] = {
     {Outcome::OK, 0},       {Outcome::DAMAGED, 1},        {Outcome::NOT_FOUND, 2},
-    {Outcome::BAD_PARAMETERS, 3}, {Outcome::FAILED, 1},
+    {Outcome::BAD_PARAMETERS, 3}, {Outcome::FAILED, 1},  {Outcome::NOT_CHECKED, CHECK_NOT_MADE},
 };
 
 struct CheckOutcome {
@@ -25,6 +27,7 @@ const CheckOutcome CHECK_OUTCOMES[] = {
     {ImageCheck::SOUND, Outcome::OK},
     {ImageCheck::DAMAGED, Outcome::DAMAGED},
     {ImageCheck::UNREADABLE, Outcome::NOT_FOUND},
+    {ImageCheck::NOT_READ, Outcome::NOT_CHECKED},
 };
 
 Outcome check(const Request& request) {

@@ -4,6 +4,7 @@
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/zoo_packing.hpp"
 #include "adapters/common/adapter.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 namespace {
@@ -16,7 +17,7 @@ const CommandForm ZOO_FORMS[] = {
 };
 
 // Every failure is 1: the DOS program's codes are told apart only by zero and not zero.
-const OutcomeCode ZOO_CODES[] = {{Outcome::OK, 0}, {Outcome::FAILED, 1}};
+const OutcomeCode ZOO_CODES[] = {{Outcome::OK, 0}, {Outcome::FAILED, 1}, {Outcome::NOT_CHECKED, CHECK_NOT_MADE}};
 
 Outcome test(const Request& request) { return test_archive(ZOO_FORMAT, request.archive); }
 

@@ -15,6 +15,7 @@
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/settings.hpp"
+#include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 
@@ -108,7 +109,7 @@ TEST(AdapterPrograms, AHungToolIsKilledAtTheTimeLimitOfTheSettingsFile) {
   write_file(dir.at("GAME.ZIP"), zip_bytes({{"A.TXT", "a"}}));
   write_file(dir.at("WORK/.keep"), "");
   ProgramRun run = run_program(tools.path("pkunzip.exe"), {"-o", dir.at("GAME.ZIP"), dir.at("WORK")});
-  EXPECT_EQ(run.code, 1);  // PKUNZIP: the tool failed
+  EXPECT_EQ(run.code, CHECK_NOT_MADE);
   EXPECT_NE(run.err.find("ran longer than the time limit"), std::string::npos) << run.err;
   EXPECT_EQ(tree_of(dir.at("WORK")), std::vector<std::string>{".keep"});
 }

@@ -11,6 +11,7 @@
 
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/dos_files.hpp"
+#include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/process_support.hpp"
@@ -85,7 +86,7 @@ TEST(AdapterFaults, ARemovedCurrentDirectoryNamesNothingNotTheRoot) {
   }
   EXPECT_EQ(absolute_host_path(dir.at("GAME.ZOO")), dir.at("GAME.ZOO")) << "an absolute path needs no current directory";
   // ZOO unpacks into the current directory.
-  EXPECT_EQ(extract_members_safely(ZOO_FORMAT, dir.at("GAME.ZOO"), "."), Outcome::WRITE_FAILED);
+  EXPECT_EQ(extract_members_safely(ZOO_FORMAT, dir.at("GAME.ZOO"), "."), Outcome::NOT_CHECKED);
   EXPECT_FALSE(host_exists("/" + STRAY_MEMBER));
 }
 
@@ -100,10 +101,11 @@ TEST(AdapterFaults, AdaptersInARemovedDirectoryFailWithTheirOwnCodes) {
     std::vector<std::string> args;
     int code;
   } cases[] = {
-      {"zoo.exe", {"-extract", dir.at("GAME.ZOO")}, 1},               // the current directory is the target
-      {"pkunzip.exe", {"-o", dir.at("GAME.ZIP"), "WORK"}, 50},        // a relative target
-      {"pkunzip.exe", {"-o", "GAME.ZIP", dir.at("WORK")}, 9},         // a relative archive
-      {"arj.exe", {"e", "-y", dir.at("GAME.ARJ"), "WORK\\"}, 5},
+      // An unpacking whose target cannot be named was not made; a relative archive names nothing.
+      {"zoo.exe", {"-extract", dir.at("GAME.ZOO")}, CHECK_NOT_MADE},  // the current directory is the target
+      {"pkunzip.exe", {"-o", dir.at("GAME.ZIP"), "WORK"}, CHECK_NOT_MADE},  // a relative target
+      {"pkunzip.exe", {"-o", "GAME.ZIP", dir.at("WORK")}, 9},               // a relative archive
+      {"arj.exe", {"e", "-y", dir.at("GAME.ARJ"), "WORK\\"}, CHECK_NOT_MADE},
       {"pkzip.exe", {"-ex", "NEW.ZIP", dir.path() + "\\*.*"}, 14},  // nowhere to pack into
   };
   for (const Case& c : cases) {
@@ -123,7 +125,7 @@ TEST(AdapterFaults, AHungToolIsStoppedWithEverythingItStarted) {
   setenv("HANG_TOOL_GRANDCHILD", dir.at("grandchild").c_str(), 1);
   ProgramRun run = run_program(tools.path("pkunzip.exe"), {"-o", dir.at("GAME.ZIP"), dir.at("WORK")});
   unsetenv("HANG_TOOL_GRANDCHILD");
-  EXPECT_EQ(run.code, 1);  // PKUNZIP: the tool failed
+  EXPECT_EQ(run.code, CHECK_NOT_MADE);
   EXPECT_NE(run.err.find("ran longer than the time limit"), std::string::npos) << run.err;
   pid_t grandchild = std::atoi(read_file(dir.at("grandchild.pid")).c_str());
   ASSERT_GT(grandchild, 0);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 
@@ -134,10 +135,11 @@ TEST(SqzAdapter, AnswersWithSqzsOwnCodes) {
   struct Case {
     std::vector<std::string> args;
     int code;  // 7 error opening archive, 8 error opening file to archive, 11 error creating
-               // archive, 22 unknown switch, 25 unknown type of archive
+               // archive, 22 unknown switch; an existing archive cannot be read here, which
+               // is no fault of the archive: the check was not made
   } cases[] = {
-      {{"t", dir.at("GAME.SQZ")}, 25},
-      {{"e", dir.at("GAME.SQZ"), dir.at("WORK") + "\\"}, 25},
+      {{"t", dir.at("GAME.SQZ")}, CHECK_NOT_MADE},
+      {{"e", dir.at("GAME.SQZ"), dir.at("WORK") + "\\"}, CHECK_NOT_MADE},
       {{"t", dir.at("MISSING.SQZ")}, 7},
       {{"e", dir.at("MISSING.SQZ"), dir.at("WORK") + "\\"}, 7},
       {{"a", dir.at("NEW.SQZ"), dir.at("WORK") + "\\*.*"}, 11},

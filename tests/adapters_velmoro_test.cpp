@@ -321,3 +321,30 @@ TEST_F(AdapterBoard, ConversionLetterEPacksAZipUploadIntoOurOwnZooArchive) {
   EXPECT_EQ(read_file(out.at("README.TXT")), "read me\r\n");
   EXPECT_FALSE(host_exists(board("WORK")));
 }
+
+// A board whose unzip is missing cannot test a ZIP upload: the sound upload is kept, not
+// deleted as damaged, and the log says why.
+TEST_F(AdapterBoard, ASoundZipUploadIsKeptWhenUnzipIsMissing) {
+  AdapterCopy tools("unzip = " + board("no-unzip") + "\n");
+  std::string copy_dir = tools.path("pkunzip.exe");
+  copy_dir.erase(copy_dir.rfind('/') + 1);
+  Config& c = settings();
+  for (std::string* path : {&c.arj_path, &c.lha_path, &c.pkzip_path, &c.pak_path, &c.zoo_path, &c.pkpak_path,
+                            &c.sqz_path, &c.recom_path, &c.tdcheck_path}) {
+    *path = copy_dir;
+  }
+  write_config();
+  std::string a = member("README.TXT", "read me\r\n");
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
+  std::string bytes = read_file(upload("GOOD.ZIP"));
+  write_file(board("uplist.bbs"), upload_list({"GOOD.ZIP"}));
+
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+
+  EXPECT_EQ(read_file(upload("GOOD.ZIP")), bytes) << "the upload was not touched";
+  EXPECT_NE(log_text().find("ERROR: GOOD.ZIP could not be tested on this system; the file was not passed."),
+            std::string::npos)
+      << log_text();
+  EXPECT_NE(log_text().find("Final-KEPT"), std::string::npos) << log_text();
+  EXPECT_EQ(list_dir(board("FAILED")), std::vector<std::string>{});
+}

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 
@@ -163,7 +164,7 @@ TEST(PkzipAdapter, PacksTheFilesOfAPatternAndTheResultTestsSound) {
   EXPECT_EQ(run_program(adapter("pkzip.exe"), {"-ex", "-!", dir.at("UP/ONE.ZIP"), dir.at("WORK/B.DOC")}).code, 0);
 
   EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-t", dir.at("UP/GAME.ZIP")}).code, 0);
-  EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-o", dir.at("UP/GAME.ZIP"), dir.at("OUT")}).code, 50)
+  EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-o", dir.at("UP/GAME.ZIP"), dir.at("OUT")}).code, CHECK_NOT_MADE)
       << "the target directory must exist";
   write_file(dir.at("OUT/.keep"), "");
   EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-o", dir.at("UP/GAME.ZIP"), dir.at("OUT")}).code, 0);

@@ -2,6 +2,7 @@
 // unar package is installed. Packing is tested in adapters_zoo_pack_test.cpp.
 #include <gtest/gtest.h>
 
+#include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 
@@ -55,11 +56,11 @@ TEST(ZooAdapter, ACommandLineZooDoesNotTakeFailsWithOne) {
   EXPECT_EQ(run_program(adapter("zoo.exe"), {"-add", dir.at("NEW.ZOO")}).code, 1);
 }
 
-TEST(ZooAdapter, WithoutUnarTheArchiveFailsAndTheMessageSaysWhy) {
+TEST(ZooAdapter, WithoutUnarTheArchiveIsNotCheckedAndTheMessageSaysWhy) {
   TempDir dir;
   AdapterCopy tools("unar = " + dir.at("no-unar") + "\nlsar = " + dir.at("no-lsar") + "\n");
   write_file(dir.at("GAME.ZOO"), zoo_bytes(members()));
   ProgramRun run = run_program(tools.path("zoo.exe"), {"-test", dir.at("GAME.ZOO")});
-  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.code, CHECK_NOT_MADE);
   EXPECT_NE(run.err.find("cannot start " + dir.at("no-lsar")), std::string::npos) << run.err;
 }

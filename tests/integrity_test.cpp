@@ -88,6 +88,8 @@ std::string tool_of(const std::string& pattern) { return pattern.substr(0, patte
 const std::string DECOMPRESSED =
     "\\whFile was decompressed successfully/integrity was okay.\\no\r\n\r\n";
 const std::string CRC_ERROR = "\\lrCRC or other unknown error occurred.\\no\r\n\r\n";
+const std::string NOT_TESTED =
+    "\\lrThe archive could not be tested on this system; the file was not passed.\\no\r\n\r\n";
 
 }  // namespace
 
@@ -182,6 +184,16 @@ TEST_F(IntegrityTest, ExitStatuses) {
        "\\whFile passed integrity test successfully.\\no\r\n\r\n", KEPT},
       {"an archiver ended by Ctrl-C fails the upload", "GAME.ARC", IN_PLACE, {"INT"}, "A", 256, 1,
        CRC_ERROR, DELETED},
+      // The archiver could not judge the archive here: never passed, never deleted.
+      {"ZIP test not made", "GAME.ZIP", IN_PLACE, {"120"}, "A", 120, 1, NOT_TESTED, KEPT},
+      {"ARJ unpacking not made, failed files kept", "GAME.ARJ", UNPACKING, {"120"}, "B", 120, 1,
+       NOT_TESTED, MOVED},
+      {"LHA unpacking not made after its test", "GAME.LZH", UNPACKING, {"0", "120"}, "A", 120, 2,
+       NOT_TESTED, KEPT},
+      {"ZOO test not made: not a CRC error", "GAME.ZOO", IN_PLACE, {"120"}, "A", 120, 1, NOT_TESTED,
+       KEPT},
+      {"SQZ cannot be tested here", "GAME.SQZ", UNPACKING, {"120"}, "A", 120, 3, NOT_TESTED, KEPT},
+      {"TD0 check not made", "DISK.TD0", IN_PLACE, {"120"}, "b", 120, 1, NOT_TESTED, MOVED},
   };
   const char* tool_names[][2] = {{"GAME.ZIP", "pkunzip.exe"}, {"GAME.ARJ", "arj.exe"},
                                  {"GAME.LZH", "lha.exe"},     {"GAME.SQZ", "sqz.exe"},
@@ -212,6 +224,29 @@ TEST_F(IntegrityTest, ExitStatuses) {
     EXPECT_EQ(run_state.conversion_result, failed ? RESULT_SKIPPED : untouched);
     EXPECT_EQ(host_exists(uploads_dir() + "/" + c.upload), c.fate == KEPT);
     EXPECT_EQ(read_file(board("FAILED/") + c.upload), c.fate == MOVED ? "caller's data" : "");
+  }
+}
+
+// An archive that could not be tested here is held back as the failed action says (kept in
+// the upload directory under A, moved to the holding directory under B) and the log says why.
+TEST_F(IntegrityTest, AnArchiveThatCouldNotBeTestedIsHeldBackNotDeleted) {
+  for (const char* action : {"A", "B"}) {
+    for (Stage stage : {IN_PLACE, UNPACKING}) {
+      SCOPED_TRACE(std::string(action) + (stage == IN_PLACE ? " in place" : " unpacked"));
+      fresh_board();
+      settings().failed_action = action;
+      load_settings();
+      script_fake_tool(dir_.path(), "pkunzip.exe", {"120"});
+      std::string path = upload("GAME.ZIP");
+      EXPECT_EQ(run_stage(stage, path, "GAME.ZIP"), 120);
+      bool moved = std::string(action) == "B";
+      EXPECT_EQ(run_state.upload_kept, moved ? 0 : 1);
+      EXPECT_EQ(host_exists(uploads_dir() + "/GAME.ZIP"), !moved);
+      EXPECT_EQ(read_file(board("FAILED/GAME.ZIP")), moved ? "caller's data" : "");
+      EXPECT_EQ(read_file(board("velmoro.log")),
+                "ERROR: GAME.ZIP could not be tested on this system; the file was not passed.\r\n");
+      EXPECT_EQ(report(), NOT_TESTED);
+    }
   }
 }
 

@@ -142,6 +142,24 @@ Outcome test_by_unpacking(const ReadFormat& format, const std::string& archive, 
   return outcome;
 }
 
+// Faults of the host rather than of the archive: the tool missing, hung, crashed or out of
+// memory, or a file the host would not open or write. The archive may be sound, so the
+// check counts as not made, never as a damaged archive.
+const Outcome HOST_FAULTS[] = {Outcome::FAILED, Outcome::WRITE_FAILED, Outcome::CANNOT_CREATE, Outcome::CANNOT_OPEN,
+                               Outcome::NO_MEMORY};
+
+Outcome check_made_or_not(Outcome outcome) {
+  for (Outcome fault : HOST_FAULTS) {
+    if (outcome == fault) return Outcome::NOT_CHECKED;
+  }
+  return outcome;
+}
+
+Outcome test_checked(const ReadFormat& format, const std::string& archive, const MemberList& members) {
+  if (format.test_by_unpacking) return test_by_unpacking(format, archive, members);
+  return tool_outcome(run_host_tool(format.test_call(archive)), format.codes);
+}
+
 }  // namespace
 
 const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES, true};
@@ -154,9 +172,8 @@ Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
   MemberList members;
   Outcome outcome = check_archive(format, archive, dos_archive, members);
-  if (outcome != Outcome::OK) return outcome;
-  if (format.test_by_unpacking) return test_by_unpacking(format, archive, members);
-  return tool_outcome(run_host_tool(format.test_call(archive)), format.codes);
+  if (outcome != Outcome::OK) return check_made_or_not(outcome);
+  return check_made_or_not(test_checked(format, archive, members));
 }
 
 Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target) {
@@ -164,12 +181,12 @@ Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_
   std::string target = absolute_host_path(dos_target);
   MemberList members;
   Outcome outcome = check_archive(format, archive, dos_archive, members);
-  if (outcome != Outcome::OK) return outcome;
+  if (outcome != Outcome::OK) return check_made_or_not(outcome);
   if (!is_host_directory(target)) {
     note("target directory not found: " + shown(target, dos_target));
-    return Outcome::WRITE_FAILED;
+    return Outcome::NOT_CHECKED;
   }
-  return unpack_checked(format, archive, target, members, true);
+  return check_made_or_not(unpack_checked(format, archive, target, members, true));
 }
 
 }  // namespace adapters

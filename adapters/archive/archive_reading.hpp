@@ -36,8 +36,11 @@ extern const ReadFormat ZOO_FORMAT;
 
 // Tests the archive named by a DOS path: missing is Outcome::NOT_FOUND; bad headers,
 // unsafe members or an archive over the limits are Outcome::DAMAGED before the tool runs.
+// A fault of the host (the tool missing, hung or crashed, no memory, a file that cannot be
+// opened or written) is Outcome::NOT_CHECKED: the archive was not judged.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);
-// Unpacks the archive flat into the DOS directory, safely (see safe_extract.hpp).
+// Unpacks the archive flat into the DOS directory, safely (see safe_extract.hpp); the
+// outcomes are those of test_archive, a missing target directory also NOT_CHECKED.
 Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target);
 
 }  // namespace adapters

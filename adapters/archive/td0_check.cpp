@@ -167,16 +167,25 @@ ImageCheck check_td0_bytes(const std::string& bytes, std::string& problem) {
 
 ImageCheck check_td0_image(const std::string& host_path, std::string& problem) {
   ArchiveFile file;
-  if (!is_host_file(host_path) || !open_archive_file(host_path, file)) {
+  if (!is_host_file(host_path)) {
     problem = "cannot open " + host_path;
     return ImageCheck::UNREADABLE;
   }
+  if (!open_archive_file(host_path, file)) {
+    problem = "cannot open " + host_path + ": the image could not be checked on this system";
+    return ImageCheck::NOT_READ;
+  }
+  if (file.size > MAX_IMAGE_BYTES) {
+    close_archive_file(file);
+    problem = "larger than any disk image";
+    return ImageCheck::DAMAGED;
+  }
   std::string bytes;
-  bool read = file.size <= MAX_IMAGE_BYTES && read_bytes(file, 0, static_cast<size_t>(file.size), bytes);
+  bool read = read_bytes(file, 0, static_cast<size_t>(file.size), bytes);
   close_archive_file(file);
   if (!read) {
-    problem = "larger than any disk image, or unreadable";
-    return ImageCheck::DAMAGED;
+    problem = "cannot read " + host_path + ": the image could not be checked on this system";
+    return ImageCheck::NOT_READ;
   }
   return check_td0_bytes(bytes, problem);
 }

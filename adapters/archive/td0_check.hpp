@@ -6,7 +6,9 @@
 
 namespace adapters {
 
-enum class ImageCheck { SOUND, DAMAGED, UNREADABLE };
+// UNREADABLE: no such file; NOT_READ: the file is there but the host would not let it be
+// opened or read, which says nothing about the image.
+enum class ImageCheck { SOUND, DAMAGED, UNREADABLE, NOT_READ };
 
 // Checks the image (host path); problem says what is wrong.
 ImageCheck check_td0_image(const std::string& host_path, std::string& problem);

@@ -23,6 +23,7 @@ const OutcomeName OUTCOME_NAMES[] = {
     {Outcome::INTERRUPTED, "interrupted"},
     {Outcome::NOT_POSSIBLE, "not possible on this system"},
     {Outcome::FAILED, "tool failed"},
+    {Outcome::NOT_CHECKED, "the archive could not be checked on this system"},
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ enum class Outcome {
   INTERRUPTED,     // Ctrl-C or a termination signal
   NOT_POSSIBLE,    // no tool on this system does this
   FAILED,          // the Debian tool is missing, hung or ended abnormally
+  NOT_CHECKED,     // a test or unpacking could not be made here: the archive may be sound
 };
 
 // One row of a DOS program's code table.

@@ -1,6 +1,7 @@
 // Testing an upload with its own archiver, in place or by unpacking it.
 #include "velmoro/archive/integrity.hpp"
 
+#include "common/check_status.hpp"
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
 #include "velmoro/archive/archiver_commands.hpp"
@@ -38,12 +39,23 @@ void fail_upload(const std::string& name, const StageTexts& texts) {
   record_event(UploadEvent::INTEGRITY_FAILED);
 }
 
-// The archiver's result; a failed upload is disposed of.
+// The archiver could not judge the archive here (its tool missing, hung or crashed, the
+// disk full): it may be sound, so it is held back, never deleted, and never passed.
+void hold_untested(const std::string& name, const StageTexts& texts) {
+  log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
+  hold_or_end_run(name, {"ERROR: Attempt to delete file failed!", texts.delete_failed_line, 4,
+                         texts.delete_failed_log});
+  record_event(UploadEvent::INTEGRITY_NOT_MADE);
+}
+
+// The archiver's result; a failed upload is disposed of, an untested one held back.
 int run_archiver(const StageTexts& texts, std::span<const ArchiverCommand> commands,
                  const std::string& path, const std::string& name) {
   ToolOutputScope tool_output;
   int result = run_archiver_commands(commands, run_state.archive_kind, path);
-  if (result != 0) {
+  if (result == CHECK_NOT_MADE) {
+    hold_untested(name, texts);
+  } else if (result != 0) {
     fail_upload(name, texts);
   } else {
     record_event(UploadEvent::INTEGRITY_PASSED);

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "common/check_status.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/message_rows.hpp"
 
@@ -103,6 +104,9 @@ struct ArchiverFamily {
   std::span<const MessageRow> failures;
 };
 
+// The archiver could not judge the archive on this system; the upload is held back.
+const char* const NOT_TESTED = R"(\lrThe archive could not be tested on this system; the file was not passed.\no)";
+
 const char* const DECOMPRESSED = R"(\whFile was decompressed successfully/integrity was okay.\no)";
 
 // GIF pictures, unknown kinds and the empty run have no archiver and get no line.
@@ -139,6 +143,8 @@ std::string family_messages(std::span<const ArchiverFamily> families, int16_t ki
 }  // namespace
 
 std::string archive_test_messages(int code) {
+  // Said alike for every archiver: no DOS archiver gives this code.
+  if (code == CHECK_NOT_MADE) return message(NOT_TESTED);
   return family_messages(TEST_FAMILIES, run_state.archive_kind, code);
 }
 

@@ -24,6 +24,7 @@ const EventResults EVENT_RESULTS[] = {
     {UploadEvent::REJECTED,           FAILED,               RESULT_REJECTED,      SKIPPED, SKIPPED},
     {UploadEvent::INTEGRITY_PASSED,   KEEP,                 OK,                   KEEP,    KEEP},
     {UploadEvent::INTEGRITY_FAILED,   FAILED,               FAILED,               SKIPPED, SKIPPED},
+    {UploadEvent::INTEGRITY_NOT_MADE, FAILED,               FAILED,               SKIPPED, SKIPPED},
     {UploadEvent::LEFT_UNTOUCHED,     KEEP,                 KEEP,                 SKIPPED, SKIPPED},
     {UploadEvent::SCAN_SKIPPED,       KEEP,                 KEEP,                 SKIPPED, KEEP},
     {UploadEvent::VIRUS_FOUND,        FAILED,               KEEP,                 FAILED,  SKIPPED},

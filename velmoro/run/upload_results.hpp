@@ -9,6 +9,7 @@ enum class UploadEvent {
   REJECTED,            // the reject list or the date test threw it out
   INTEGRITY_PASSED,    // the archive test, the unpacking or the GIF test passed
   INTEGRITY_FAILED,    // ... failed
+  INTEGRITY_NOT_MADE,  // the archive could not be tested on this system: not passed, kept
   LEFT_UNTOUCHED,      // passed, and nothing more is done to it
   SCAN_SKIPPED,        // scanning is off
   VIRUS_FOUND,
