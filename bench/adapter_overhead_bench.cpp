@@ -44,7 +44,7 @@ double run_ms(const std::vector<std::string>& argv) {
   SpawnResult result = spawn_and_wait(options);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (result.end != SpawnEnd::EXITED || result.code != 0) {
-    std::fprintf(stderr, "%s did not succeed (%d %d)\n", argv[0].c_str(), result.end, result.code);
+    std::fprintf(stderr, "%s did not succeed (%d %d)\n", argv[0].c_str(), static_cast<int>(result.end), result.code);
     std::exit(2);
   }
   return ms;

@@ -219,9 +219,9 @@ TEST_F(IntegrityTest, ExitStatuses) {
     EXPECT_EQ(fs::current_path().string(), before);
     bool failed = c.result != 0;
     EXPECT_EQ(run_state.integrity_result, failed ? RESULT_FAILED : RESULT_OK);
-    EXPECT_EQ(run_state.final_result, failed ? RESULT_FAILED : untouched);
-    EXPECT_EQ(run_state.virus_result, failed ? RESULT_SKIPPED : untouched);
-    EXPECT_EQ(run_state.conversion_result, failed ? RESULT_SKIPPED : untouched);
+    EXPECT_EQ(run_state.final_result, failed ? int16_t{RESULT_FAILED} : untouched);
+    EXPECT_EQ(run_state.virus_result, failed ? int16_t{RESULT_SKIPPED} : untouched);
+    EXPECT_EQ(run_state.conversion_result, failed ? int16_t{RESULT_SKIPPED} : untouched);
     EXPECT_EQ(host_exists(uploads_dir() + "/" + c.upload), c.fate == KEPT);
     EXPECT_EQ(read_file(board("FAILED/") + c.upload), c.fate == MOVED ? "caller's data" : "");
   }
