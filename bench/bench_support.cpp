@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tests/test_support.hpp"
+
 extern char** environ;
 
 int run_quietly(const std::string& program, const std::vector<std::string>& args, const std::string& stdin_path,
                 const std::string& dir) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argv_of(words);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, stdin_path.empty() ? "/dev/null" : stdin_path.c_str(), O_RDONLY, 0);

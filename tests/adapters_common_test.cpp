@@ -122,9 +122,7 @@ TEST(AdapterPrograms, AnInterruptedAdapterStopsItsToolAndCleansUp) {
   setenv("HANG_TOOL_PID_FILE", dir.at("tool.pid").c_str(), 1);
   std::string program = tools.path("pkunzip.exe");
   std::vector<std::string> words = {program, "-o", dir.at("GAME.ZIP"), dir.at("WORK")};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argv_of(words);
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
   unsetenv("HANG_TOOL_PID_FILE");

@@ -33,9 +33,7 @@ ProgramRun run_in_removed_directory(const std::string& program, const std::vecto
   std::string gone = dir.at("gone"), err = dir.at("err");
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argv_of(words);
   ProgramRun run;
   pid_t pid = fork();
   if (pid == 0) {

@@ -87,9 +87,7 @@ void BoardTest::load_settings() {
 int BoardTest::run_velmoro(const std::vector<std::string>& args) {
   std::vector<std::string> words = {"velmoro"};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argv_of(words);
   try {
     return velmoro_main(static_cast<int>(words.size()), argv.data());
   } catch (const RunEnded& ended) {

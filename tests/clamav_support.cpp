@@ -58,9 +58,7 @@ std::string clamd_config(const std::string& dir, const std::string& database_dir
 
 int spawn_clamd(const std::string& config, const std::string& output) {
   std::vector<std::string> words = {CLAMD_PATH, "--config-file=" + config};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argv_of(words);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

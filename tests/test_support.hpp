@@ -53,6 +53,9 @@ struct ProgramRun {
   std::string err;  // standard error
 };
 
+// The words as a null-ended argument vector for exec; the words must outlive it.
+std::vector<char*> argv_of(std::vector<std::string>& words);
+
 // Runs a program by path with the arguments (each one argv word), standard input from
 // /dev/null, in the directory dir ("" for ours), in a session of its own (so it never
 // draws on the terminal of whoever runs the tests), and waits.
