@@ -1,4 +1,4 @@
-// A test or unpacking that could not be made on this system (the Debian tool missing, hung
+// A test or unpacking that could not be made on this host (the Debian tool missing, hung
 // or crashed) ends with CHECK_NOT_MADE, never with the code of a damaged archive; an archive
 // that is damaged keeps the damaged code, with the tool there or not.
 #include <gtest/gtest.h>

@@ -141,6 +141,25 @@ bool python_reads(const std::string& archive) {
   return run_program(PYTHON, {"-c", script, archive}).code == 0;
 }
 
+// Which independent ZIP readers are asked; each is asked only when installed.
+struct ZipReaderSet {
+  bool seven_zip = true;
+  bool bsdtar = false;
+  bool python = true;
+};
+
+void expect_zip_readers(const std::string& archive, bool reads, ZipReaderSet which = {}) {
+  if (which.seven_zip && have_program(SEVEN_ZIP)) {
+    EXPECT_EQ(seven_zip_reads(archive), reads) << "7-Zip";
+  }
+  if (which.bsdtar && have_program(BSDTAR)) {
+    EXPECT_EQ(bsdtar_reads(archive), reads) << "bsdtar";
+  }
+  if (which.python && have_program(PYTHON)) {
+    EXPECT_EQ(python_reads(archive), reads) << "Python";
+  }
+}
+
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct ZipCase {
@@ -174,15 +193,7 @@ TEST(ZipReaders, ArchivesTheIndependentReadersReadAreTestedAndUnpackedWhole) {
     EXPECT_EQ(judgement.test, 0) << judgement.err;
     EXPECT_EQ(judgement.unpack, 0) << judgement.err;
     EXPECT_EQ(judgement.files, c.files);
-    if (have_program(SEVEN_ZIP)) {
-      EXPECT_TRUE(seven_zip_reads(dir.at("A.ZIP")));
-    }
-    if (have_program(BSDTAR)) {
-      EXPECT_TRUE(bsdtar_reads(dir.at("A.ZIP")));
-    }
-    if (have_program(PYTHON)) {
-      EXPECT_TRUE(python_reads(dir.at("A.ZIP")));
-    }
+    expect_zip_readers(dir.at("A.ZIP"), true, {true, true, true});
   }
 }
 
@@ -216,12 +227,7 @@ TEST(ZipReaders, ArchivesTheIndependentReadersRefuseFailAsDamaged) {
     EXPECT_EQ(judgement.unpack, 3);
     EXPECT_NE(judgement.err.find(c.message), std::string::npos) << judgement.err;
     EXPECT_EQ(judgement.files, Files{});
-    if (have_program(SEVEN_ZIP)) {
-      EXPECT_FALSE(seven_zip_reads(dir.at("A.ZIP")));
-    }
-    if (have_program(PYTHON) && c.python_refuses) {
-      EXPECT_FALSE(python_reads(dir.at("A.ZIP")));
-    }
+    expect_zip_readers(dir.at("A.ZIP"), false, {true, false, c.python_refuses});
   }
 }
 
@@ -234,12 +240,7 @@ TEST(ZipReaders, RecomReplacesTheCommentOfAPaddedArchiveAndKeepsThePadding) {
   EXPECT_EQ(run_program(adapter("recom.exe"), {"-s", dir.at("C.DAT"), dir.at("A.ZIP")}).code, 0);
   std::string replaced = read_file(dir.at("A.ZIP"));
   EXPECT_EQ(replaced, archive.substr(0, archive.size() - padding.size() - 2) + le16(11) + "new comment" + padding);
-  if (have_program(SEVEN_ZIP)) {
-      EXPECT_TRUE(seven_zip_reads(dir.at("A.ZIP")));
-    }
-  if (have_program(PYTHON)) {
-      EXPECT_TRUE(python_reads(dir.at("A.ZIP")));
-    }
+  expect_zip_readers(dir.at("A.ZIP"), true);
 }
 
 namespace {
@@ -391,12 +392,7 @@ TEST(ZipReaders, AnArchiveZipWroteFromAPipeIsRead) {
   EXPECT_EQ(judgement.test, 0) << judgement.err;
   EXPECT_EQ(judgement.unpack, 0) << judgement.err;
   EXPECT_EQ(judgement.files, (Files{{"-", ""}}));
-  if (have_program(SEVEN_ZIP)) {
-    EXPECT_TRUE(seven_zip_reads(dir.at("PIPE.ZIP")));
-  }
-  if (have_program(PYTHON)) {
-    EXPECT_TRUE(python_reads(dir.at("PIPE.ZIP")));
-  }
+  expect_zip_readers(dir.at("PIPE.ZIP"), true);
 }
 
 // unzip turns a DOS name's code-page 437 characters into the host's: the member still

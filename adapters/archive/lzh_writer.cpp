@@ -65,6 +65,20 @@ ssize_t read_piece(int fd, uint8_t* buffer) {
   }
 }
 
+// The member's next piece, counted into its CRC and size: its length, 0 at the end, or -1
+// after a read error or an interruption (outcome says which).
+ssize_t next_member_piece(const MemberFile& file, uint8_t* buffer, uint16_t& crc, uint64_t& original,
+                          Outcome& outcome) {
+  ssize_t got = read_piece(file.fd, buffer);
+  if (got < 0 || (got > 0 && interrupted())) {
+    outcome = got < 0 ? failed(Outcome::CANNOT_OPEN, "cannot read " + file.path) : Outcome::INTERRUPTED;
+    return -1;
+  }
+  crc = crc16_arc(buffer, static_cast<size_t>(got), crc);
+  original += static_cast<uint64_t>(got);
+  return got;
+}
+
 // Packs the member's bytes after the header with -lh5-; packing stops early once it is
 // past the original size, as the member is then stored. False on a read or write error.
 bool pack_member(const MemberFile& file, Archive& archive, LzhEntry& entry, Outcome& outcome) {
@@ -74,13 +88,8 @@ bool pack_member(const MemberFile& file, Archive& archive, LzhEntry& entry, Outc
   std::string out;
   uint64_t original = 0, packed = 0;
   uint16_t crc = 0;
-  for (ssize_t got; (got = read_piece(file.fd, buffer.data())) != 0;) {
-    if (got < 0 || interrupted()) {
-      outcome = got < 0 ? failed(Outcome::CANNOT_OPEN, "cannot read " + file.path) : Outcome::INTERRUPTED;
-      return false;
-    }
-    crc = crc16_arc(buffer.data(), static_cast<size_t>(got), crc);
-    original += static_cast<uint64_t>(got);
+  for (ssize_t got; (got = next_member_piece(file, buffer.data(), crc, original, outcome)) != 0;) {
+    if (got < 0) return false;
     lh5_encode(encoder, buffer.data(), static_cast<size_t>(got), out);
     packed += out.size();
     if (!put(archive, out)) return stop(outcome, Outcome::WRITE_FAILED, "cannot write " + archive.path);
@@ -108,13 +117,8 @@ bool store_member(const MemberFile& file, Archive& archive, uint64_t data_at, Lz
   std::vector<uint8_t>& buffer = archive.buffer;
   uint64_t original = 0;
   uint16_t crc = 0;
-  for (ssize_t got; (got = read_piece(file.fd, buffer.data())) != 0;) {
-    if (got < 0 || interrupted()) {
-      outcome = got < 0 ? failed(Outcome::CANNOT_OPEN, "cannot read " + file.path) : Outcome::INTERRUPTED;
-      return false;
-    }
-    crc = crc16_arc(buffer.data(), static_cast<size_t>(got), crc);
-    original += static_cast<uint64_t>(got);
+  for (ssize_t got; (got = next_member_piece(file, buffer.data(), crc, original, outcome)) != 0;) {
+    if (got < 0) return false;
     if (original > LZH_SIZE_MAX) return stop(outcome, Outcome::CANNOT_OPEN, file.path + " grew too large");
     if (!put(archive, std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got)))) {
       return stop(outcome, Outcome::WRITE_FAILED, "cannot write " + archive.path);

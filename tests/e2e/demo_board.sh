@@ -13,15 +13,7 @@ trap 'rm -rf "$board"' EXIT
 SKIP_SETUP=1 BUILD_DIR=$build DEMO_BOARD=$board/run "$root/demo/run.sh" >"$board/out.txt" 2>&1
 status=$?
 b=$board/run
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if ! "$@" >/dev/null 2>&1; then
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+. "$root/tests/e2e/checks.sh"
 same() { [ "$1" = "$2" ] || { echo "  expected [$2]"; echo "       got [$1]"; return 1; }; }
 verdict() {  # the verdict line that follows the upload's entry in the log
   grep -a -A1 "uploaded the file $1" "$b/velmoro.log" | tail -1 | tr -d '\r'

@@ -11,15 +11,7 @@ for tool in zip unzip arj arc lhasa lsar unar; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if ! "$@" >/dev/null 2>&1; then
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+. "$root/tests/e2e/checks.sh"
 for case in "B LZH" "E ZOO"; do
   set -- $case
   letter=$1 ext=$2
