@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <climits>
 #include <string_view>
+#include <thread>
+
+#include "platform/write_confinement.hpp"
 
 extern char** environ;
 
@@ -124,6 +127,20 @@ int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], cha
   if (options.file_size_limit > 0) setrlimit(RLIMIT_FSIZE, &saved);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  return result;
+}
+
+// The rules are put on a thread of ours that only starts the child, which inherits them;
+// the rest of this process stays free to write where it must.
+int start_confined_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
+  int rules = make_write_rules(options.confine_writes_to);
+  if (rules < 0) return -1;
+  int result = -1;
+  std::thread starter([&] {
+    if (confine_this_thread(rules)) result = start_child(pid, options, argv, envp);
+  });
+  starter.join();
+  close(rules);
   return result;
 }
 
@@ -242,7 +259,9 @@ SpawnResult spawn_and_wait(const SpawnOptions& options) {
   std::vector<char*> envp = environment_vector(options, entries);
   Child child;
   child.own_group = options.own_process_group || options.own_session;
-  if (start_child(child.pid, options, argv.data(), envp.data()) != 0) return {SpawnEnd::FAILED, 0};
+  int started = options.confine_writes_to.empty() ? start_child(child.pid, options, argv.data(), envp.data())
+                                                 : start_confined_child(child.pid, options, argv.data(), envp.data());
+  if (started != 0) return {SpawnEnd::FAILED, 0};
   if (!has_timers(options)) {
     // Nothing to do meanwhile: block until the end (unreaped, for the group's sake).
     siginfo_t info = {};

@@ -36,6 +36,10 @@ struct SpawnOptions {
   SpawnStream out;                // standard output
   SpawnStream err;                // standard error
   long long file_size_limit = 0;  // largest file the child may write (RLIMIT_FSIZE); 0 keeps ours
+  // When set, the child may write only below this directory (see write_confinement.hpp);
+  // its redirections are opened under that rule too. Where the kernel cannot confine, the
+  // child is not started (SpawnEnd::FAILED): ask write_confinement_available() first.
+  std::string confine_writes_to;
   // "NAME=value" entries for the child's environment, in place of ours of the same name;
   // the rest of ours is inherited.
   std::vector<std::string> environment;

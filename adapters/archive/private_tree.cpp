@@ -115,10 +115,15 @@ bool usage_exceeds(int dir_fd, int depth, const TreeUsage& limit, TreeUsage& usa
 
 }  // namespace
 
-bool make_private_tree(const std::string& target_dir, PrivateTree& tree) {
-  std::string pattern = target_dir + "/" + TREE_TEMPLATE;
+bool make_scratch_directory(const std::string& parent, std::string& dir) {
+  std::string pattern = parent + "/" + TREE_TEMPLATE;
   if (mkdtemp(pattern.data()) == nullptr) return false;
-  tree.root = pattern;
+  dir = pattern;
+  return true;
+}
+
+bool make_private_tree(const std::string& target_dir, PrivateTree& tree) {
+  if (!make_scratch_directory(target_dir, tree.root)) return false;
   tree.inner = tree.root + "/in/side";
   if (mkdir((tree.root + "/in").c_str(), 0700) != 0 || mkdir(tree.inner.c_str(), 0700) != 0) {
     remove_tree(tree.root);
@@ -145,11 +150,29 @@ bool tree_exceeds(const std::string& dir, const TreeUsage& limit) {
   return fd >= 0 && usage_exceeds(fd, 0, limit, usage);
 }
 
-void remove_tree(const std::string& dir) {
+void empty_directory(const std::string& dir) {
   walk_path(dir, MAX_REMOVED_DEPTH, [](int parent, const std::string&, const char* name, const struct stat& info) {
     unlinkat(parent, name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
   });
+}
+
+void remove_tree(const std::string& dir) {
+  empty_directory(dir);
   rmdir(dir.c_str());
+}
+
+bool directory_is_empty(const std::string& dir) {
+  DIR* handle = opendir(dir.c_str());
+  if (handle == nullptr) return false;
+  bool empty = true;
+  while (const dirent* entry = readdir(handle)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      empty = false;
+      break;
+    }
+  }
+  closedir(handle);
+  return empty;
 }
 
 }  // namespace adapters

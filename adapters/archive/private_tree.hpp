@@ -39,5 +39,12 @@ bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries);
 bool tree_exceeds(const std::string& dir, const TreeUsage& limit);
 // Removes dir and everything below it; links are removed, never followed.
 void remove_tree(const std::string& dir);
+// Removes everything below dir, as remove_tree does, but keeps dir.
+void empty_directory(const std::string& dir);
+// True when dir can be read and holds no entry.
+bool directory_is_empty(const std::string& dir);
+// Makes a fresh directory of mode 0700 inside parent, named as a private tree is; false
+// when it cannot be made.
+bool make_scratch_directory(const std::string& parent, std::string& dir);
 
 }  // namespace adapters

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "adapters/archive/member_arrival.hpp"
@@ -18,13 +19,22 @@
 #include "adapters/common/settings.hpp"
 #include "adapters/common/tool_result.hpp"
 #include "platform/ascii_case.hpp"
+#include "platform/write_confinement.hpp"
 
 namespace adapters {
 
 namespace {
 
-constexpr std::string_view INNER_PREFIX = "in/side/";
-constexpr long long OWN_DIRECTORIES = 2;  // "in" and "in/side"
+// Where the tool's files lie in the walked tree: below "in/side/" of a private tree, or
+// at the top of a directory the tool was confined to.
+struct Layout {
+  std::string_view inner_prefix;
+  long long own_directories;  // "in" and "in/side" of a private tree
+};
+constexpr Layout PRIVATE_TREE = {"in/side/", 2};
+constexpr Layout CONFINED = {"", 0};
+
+bool unconfined_for_tests = false;
 
 struct FileToMove {
   std::string path;  // below the private root
@@ -36,8 +46,9 @@ bool over_limits(long long entries, long long bytes) {
   return entries > adapter_settings.max_members || bytes > adapter_settings.max_bytes;
 }
 
-bool is_own_directory(const TreeEntry& entry) {
-  return entry.kind == TreeEntryKind::DIRECTORY && (entry.path == "in" || entry.path == "in/side");
+bool is_own_directory(const TreeEntry& entry, const Layout& layout) {
+  return layout.own_directories > 0 && entry.kind == TreeEntryKind::DIRECTORY &&
+         (entry.path == "in" || entry.path == "in/side");
 }
 
 // The last stored member of each name, by the name upper-cased: of names that differ only
@@ -71,12 +82,12 @@ std::string target_name(const std::string& name, const StoredNames& stored) {
 
 // Which of several files that end under one name is the last stored member: the one at
 // its stored path, else the only one with its exact name; npos when that cannot be told.
-size_t last_stored(const std::vector<const FileToMove*>& group, const StoredNames& stored) {
+size_t last_stored(const std::vector<const FileToMove*>& group, const StoredNames& stored, const Layout& layout) {
   auto last = stored.find(upper_ascii(group.front()->name));
   if (last == stored.end()) return std::string::npos;
   size_t exact = std::string::npos, exact_count = 0;
   for (size_t i = 0; i < group.size(); ++i) {
-    if (group[i]->path.substr(INNER_PREFIX.size()) == last->second.path) return i;
+    if (group[i]->path.substr(layout.inner_prefix.size()) == last->second.path) return i;
     if (flat_name(group[i]->path) == last->second.name) exact = i, ++exact_count;
   }
   return exact_count == 1 ? exact : std::string::npos;
@@ -85,7 +96,7 @@ size_t last_stored(const std::vector<const FileToMove*>& group, const StoredName
 // DOS holds one file of a name, whatever its case: of files that would end under names
 // differing only in case, the last stored member's stays and the others are dropped;
 // false (with a message) when which one that is cannot be told.
-bool keep_one_per_name(std::vector<FileToMove>& files, const StoredNames& stored) {
+bool keep_one_per_name(std::vector<FileToMove>& files, const StoredNames& stored, const Layout& layout) {
   std::unordered_map<std::string, std::vector<const FileToMove*>> groups;
   groups.reserve(files.size());
   for (const FileToMove& file : files) groups[upper_ascii(file.name)].push_back(&file);
@@ -99,7 +110,7 @@ bool keep_one_per_name(std::vector<FileToMove>& files, const StoredNames& stored
       continue;
     }
     if (group.front() != &file) continue;  // a group is settled at its first file
-    size_t last = last_stored(group, stored);
+    size_t last = last_stored(group, stored, layout);
     if (last == std::string::npos) {
       note("members of one name, whatever its case, and which came last is unknown: " + file.name);
       return false;
@@ -112,13 +123,13 @@ bool keep_one_per_name(std::vector<FileToMove>& files, const StoredNames& stored
 }
 
 // Sorts the walked entries into files to move; false (with a message) for an escape.
-bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expected,
+bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expected, const Layout& layout,
                   std::vector<FileToMove>& files) {
   StoredNames stored = stored_names(expected);
   long long bytes = 0;
   for (const TreeEntry& entry : entries) {
-    if (is_own_directory(entry)) continue;
-    if (entry.path.compare(0, INNER_PREFIX.size(), INNER_PREFIX) != 0) {
+    if (is_own_directory(entry, layout)) continue;
+    if (entry.path.compare(0, layout.inner_prefix.size(), layout.inner_prefix) != 0) {
       note("a member climbed out of the target directory: " + entry.path);
       return false;
     }
@@ -127,17 +138,17 @@ bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expec
       return false;
     }
     if (entry.kind == TreeEntryKind::LINK || entry.kind == TreeEntryKind::OTHER) {
-      note("special member dropped: " + entry.path.substr(INNER_PREFIX.size()));
+      note("special member dropped: " + entry.path.substr(layout.inner_prefix.size()));
     }
     if (entry.kind != TreeEntryKind::FILE) continue;
     bytes += entry.size;
     files.push_back({entry.path, target_name(flat_name(entry.path), stored), entry.mode});
   }
-  if (over_limits(static_cast<long long>(entries.size()) - OWN_DIRECTORIES, bytes)) {
+  if (over_limits(static_cast<long long>(entries.size()) - layout.own_directories, bytes)) {
     note("the archive unpacks to more than the limits allow");
     return false;
   }
-  return keep_one_per_name(files, stored);
+  return keep_one_per_name(files, stored, layout);
 }
 
 mode_t file_mode() {
@@ -207,15 +218,42 @@ bool move_files(const PrivateTree& tree, const std::vector<FileToMove>& files, c
   return true;
 }
 
-bool tree_over_limits(const PrivateTree& tree) {
-  TreeUsage limit = {adapter_settings.max_members + OWN_DIRECTORIES, adapter_settings.max_bytes};
-  return tree_exceeds(tree.root, limit);
+// Renames the kept files of a confined unpacking to their names where the tool's case
+// differs, and removes everything else it left (links, special files, the losers of one
+// name); the tree is flat. False when a rename fails.
+bool settle_in_place(const std::string& target_dir, const std::vector<TreeEntry>& listed,
+                     const std::vector<FileToMove>& kept) {
+  int dir = open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  std::unordered_set<std::string_view> keep;
+  keep.reserve(kept.size());
+  for (const FileToMove& file : kept) keep.insert(file.path);
+  for (const TreeEntry& entry : listed) {
+    if (!keep.contains(entry.path)) unlinkat(dir, entry.path.c_str(), 0);
+  }
+  mode_t mode = file_mode();
+  bool sound = true;
+  for (const FileToMove& file : kept) {
+    if (file.path != file.name && renameat(dir, file.path.c_str(), dir, file.name.c_str()) != 0) {
+      note("cannot move " + file.name + " into " + target_dir);
+      sound = false;
+      break;
+    }
+    if (file.mode != mode) fchmodat(dir, file.name.c_str(), mode, 0);
+  }
+  close(dir);
+  return sound;
 }
 
 double monotonic_seconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The limits as a walk of the tree counts them: the private tree's own directories aside.
+TreeUsage walk_limits(const Layout& layout) {
+  return {adapter_settings.max_members + layout.own_directories, adapter_settings.max_bytes};
 }
 
 // Watches the tree's growth while the tool runs. A walk costs time in proportion to the
@@ -225,64 +263,196 @@ double monotonic_seconds() {
 constexpr double WATCH_SPACING = 10.0;
 
 struct TreeWatch {
-  const PrivateTree* tree;
+  const std::string* root;
+  TreeUsage limit;
   double next_walk = 0;
   bool operator()() {
     double start = monotonic_seconds();
     if (start < next_walk) return false;
-    bool over = tree_over_limits(*tree);
+    bool over = tree_exceeds(*root, limit);
     next_walk = start + (monotonic_seconds() - start) * (1.0 + WATCH_SPACING);
     return over;
   }
 };
 
+// Where the tool unpacks and what watches it: the tool writes into tool_dir, the walks
+// count everything below root; confined, the kernel lets it write nowhere else.
+struct UnpackPlace {
+  std::string tool_dir;
+  std::string root;
+  Layout layout;
+  bool confined;
+};
+
+struct Unpacking {
+  Outcome outcome = Outcome::FAILED;
+  bool tool_failed = false;  // the tool ended badly, not for the time or the limits
+};
+
 // A tool stopped by the file size limit, or failing at it, fails for the archive's size:
 // the archive is over the limits, not the disk.
-Outcome run_unpacking(const PrivateTree& tree, const UnpackCall& make_call, std::span<const ToolCode> codes) {
-  ToolCall call = make_call(tree.inner);
+Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, std::span<const ToolCode> codes) {
+  ToolCall call = make_call(place.tool_dir);
   call.file_size_limit = adapter_settings.max_bytes;
-  ToolRun run = run_host_tool(call, TreeWatch{&tree});
+  if (place.confined) call.confine_writes_to = place.root;
+  TreeUsage limit = walk_limits(place.layout);
+  ToolRun run = run_host_tool(call, TreeWatch{&place.root, limit});
   Outcome outcome = tool_outcome(run, codes);
-  if (run.end == ToolEnd::OVER_LIMIT || (outcome != Outcome::OK && outcome != Outcome::WARNING && tree_over_limits(tree))) {
+  if (run.end == ToolEnd::OVER_LIMIT || (outcome != Outcome::OK && outcome != Outcome::WARNING && tree_exceeds(place.root, limit))) {
     note("the archive unpacks to more than the limits allow");
-    return Outcome::DAMAGED;
+    return {Outcome::DAMAGED, false};
   }
-  return outcome;
+  bool failed = outcome != Outcome::OK && (run.end == ToolEnd::EXITED || run.end == ToolEnd::SIGNALLED ||
+                                           run.end == ToolEnd::NOT_STARTED);
+  return {outcome, failed};
 }
 
-// Unpacks into a private tree in target_dir; moves the files into it only when move is set.
-Outcome unpack_into(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
-                    const std::string& target_dir, const MemberList& expected, bool move) {
-  PrivateTree tree;
-  if (!make_private_tree(target_dir, tree)) {
-    note("cannot write into " + target_dir);
-    return Outcome::WRITE_FAILED;
-  }
-  Outcome outcome = run_unpacking(tree, make_call, tool_codes);
-  std::vector<TreeEntry> entries;
-  std::vector<FileToMove> files;
+// Walks what the tool left; false (with a message, the outcome set) when it cannot be.
+bool list_unpacked(const UnpackPlace& place, Outcome& outcome, std::vector<TreeEntry>& entries) {
   if (outcome == Outcome::OK && interrupted()) outcome = Outcome::INTERRUPTED;
-  if (outcome == Outcome::OK && !list_tree(tree.root, entries)) {
-    note("the unpacked tree cannot be walked (unreadable or too deep)");
-    outcome = Outcome::DAMAGED;
-  }
-  if (outcome == Outcome::OK && expected.whole && !settle_arrivals(expected, entries)) outcome = Outcome::DAMAGED;
-  if (outcome == Outcome::OK && !sort_entries(entries, expected, files)) outcome = Outcome::DAMAGED;
+  if (outcome != Outcome::OK) return false;
+  if (list_tree(place.root, entries)) return true;
+  note("the unpacked tree cannot be walked (unreadable or too deep)");
+  outcome = Outcome::DAMAGED;
+  return false;
+}
+
+// Checks what the tool left as a whole: the files to keep, or a failure.
+Outcome check_listed(const UnpackPlace& place, const MemberList& expected, const std::vector<TreeEntry>& entries,
+                     std::vector<FileToMove>& files) {
+  std::vector<TreeEntry> arrived = entries;
+  if (expected.whole && !settle_arrivals(expected, arrived)) return Outcome::DAMAGED;
+  if (!sort_entries(arrived, expected, place.layout, files)) return Outcome::DAMAGED;
+  return Outcome::OK;
+}
+
+Outcome check_unpacked(const UnpackPlace& place, const MemberList& expected, Outcome outcome,
+                       std::vector<FileToMove>& files) {
+  std::vector<TreeEntry> entries;
+  if (!list_unpacked(place, outcome, entries)) return outcome;
+  return check_listed(place, expected, entries, files);
+}
+
+// The tool has run in the private tree: checks what it left, moves the files into the
+// target when move is set, and removes the tree.
+Outcome settle_private_tree(const PrivateTree& tree, const std::string& target_dir, const MemberList& expected,
+                            bool move, Outcome outcome) {
+  UnpackPlace place = {tree.inner, tree.root, PRIVATE_TREE, false};
+  std::vector<FileToMove> files;
+  outcome = check_unpacked(place, expected, outcome, files);
   if (outcome == Outcome::OK && move && !move_files(tree, files, target_dir)) outcome = Outcome::WRITE_FAILED;
   remove_tree(tree.root);
   return outcome;
 }
 
+// Unpacks into a private tree in target_dir; moves the files into it only when move is set.
+Outcome unpack_in_private_tree(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                               const std::string& target_dir, const MemberList& expected, bool move) {
+  PrivateTree tree;
+  if (!make_private_tree(target_dir, tree)) {
+    note("cannot write into " + target_dir);
+    return Outcome::WRITE_FAILED;
+  }
+  Outcome outcome = run_unpacking({tree.inner, tree.root, PRIVATE_TREE, false}, make_call, tool_codes).outcome;
+  return settle_private_tree(tree, target_dir, expected, move, outcome);
+}
+
+bool holds_directory(const std::vector<TreeEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const TreeEntry& entry) { return entry.kind == TreeEntryKind::DIRECTORY; });
+}
+
+// A confined tool that kept directories: what it left goes into a private tree, from where
+// the files are moved out flat, as though it had unpacked there.
+Outcome settle_nested(const std::string& target_dir, const std::vector<TreeEntry>& entries,
+                      const MemberList& expected) {
+  PrivateTree tree;
+  if (!make_private_tree(target_dir, tree)) {
+    note("cannot write into " + target_dir);
+    return Outcome::WRITE_FAILED;
+  }
+  for (const TreeEntry& entry : entries) {
+    bool top = entry.path.find('/') == std::string::npos;
+    if (top && rename((target_dir + "/" + entry.path).c_str(), (tree.inner + "/" + entry.path).c_str()) != 0) {
+      note("cannot move " + entry.path + " into " + tree.inner);
+      remove_tree(tree.root);
+      return Outcome::WRITE_FAILED;
+    }
+  }
+  return settle_private_tree(tree, target_dir, expected, true, Outcome::OK);
+}
+
+// What a confined unpacking came to: settled when the outcome is the archive's verdict.
+// When the tool itself failed, the kernel's rule may be what it tripped on; the target is
+// emptied again, and the archive goes the private tree's way.
+struct ConfinedResult {
+  Outcome outcome;
+  bool settled;
+};
+
+// The tool unpacks straight into the empty target, confined to writing there; a flat
+// result needs no moves.
+ConfinedResult unpack_confined(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                               const std::string& target_dir, const MemberList& expected) {
+  UnpackPlace place = {target_dir, target_dir, CONFINED, true};
+  Unpacking unpacking = run_unpacking(place, make_call, tool_codes);
+  if (unpacking.tool_failed) {
+    empty_directory(target_dir);
+    return {unpacking.outcome, false};
+  }
+  std::vector<TreeEntry> entries;
+  std::vector<FileToMove> files;
+  Outcome outcome = unpacking.outcome;
+  if (list_unpacked(place, outcome, entries)) {
+    if (holds_directory(entries)) {
+      outcome = settle_nested(target_dir, entries, expected);
+    } else {
+      outcome = check_listed(place, expected, entries, files);
+      if (outcome == Outcome::OK && !settle_in_place(target_dir, entries, files)) outcome = Outcome::WRITE_FAILED;
+    }
+  }
+  if (outcome != Outcome::OK) empty_directory(target_dir);
+  return {outcome, true};
+}
+
+// A confined trial in a fresh directory of its own inside scratch_dir, removed again.
+ConfinedResult trial_confined(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
+                              const std::string& scratch_dir, const MemberList& expected) {
+  std::string root;
+  if (!make_scratch_directory(scratch_dir, root)) return {Outcome::WRITE_FAILED, true};
+  UnpackPlace place = {root, root, CONFINED, true};
+  Unpacking unpacking = run_unpacking(place, make_call, tool_codes);
+  Outcome outcome = unpacking.outcome;
+  if (!unpacking.tool_failed) {
+    std::vector<FileToMove> files;
+    outcome = check_unpacked(place, expected, outcome, files);
+  }
+  remove_tree(root);
+  return {outcome, !unpacking.tool_failed};
+}
+
+bool may_confine() { return !unconfined_for_tests && write_confinement_available(); }
+
 }  // namespace
 
 Outcome unpack_safely(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
                       const std::string& target_dir, const MemberList& expected) {
-  return unpack_into(make_call, tool_codes, target_dir, expected, true);
+  if (may_confine() && directory_is_empty(target_dir)) {
+    ConfinedResult confined = unpack_confined(make_call, tool_codes, target_dir, expected);
+    if (confined.settled) return confined.outcome;
+  }
+  return unpack_in_private_tree(make_call, tool_codes, target_dir, expected, true);
 }
 
 Outcome trial_unpack(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
                      const std::string& scratch_dir, const MemberList& expected) {
-  return unpack_into(make_call, tool_codes, scratch_dir, expected, false);
+  if (may_confine()) {
+    ConfinedResult confined = trial_confined(make_call, tool_codes, scratch_dir, expected);
+    if (confined.settled) return confined.outcome;
+  }
+  return unpack_in_private_tree(make_call, tool_codes, scratch_dir, expected, false);
 }
+
+void unpack_without_confinement(bool without) { unconfined_for_tests = without; }
 
 }  // namespace adapters

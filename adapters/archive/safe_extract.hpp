@@ -1,9 +1,12 @@
 #pragma once
-// Flat and safe unpacking: a tool unpacks into a private tree inside the target; what it
-// made is walked with lstat; links, devices and other special files are dropped; only
-// regular files are moved, flat, into the target. A member that climbed out of the tree
-// or a link that points outside fails the archive, as does an archive over the limits;
-// after a failure nothing of the archive stays in the target.
+// Flat and safe unpacking. Into an empty target, where the kernel can confine a program's
+// writes, the tool unpacks straight into it and may write nowhere else; otherwise it
+// unpacks into a private tree inside the target. What it made is walked with lstat;
+// links, devices and other special files are dropped; only regular files stay, flat, in
+// the target. A member that climbed out of the tree or a link that points outside fails
+// the archive, as does an archive over the limits; after a failure nothing of the archive
+// stays in the target. A confined tool that fails is run again the private tree's way, so
+// that the confinement never fails a sound archive.
 #include <functional>
 #include <string>
 
@@ -22,9 +25,12 @@ using UnpackCall = std::function<ToolCall(const std::string& dir)>;
 // tool_codes turn the tool's exit code into an outcome.
 Outcome unpack_safely(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
                       const std::string& target_dir, const MemberList& expected);
-// Unpacks as unpack_safely does, in a private tree inside scratch_dir, and removes it
+// Unpacks as unpack_safely does, in a fresh directory inside scratch_dir, and removes it
 // again: a test for a tool whose own test cannot be trusted to read every member.
 Outcome trial_unpack(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
                      const std::string& scratch_dir, const MemberList& expected);
+
+// Tests: always the private tree, as on a kernel that cannot confine writes.
+void unpack_without_confinement(bool without);
 
 }  // namespace adapters

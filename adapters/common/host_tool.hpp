@@ -16,6 +16,7 @@ struct ToolCall {
   std::string output_file;         // the tool's standard output goes there; "" keeps ours
   std::string input_file;          // the tool's standard input; "" is /dev/null
   std::vector<std::string> environment;  // "NAME=value" in place of ours of the same name
+  std::string confine_writes_to;   // the tool may write only below this directory; "" anywhere
 };
 
 // A call of the program with the arguments, in the directory ("" keeps ours).

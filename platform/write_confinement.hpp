@@ -1,0 +1,15 @@
+#pragma once
+// Confining a child program's writes to one directory tree with the kernel's Landlock
+// rules: below the directory it may create, write, rename and remove files, directories
+// and links; anywhere else it may only read and run programs. It can make no device,
+// pipe or socket file anywhere.
+#include <string>
+
+// True when this kernel can confine writes so (Landlock with path rules); asked once.
+bool write_confinement_available();
+// A rule set allowing writes below dir (and to /dev/null) only, as a descriptor to hand to
+// confine_this_thread; -1 when it cannot be made.
+int make_write_rules(const std::string& dir);
+// Puts the calling thread, and every program it starts from now on, under the rules; a
+// thread cannot leave them again. False when the kernel refused.
+bool confine_this_thread(int rules);
