@@ -1,7 +1,9 @@
 // The safe unpacking behind every extracting adapter, with coreutils programs standing in
 // for an unpacking tool that misbehaves: links pointing out, special files, members that
 // climb out of the private tree, a tool over the limits, a tool that fails half way or
-// hangs. Only whole, regular files ever reach the target.
+// hangs. Only whole, regular files ever reach the target. Each case runs three ways: into
+// an empty target with the tool confined to it, into a target already holding a file (the
+// private tree), and into an empty target without confinement.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 
 #include "adapters/archive/safe_extract.hpp"
 #include "adapters/common/settings.hpp"
+#include "platform/write_confinement.hpp"
 #include "tests/adapters_support.hpp"
 
 using namespace adapters;
@@ -23,14 +26,26 @@ const std::string TRUNCATE = "/usr/bin/truncate";
 
 const ToolCode CP_CODES[] = {{0, 0, Outcome::OK}, {1, 1, Outcome::DAMAGED}};
 
-class SafeExtract : public ::testing::Test {
+enum class Way { CONFINED, TARGET_HOLDS_A_FILE, UNCONFINED };
+
+// The file a target holds before the unpacking, in the second way; left out of what the
+// tests compare.
+const std::string KEEP = ".keep";
+
+class SafeExtract : public ::testing::TestWithParam<Way> {
  protected:
   void SetUp() override {
     if (!have_program(CP)) GTEST_SKIP() << CP << " is not installed";
+    if (GetParam() == Way::CONFINED && !write_confinement_available()) GTEST_SKIP() << "no Landlock here";
     saved_ = adapter_settings;
-    write_file(dir_.at("target/.keep"), "");
+    fs::create_directories(dir_.at("target"));
+    if (GetParam() == Way::TARGET_HOLDS_A_FILE) write_file(dir_.at("target/" + KEEP), "");
+    unpack_without_confinement(GetParam() == Way::UNCONFINED);
   }
-  void TearDown() override { adapter_settings = saved_; }
+  void TearDown() override {
+    adapter_settings = saved_;
+    unpack_without_confinement(false);
+  }
 
   // Unpacks by copying the tree source (links and special files as they are) into the
   // tool's directory.
@@ -52,7 +67,16 @@ class SafeExtract : public ::testing::Test {
     };
     return unpack_safely(call, CP_CODES, dir_.at("target"), {});
   }
-  std::vector<std::string> target() const { return tree_of(dir_.at("target")); }
+  std::vector<std::string> target() const {
+    std::vector<std::string> names = tree_of(dir_.at("target"));
+    std::erase(names, KEEP);
+    return names;
+  }
+  std::vector<std::pair<std::string, std::string>> target_files() const {
+    std::vector<std::pair<std::string, std::string>> files = files_in(dir_.at("target"));
+    std::erase(files, std::pair<std::string, std::string>{KEEP, ""});
+    return files;
+  }
 
   TempDir dir_;
   AdapterSettings saved_;
@@ -60,42 +84,42 @@ class SafeExtract : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SafeExtract, MovesRegularFilesFlatAndDropsLinksAndSpecialFiles) {
+TEST_P(SafeExtract, MovesRegularFilesFlatAndDropsLinksAndSpecialFiles) {
   write_file(dir_.at("src/GOOD.TXT"), "good");
   write_file(dir_.at("src/sub/deeper/DEEP.TXT"), "deep");
   fs::create_symlink("GOOD.TXT", dir_.at("src/ALIAS"));
   ASSERT_EQ(mkfifo(dir_.at("src/FIFO").c_str(), 0600), 0);
   EXPECT_EQ(unpack_copy({dir_.at("src/GOOD.TXT"), dir_.at("src/sub"), dir_.at("src/ALIAS"), dir_.at("src/FIFO")}),
             Outcome::OK);
-  EXPECT_EQ(target(), (std::vector<std::string>{".keep", "DEEP.TXT", "GOOD.TXT"}));
+  EXPECT_EQ(target(), (std::vector<std::string>{"DEEP.TXT", "GOOD.TXT"}));
   EXPECT_EQ(read_file(dir_.at("target/DEEP.TXT")), "deep");
 }
 
-TEST_F(SafeExtract, ALinkPointingOutsideFailsTheArchive) {
+TEST_P(SafeExtract, ALinkPointingOutsideFailsTheArchive) {
   write_file(dir_.at("src/GOOD.TXT"), "good");
   for (const char* target : {"/etc/passwd", "../../../outside", "a/../../b"}) {
     std::string link = dir_.at("src/LINK");
     fs::remove(link);
     fs::create_symlink(target, link);
     EXPECT_EQ(unpack_copy({dir_.at("src/GOOD.TXT"), link}), Outcome::DAMAGED) << target;
-    EXPECT_EQ(this->target(), std::vector<std::string>{".keep"}) << target;
+    EXPECT_EQ(this->target(), std::vector<std::string>{}) << target;
   }
 }
 
-TEST_F(SafeExtract, AMemberThatClimbsOutOfTheToolsDirectoryFailsAndIsRemoved) {
+TEST_P(SafeExtract, AMemberThatClimbsOutOfTheToolsDirectoryFailsAndIsRemoved) {
   write_file(dir_.at("src/EVIL.TXT"), "evil");
   EXPECT_EQ(unpack_with(CP, {dir_.at("src/EVIL.TXT")}, "/../ESCAPED.TXT"), Outcome::DAMAGED);
   EXPECT_EQ(unpack_with(CP, {dir_.at("src/EVIL.TXT")}, "/../../ESCAPED.TXT"), Outcome::DAMAGED);
-  EXPECT_EQ(target(), std::vector<std::string>{".keep"});
+  EXPECT_EQ(target(), std::vector<std::string>{});
 }
 
-TEST_F(SafeExtract, AToolThatFailsHalfWayLeavesNothing) {
+TEST_P(SafeExtract, AToolThatFailsHalfWayLeavesNothing) {
   write_file(dir_.at("src/FIRST.TXT"), "first");
   EXPECT_EQ(unpack_copy({dir_.at("src/FIRST.TXT"), dir_.at("src/MISSING.TXT")}), Outcome::DAMAGED);
-  EXPECT_EQ(target(), std::vector<std::string>{".keep"});
+  EXPECT_EQ(target(), std::vector<std::string>{});
 }
 
-TEST_F(SafeExtract, MoreEntriesOrBytesThanTheLimitsFail) {
+TEST_P(SafeExtract, MoreEntriesOrBytesThanTheLimitsFail) {
   for (int i = 0; i < 3; ++i) write_file(dir_.at("src/F" + std::to_string(i)), "0123456789");
   std::vector<std::string> three = {dir_.at("src/F0"), dir_.at("src/F1"), dir_.at("src/F2")};
   adapter_settings.max_members = 2;
@@ -103,26 +127,26 @@ TEST_F(SafeExtract, MoreEntriesOrBytesThanTheLimitsFail) {
   adapter_settings.max_members = 3;
   adapter_settings.max_bytes = 29;
   EXPECT_EQ(unpack_copy(three), Outcome::DAMAGED);
-  EXPECT_EQ(target(), std::vector<std::string>{".keep"});
+  EXPECT_EQ(target(), std::vector<std::string>{});
   adapter_settings.max_bytes = 30;
   EXPECT_EQ(unpack_copy(three), Outcome::OK);
-  EXPECT_EQ(target(), (std::vector<std::string>{".keep", "F0", "F1", "F2"}));
+  EXPECT_EQ(target(), (std::vector<std::string>{"F0", "F1", "F2"}));
 }
 
-TEST_F(SafeExtract, AToolWritingPastTheByteLimitIsStopped) {
+TEST_P(SafeExtract, AToolWritingPastTheByteLimitIsStopped) {
   if (!have_program(TRUNCATE)) GTEST_SKIP() << TRUNCATE << " is not installed";
   adapter_settings.max_bytes = 1000;
   EXPECT_EQ(unpack_with(TRUNCATE, {"-s", "100M"}, "/BIG"), Outcome::DAMAGED);
-  EXPECT_EQ(target(), std::vector<std::string>{".keep"});
+  EXPECT_EQ(target(), std::vector<std::string>{});
 }
 
-TEST_F(SafeExtract, AHungToolIsKilledAtTheTimeLimit) {
+TEST_P(SafeExtract, AHungToolIsKilledAtTheTimeLimit) {
   adapter_settings.time_limit = 1;
   EXPECT_EQ(unpack_with(HANG_TOOL_PATH, {}), Outcome::FAILED);
-  EXPECT_EQ(target(), std::vector<std::string>{".keep"});
+  EXPECT_EQ(target(), std::vector<std::string>{});
 }
 
-TEST_F(SafeExtract, NamesGetTheirStoredCaseBack) {
+TEST_P(SafeExtract, NamesGetTheirStoredCaseBack) {
   write_file(dir_.at("src/readme.txt"), "read me");
   write_file(dir_.at("src/other.txt"), "other");
   MemberList expected;
@@ -132,15 +156,15 @@ TEST_F(SafeExtract, NamesGetTheirStoredCaseBack) {
     expected.members.push_back(member);
   }
   EXPECT_EQ(unpack_copy({dir_.at("src/readme.txt"), dir_.at("src/other.txt")}, expected), Outcome::OK);
-  EXPECT_EQ(target(), (std::vector<std::string>{".keep", "README.TXT", "other.txt"}));
+  EXPECT_EQ(target(), (std::vector<std::string>{"README.TXT", "other.txt"}));
 }
 
-TEST_F(SafeExtract, AFileThatCannotBeMovedTakesBackTheOthers) {
+TEST_P(SafeExtract, AFileThatCannotBeMovedTakesBackTheOthers) {
   write_file(dir_.at("src/A.TXT"), "a");
   write_file(dir_.at("src/B.TXT"), "b");
   write_file(dir_.at("target/B.TXT/inside"), "a directory where a member should go");
   EXPECT_EQ(unpack_copy({dir_.at("src/A.TXT"), dir_.at("src/B.TXT")}), Outcome::WRITE_FAILED);
-  EXPECT_EQ(target(), (std::vector<std::string>{".keep", "B.TXT/", "B.TXT/inside"}));
+  EXPECT_EQ(target(), (std::vector<std::string>{"B.TXT/", "B.TXT/inside"}));
 }
 
 namespace {
@@ -158,7 +182,7 @@ MemberList declared(const std::vector<std::string>& names) {
 }  // namespace
 
 // DOS holds one file of a name whatever its case: the last stored member's.
-TEST_F(SafeExtract, NamesDifferingOnlyInCaseEndAsOneFileTheLastStored) {
+TEST_P(SafeExtract, NamesDifferingOnlyInCaseEndAsOneFileTheLastStored) {
   write_file(dir_.at("src/a/README.TXT"), "first");
   write_file(dir_.at("src/b/readme.txt"), "second");
   struct Case {
@@ -171,48 +195,48 @@ TEST_F(SafeExtract, NamesDifferingOnlyInCaseEndAsOneFileTheLastStored) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(unpack_copy({dir_.at("src/a/README.TXT"), dir_.at("src/b/readme.txt")}, declared(c.stored)), Outcome::OK);
-    EXPECT_EQ(target(), (std::vector<std::string>{".keep", c.kept})) << c.kept;
+    EXPECT_EQ(target(), (std::vector<std::string>{c.kept})) << c.kept;
     EXPECT_EQ(read_file(dir_.at("target/" + c.kept)), c.content);
     fs::remove(dir_.at("target/" + c.kept));
   }
 }
 
-TEST_F(SafeExtract, NamesDifferingOnlyInCaseWithNoWayToTellTheLastFailTheArchive) {
+TEST_P(SafeExtract, NamesDifferingOnlyInCaseWithNoWayToTellTheLastFailTheArchive) {
   write_file(dir_.at("src/a/README.TXT"), "first");
   write_file(dir_.at("src/b/readme.txt"), "second");
   for (const MemberList& stored : {declared({}), declared({"x/ReadMe.Txt"})}) {
     EXPECT_EQ(unpack_copy({dir_.at("src/a/README.TXT"), dir_.at("src/b/readme.txt")}, stored), Outcome::DAMAGED);
-    EXPECT_EQ(target(), std::vector<std::string>{".keep"});
+    EXPECT_EQ(target(), std::vector<std::string>{});
   }
 }
 
 // A tool that keeps directories (unar) leaves one name in several of them: the file at the
 // last stored path is the one kept.
-TEST_F(SafeExtract, OneNameInNestedDirectoriesKeepsTheLastStoredPath) {
+TEST_P(SafeExtract, OneNameInNestedDirectoriesKeepsTheLastStoredPath) {
   write_file(dir_.at("src/x/deep/A.TXT"), "in x");
   write_file(dir_.at("src/y/A.TXT"), "in y");
   write_file(dir_.at("src/y/B.TXT"), "b");
   std::vector<std::string> sources = {dir_.at("src/x"), dir_.at("src/y")};
   EXPECT_EQ(unpack_copy(sources, declared({"y/A.TXT", "y/B.TXT", "x/deep/A.TXT"})), Outcome::OK);
-  EXPECT_EQ(files_in(dir_.at("target")),
-            (std::vector<std::pair<std::string, std::string>>{{".keep", ""}, {"A.TXT", "in x"}, {"B.TXT", "b"}}));
+  EXPECT_EQ(target_files(),
+            (std::vector<std::pair<std::string, std::string>>{{"A.TXT", "in x"}, {"B.TXT", "b"}}));
   fs::remove(dir_.at("target/A.TXT"));
   fs::remove(dir_.at("target/B.TXT"));
   EXPECT_EQ(unpack_copy(sources, declared({"x\\deep\\A.TXT", "y/A.TXT", "y/B.TXT"})), Outcome::OK);
   EXPECT_EQ(read_file(dir_.at("target/A.TXT")), "in y");
 }
 
-TEST_F(SafeExtract, AFileReplacesOneInTheTargetWhoseNameDiffersOnlyInCase) {
+TEST_P(SafeExtract, AFileReplacesOneInTheTargetWhoseNameDiffersOnlyInCase) {
   write_file(dir_.at("target/ReadMe.Txt"), "old");
   write_file(dir_.at("src/README.TXT"), "new");
   EXPECT_EQ(unpack_copy({dir_.at("src/README.TXT")}, declared({"README.TXT"})), Outcome::OK);
-  EXPECT_EQ(files_in(dir_.at("target")),
-            (std::vector<std::pair<std::string, std::string>>{{".keep", ""}, {"ReadMe.Txt", "new"}}));
+  EXPECT_EQ(target_files(),
+            (std::vector<std::pair<std::string, std::string>>{{"ReadMe.Txt", "new"}}));
 }
 
 // The tool fails at the file size limit (it ignores SIGXFSZ and gets EFBIG): that is the
 // archive's size, not a write error.
-TEST_F(SafeExtract, AToolFailingAtTheFileSizeLimitFailsAsDamagedNotAsAWriteError) {
+TEST_P(SafeExtract, AToolFailingAtTheFileSizeLimitFailsAsDamagedNotAsAWriteError) {
   const std::string SH = "/bin/sh";
   if (!have_program(SH)) GTEST_SKIP() << SH << " is not installed";
   adapter_settings.max_bytes = 1000;
@@ -221,8 +245,37 @@ TEST_F(SafeExtract, AToolFailingAtTheFileSizeLimitFailsAsDamagedNotAsAWriteError
     return make_tool_call(SH, {"-c", "trap '' XFSZ; head -c 5000 /dev/zero > \"$0/BIG\" || exit 50", dir});
   };
   EXPECT_EQ(unpack_safely(call, write_fails, dir_.at("target"), {}), Outcome::DAMAGED);
-  EXPECT_EQ(target(), std::vector<std::string>{".keep"});
+  EXPECT_EQ(target(), std::vector<std::string>{});
   // A write error with the tree within the limits stays one.
   UnpackCall failing = [&](const std::string&) { return make_tool_call(SH, {"-c", "exit 50"}); };
   EXPECT_EQ(unpack_safely(failing, write_fails, dir_.at("target"), {}), Outcome::WRITE_FAILED);
 }
+
+// A tool that writes somewhere besides the target (a log, a temporary file) trips the
+// confinement; it is run again the private tree's way, and the archive passes.
+TEST_P(SafeExtract, AToolThatMustWriteElsewhereStillUnpacks) {
+  write_file(dir_.at("src/A.TXT"), "a");
+  write_file(dir_.at("elsewhere/tool.log"), "");
+  UnpackCall call = [&](const std::string& dir) {
+    return make_tool_call("/bin/sh", {"-c", "echo ran >> \"$0\" && cp \"$1\" \"$2\"", dir_.at("elsewhere/tool.log"),
+                                      dir_.at("src/A.TXT"), dir});
+  };
+  EXPECT_EQ(unpack_safely(call, CP_CODES, dir_.at("target"), {}), Outcome::OK);
+  EXPECT_EQ(target_files(), (std::vector<std::pair<std::string, std::string>>{{"A.TXT", "a"}}));
+}
+
+namespace {
+
+std::string way_name(const ::testing::TestParamInfo<Way>& way) {
+  switch (way.param) {
+    case Way::CONFINED: return "Confined";
+    case Way::TARGET_HOLDS_A_FILE: return "TargetHoldsAFile";
+    case Way::UNCONFINED: return "Unconfined";
+  }
+  return "";
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Ways, SafeExtract,
+                         ::testing::Values(Way::CONFINED, Way::TARGET_HOLDS_A_FILE, Way::UNCONFINED), way_name);

@@ -11,9 +11,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/spawn.hpp"
+#include "platform/write_confinement.hpp"
 #include "tests/process_support.hpp"
 #include "tests/test_support.hpp"
 
@@ -193,4 +195,30 @@ TEST_P(Spawn, AStopRequestStopsTheChild) {
   options.stop_requested = [&] { return ++checks == 2; };
   EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::CANCELLED);
   EXPECT_EQ(checks, 2);
+}
+
+// Confined, the child writes below its directory as it likes, to /dev/null, and nowhere
+// else; it makes no pipe file even there. We stay free to write anywhere.
+TEST(SpawnConfinement, AConfinedChildWritesOnlyBelowItsDirectory) {
+  if (!write_confinement_available()) GTEST_SKIP() << "no Landlock here";
+  TempDir dir;
+  write_file(dir.at("inside/old"), "old");
+  write_file(dir.at("outside/old"), "old");
+  SpawnOptions options = shell(
+      "cd \"$0\" && mkdir -p inside/sub && echo new > inside/sub/made && mv inside/sub/made inside/moved &&"
+      " rm inside/old && ln -s moved inside/link && echo > /dev/null &&"
+      " { echo x > outside/made; rm -f outside/old; mkfifo inside/fifo; true; }");
+  options.argv.push_back(dir.path());
+  options.confine_writes_to = dir.at("inside");
+  SpawnResult result = spawn_and_wait(options);
+  EXPECT_EQ(result.end, SpawnEnd::EXITED);
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(read_file(dir.at("inside/moved")), "new\n");
+  EXPECT_FALSE(host_exists(dir.at("inside/old")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.at("inside/link")));
+  EXPECT_FALSE(host_exists(dir.at("inside/fifo")));
+  EXPECT_FALSE(host_exists(dir.at("outside/made")));
+  EXPECT_EQ(read_file(dir.at("outside/old")), "old");
+  write_file(dir.at("outside/ours"), "still ours");
+  EXPECT_EQ(read_file(dir.at("outside/ours")), "still ours");
 }
