@@ -262,6 +262,7 @@ SpawnResult spawn_and_wait(const SpawnOptions& options) {
   int started = options.confine_writes_to.empty() ? start_child(child.pid, options, argv.data(), envp.data())
                                                  : start_confined_child(child.pid, options, argv.data(), envp.data());
   if (started != 0) return {SpawnEnd::FAILED, 0};
+  if (options.meanwhile && !options.meanwhile()) return stopped(child, SpawnEnd::WITHDRAWN, 0);
   if (!has_timers(options)) {
     // Nothing to do meanwhile: block until the end (unreaped, for the group's sake).
     siginfo_t info = {};

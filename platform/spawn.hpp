@@ -13,6 +13,7 @@ enum class SpawnEnd {
   TIMED_OUT,  // stopped at the deadline
   WATCHED,    // stopped because the watch asked for it
   CANCELLED,  // stopped because stop_requested said so
+  WITHDRAWN,  // stopped because meanwhile said so
   FAILED,     // could not be started, or not waited for
 };
 
@@ -53,6 +54,9 @@ struct SpawnOptions {
   // true stops the child.
   std::function<bool()> watch;
   int watch_interval_ms = 150;
+  // Runs once as soon as the child has started, before the wait: work of ours done while
+  // the child runs. False stops the child at once.
+  std::function<bool()> meanwhile;
   // Checked whenever the wait wakes (a signal wakes it, and it wakes at least every
   // SPAWN_STOP_CHECK_MS); true stops the child at once.
   std::function<bool()> stop_requested;

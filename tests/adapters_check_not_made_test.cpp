@@ -130,3 +130,30 @@ TEST(CheckNotMade, ADamagedArchiveKeepsTheDamagedCode) {
     EXPECT_EQ(tree_of(work.path()), std::vector<std::string>{}) << reader.program;
   }
 }
+
+// The tool tests while the adapter reads the headers. Its output reaches ours when its
+// verdict counts; when the headers fail it is stopped at once, unheard, even a tool that
+// would hang.
+TEST(CheckNotMade, AToolTestingWhileTheHeadersFailIsStoppedAndUnheard) {
+  TempDir dir;
+  std::string talker = dir.at("talker.sh");
+  write_file(talker, "#!/bin/sh\necho TOOL OUT\necho TOOL ERR >&2\n");
+  chmod(talker.c_str(), 0755);
+  for (const ReaderCase& reader : READERS) {
+    if (reader.program == std::string("lha.exe")) continue;  // tests by unpacking
+    std::string archive = dir.at(reader.archive);
+    std::string whole = reader.bytes({{"A.TXT", MEMBER_TEXT}});
+    AdapterCopy talking(tools_at(reader, talker));
+    write_file(archive, whole);
+    ProgramRun sound = run_test(talking.path(reader.program), reader, archive);
+    EXPECT_EQ(sound.code, 0) << reader.program << ": " << sound.err;
+    EXPECT_NE(sound.out.find("TOOL OUT"), std::string::npos) << reader.program;
+    EXPECT_NE(sound.err.find("TOOL ERR"), std::string::npos) << reader.program;
+    write_file(archive, whole.substr(0, whole.size() / 2));
+    ProgramRun truncated = run_test(talking.path(reader.program), reader, archive);
+    EXPECT_EQ(truncated.code, reader.damaged_code) << reader.program;
+    EXPECT_EQ((truncated.out + truncated.err).find("TOOL"), std::string::npos) << reader.program;
+    AdapterCopy hanging(tools_at(reader, HANG_TOOL_PATH, "time_limit = 30\n"));
+    EXPECT_EQ(run_test(hanging.path(reader.program), reader, archive).code, reader.damaged_code) << reader.program;
+  }
+}

@@ -5,6 +5,7 @@
 #include "adapters/archive/archive_slice.hpp"
 
 #include "adapters/archive/safe_extract.hpp"
+#include "adapters/common/captured_output.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
@@ -89,7 +90,7 @@ ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
   return call;
 }
 
-// A missing archive, or one whose headers fail, never reaches the tool.
+// A missing archive never reaches the tool, nor one whose headers fail it unpacks.
 // The host path for messages, or the DOS path when it named nothing (a removed directory).
 std::string shown(const std::string& host, const std::string& dos) { return host.empty() ? dos : host; }
 
@@ -168,8 +169,34 @@ const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack
 const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
 const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false};
 
+// The tool tests while we read and check the headers, its output held back: when the
+// headers fail, the tool is stopped and its output dropped, as though it had never run.
+Outcome test_while_checking(const ReadFormat& format, const std::string& archive, const std::string& dos_archive,
+                            const CapturedOutput& captured) {
+  ToolCall call = format.test_call(archive);
+  call.output_fd = captured.out;
+  call.error_fd = captured.err;
+  MemberList members;
+  Outcome checked = Outcome::OK;
+  bool read = false;
+  auto check = [&] {
+    checked = check_archive(format, archive, dos_archive, members);
+    read = true;
+    return checked == Outcome::OK;
+  };
+  ToolRun run = run_host_tool(call, {}, check);
+  if (!read) check();  // the tool did not start
+  if (checked != Outcome::OK) return checked;
+  pass_on_captured_output(captured);
+  return tool_outcome(run, format.codes);
+}
+
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
+  CapturedOutput captured;
+  if (!format.test_by_unpacking && is_host_file(archive) && open_captured_output(captured)) {
+    return check_made_or_not(test_while_checking(format, archive, dos_archive, captured));
+  }
   MemberList members;
   Outcome outcome = check_archive(format, archive, dos_archive, members);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);

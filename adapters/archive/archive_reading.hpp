@@ -35,7 +35,8 @@ extern const ReadFormat ARC_FORMAT;  // also PAK archives made with ARC's method
 extern const ReadFormat ZOO_FORMAT;
 
 // Tests the archive named by a DOS path: missing is Outcome::NOT_FOUND; bad headers,
-// unsafe members or an archive over the limits are Outcome::DAMAGED before the tool runs.
+// unsafe members or an archive over the limits are Outcome::DAMAGED whatever the tool says
+// (it tests while the headers are read, and is stopped, unheard, when they fail).
 // A fault of the host (the tool missing, hung or crashed, no memory, a file that cannot be
 // opened or written) is Outcome::NOT_CHECKED: the archive was not judged.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);

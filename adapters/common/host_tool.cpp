@@ -19,7 +19,7 @@ constexpr long long MS_PER_SECOND = 1000;
 
 void on_interrupt(int signal_number) { interrupt_signal = signal_number; }
 
-SpawnOptions spawn_options(const ToolCall& call, const RunWatch& watch) {
+SpawnOptions spawn_options(const ToolCall& call, const RunWatch& watch, const RunMeanwhile& meanwhile) {
   SpawnOptions options;
   options.program = call.program;
   options.argv.push_back(call.program);
@@ -28,12 +28,15 @@ SpawnOptions spawn_options(const ToolCall& call, const RunWatch& watch) {
   options.stdin_null = true;
   options.stdin_file = call.input_file;
   options.out.file = call.output_file;
+  options.out.fd = call.output_fd;
+  options.err.fd = call.error_fd;
   options.file_size_limit = call.file_size_limit;
   options.environment = call.environment;
   options.confine_writes_to = call.confine_writes_to;
   options.own_process_group = true;
   options.time_limit_ms = static_cast<long long>(adapter_settings.time_limit) * MS_PER_SECOND;
   options.watch = watch;
+  options.meanwhile = meanwhile;
   options.watch_interval_ms = TOOL_WATCH_INTERVAL_MS;
   options.stop_requested = interrupted;
   return options;
@@ -47,6 +50,7 @@ ToolRun tool_run_of(const SpawnResult& result) {
     case SpawnEnd::TIMED_OUT: return {ToolEnd::TIMED_OUT, 0};
     case SpawnEnd::WATCHED: return {ToolEnd::OVER_LIMIT, 0};
     case SpawnEnd::CANCELLED: return {ToolEnd::INTERRUPTED, 0};
+    case SpawnEnd::WITHDRAWN: return {ToolEnd::WITHDRAWN, 0};
     case SpawnEnd::FAILED: break;
   }
   return {ToolEnd::NOT_STARTED, 0};
@@ -74,8 +78,8 @@ ToolCall make_tool_call(const std::string& program, std::vector<std::string> arg
 
 bool interrupted() { return interrupt_signal != 0; }
 
-ToolRun run_host_tool(const ToolCall& call, const RunWatch& watch) {
-  ToolRun run = tool_run_of(spawn_and_wait(spawn_options(call, watch)));
+ToolRun run_host_tool(const ToolCall& call, const RunWatch& watch, const RunMeanwhile& meanwhile) {
+  ToolRun run = tool_run_of(spawn_and_wait(spawn_options(call, watch, meanwhile)));
   if (run.end == ToolEnd::NOT_STARTED) note("cannot start " + call.program);
   if (run.end == ToolEnd::TIMED_OUT) note(call.program + " ran longer than the time limit and was stopped");
   if (run.end == ToolEnd::SIGNALLED) note(call.program + " ended by signal " + std::to_string(run.code));

@@ -14,6 +14,8 @@ struct ToolCall {
   std::string dir;                 // the tool's working directory; "" keeps ours
   long long file_size_limit = 0;   // largest file the tool may write; 0 for no limit
   std::string output_file;         // the tool's standard output goes there; "" keeps ours
+  int output_fd = -1;              // or onto this descriptor of ours
+  int error_fd = -1;               // the tool's standard error onto this descriptor; -1 keeps ours
   std::string input_file;          // the tool's standard input; "" is /dev/null
   std::vector<std::string> environment;  // "NAME=value" in place of ours of the same name
   std::string confine_writes_to;   // the tool may write only below this directory; "" anywhere
@@ -28,6 +30,7 @@ enum class ToolEnd {
   TIMED_OUT,    // stopped after the time limit
   OVER_LIMIT,   // killed by the watch, or by the file size limit
   INTERRUPTED,  // the adapter itself was interrupted; the tool was killed
+  WITHDRAWN,    // the work done meanwhile called the run off; the tool was killed
   NOT_STARTED,
 };
 
@@ -45,7 +48,10 @@ constexpr int TOOL_WATCH_INTERVAL_MS = 150;
 void install_interrupt_handlers();
 // True once a termination signal has arrived.
 bool interrupted();
+// Work of ours done once while the tool runs; returning false kills it (ToolEnd::WITHDRAWN).
+using RunMeanwhile = std::function<bool()>;
+
 // Runs the tool and waits for it, at most adapter_settings.time_limit seconds.
-ToolRun run_host_tool(const ToolCall& call, const RunWatch& watch = {});
+ToolRun run_host_tool(const ToolCall& call, const RunWatch& watch = {}, const RunMeanwhile& meanwhile = {});
 
 }  // namespace adapters

@@ -1,0 +1,48 @@
+#include "adapters/common/captured_output.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "adapters/common/write_all.hpp"
+
+namespace adapters {
+
+namespace {
+
+constexpr size_t PASS_ON_CHUNK = 64 * 1024;
+
+void pass_on(int from, int to) {
+  char buffer[PASS_ON_CHUNK];
+  off_t offset = 0;
+  for (;;) {
+    ssize_t got = pread(from, buffer, sizeof buffer, offset);
+    if (got <= 0) return;
+    if (!write_all(to, std::string(buffer, static_cast<size_t>(got)))) return;
+    offset += got;
+  }
+}
+
+}  // namespace
+
+CapturedOutput::~CapturedOutput() {
+  if (out >= 0) close(out);
+  if (err >= 0) close(err);
+}
+
+bool open_captured_output(CapturedOutput& captured) {
+  captured.out = memfd_create("tool-output", MFD_CLOEXEC);
+  captured.err = memfd_create("tool-errors", MFD_CLOEXEC);
+  return captured.out >= 0 && captured.err >= 0;
+}
+
+void pass_on_captured_output(const CapturedOutput& captured) {
+  std::fflush(stdout);
+  pass_on(captured.out, STDOUT_FILENO);
+  std::fflush(stderr);
+  pass_on(captured.err, STDERR_FILENO);
+}
+
+}  // namespace adapters

@@ -1,0 +1,20 @@
+#pragma once
+// A tool's standard output and error held in memory files while it runs, to be passed on
+// to ours afterwards only if its verdict is the one that counts.
+namespace adapters {
+
+struct CapturedOutput {
+  int out = -1;
+  int err = -1;
+  CapturedOutput() = default;
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+  ~CapturedOutput();
+};
+
+// Makes the two memory files; false when the system has none to give.
+bool open_captured_output(CapturedOutput& captured);
+// Writes what was captured to our standard output and error, in that order.
+void pass_on_captured_output(const CapturedOutput& captured);
+
+}  // namespace adapters
