@@ -81,29 +81,53 @@ double timed_run(const std::string& program, const std::vector<std::string>& arg
   return seconds_now() - start;
 }
 
+// One side's time, the other's run just before or just after it: the rounds alternate
+// which side goes first, so that neither always finds the caches warmed by the other.
+struct RoundPair {
+  double adapter = 0;
+  double tool = 0;
+};
+
+template <typename AdapterRun, typename ToolRun>
+RoundPair run_pair(int round, const AdapterRun& adapter, const ToolRun& tool) {
+  RoundPair pair;
+  if (round % 2 == 0) {
+    pair.adapter = adapter();
+    pair.tool = tool();
+  } else {
+    pair.tool = tool();
+    pair.adapter = adapter();
+  }
+  return pair;
+}
+
+int rounds_for(size_t count) { return count >= 20000 ? 5 : count >= 4000 ? 9 : count >= 1000 ? 31 : 61; }
+
 void bench_zip_size(const Adapters& adapters, const TempDir& work, size_t count) {
   std::string archive = make_zip(work, count);
   std::string ours = work.at("ours"), theirs = work.at("theirs");
-  int rounds = count >= 20000 ? 5 : count >= 4000 ? 9 : 15;
+  int rounds = rounds_for(count);
   std::vector<double> unpack_ratios, test_ratios;
   double unpack_adapter = 1e9, unpack_tool = 1e9, test_adapter = 1e9, test_tool = 1e9;
   for (int round = 0; round < rounds; ++round) {
     fresh_dir(ours);
     fresh_dir(theirs);
-    double adapter = timed_run(adapters.at("pkunzip.exe"), {"-o", archive, ours});
-    double tool = timed_run(UNZIP, {"-j", "-o", "-qq", archive, "-d", theirs});
+    RoundPair unpack = run_pair(
+        round, [&] { return timed_run(adapters.at("pkunzip.exe"), {"-o", archive, ours}); },
+        [&] { return timed_run(UNZIP, {"-j", "-o", "-qq", archive, "-d", theirs}); });
     if (list_dir(ours).size() != count || list_dir(theirs).size() != count) {
       std::printf("unpacking %zu members made %zu and %zu files\n", count, list_dir(ours).size(), list_dir(theirs).size());
       all_met = false;
     }
-    unpack_ratios.push_back(adapter / tool);
-    unpack_adapter = std::min(unpack_adapter, adapter);
-    unpack_tool = std::min(unpack_tool, tool);
-    adapter = timed_run(adapters.at("pkunzip.exe"), {"-t", archive});
-    tool = timed_run(UNZIP, {"-tqq", archive});
-    test_ratios.push_back(adapter / tool);
-    test_adapter = std::min(test_adapter, adapter);
-    test_tool = std::min(test_tool, tool);
+    unpack_ratios.push_back(unpack.adapter / unpack.tool);
+    unpack_adapter = std::min(unpack_adapter, unpack.adapter);
+    unpack_tool = std::min(unpack_tool, unpack.tool);
+    RoundPair test = run_pair(
+        round, [&] { return timed_run(adapters.at("pkunzip.exe"), {"-t", archive}); },
+        [&] { return timed_run(UNZIP, {"-tqq", archive}); });
+    test_ratios.push_back(test.adapter / test.tool);
+    test_adapter = std::min(test_adapter, test.adapter);
+    test_tool = std::min(test_tool, test.tool);
   }
   fs::remove_all(ours);
   fs::remove_all(theirs);
@@ -164,15 +188,20 @@ void bench_link_check(const Adapters& adapters, const TempDir& work) {
   write_file(link_archive, zip_bytes(links));
   write_file(plain_archive, zip_bytes(plain));
   Comparison check, whole, test;
-  for (int round = 0; round < 15; ++round) {
+  for (int round = 0; round < 31; ++round) {
     check.add(check_seconds(link_archive, 20), check_seconds(plain_archive, 20));
     whole.add(read_and_check_seconds(link_archive, 10), read_and_check_seconds(plain_archive, 10));
-    double adapter = timed_run(adapters.at("pkunzip.exe"), {"-t", link_archive});
-    test.add(adapter, timed_run(adapters.at("pkunzip.exe"), {"-t", plain_archive}));
+    RoundPair pair = run_pair(
+        round, [&] { return timed_run(adapters.at("pkunzip.exe"), {"-t", link_archive}); },
+        [&] { return timed_run(adapters.at("pkunzip.exe"), {"-t", plain_archive}); });
+    test.add(pair.adapter, pair.tool);
   }
-  check.print("member check, 4000 links against 4000 plain", true);
-  whole.print("  with reading the headers and link targets", false);
-  test.print("  pkunzip.exe -t, the same two archives", false);
+  // What checking an archive costs is the whole test; the parts are shown for what they
+  // cost alone (a link's check does more than a plain member's, and the tool runs
+  // meanwhile).
+  test.print("pkunzip.exe -t, 4000 links against 4000 plain", true);
+  check.print("  the member check alone", false);
+  whole.print("  the header reading and check alone", false);
 }
 
 double fsync_seconds(const std::string& path) {
