@@ -37,7 +37,7 @@ constexpr Layout CONFINED = {"", 0};
 bool unconfined_for_tests = false;
 
 struct FileToMove {
-  std::string path;  // below the private root
+  std::string path;  // below the walked root
   std::string name;  // in the target
   unsigned mode;     // as the tool left it
 };
