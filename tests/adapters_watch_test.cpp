@@ -1,7 +1,9 @@
-// The size watch of the safe unpacking: the cheap walk that tells whether the private tree
-// has grown over the limits, and the watch stopping a tool that keeps writing while it runs.
+// The size watch of the safe unpacking: the cheap walks that tell whether the tree has
+// grown over the limits, and the watch stopping a tool that keeps writing while it runs,
+// whether it makes too many files or too many bytes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "adapters/archive/private_tree.hpp"
@@ -28,6 +30,9 @@ TEST(SizeWatch, TheWalkCountsEveryEntryAndTheBytesOfRegularFiles) {
     EXPECT_EQ(tree_exceeds(dir.at("tree"), {c.entries, c.bytes}), c.exceeds) << c.entries << " " << c.bytes;
   }
   EXPECT_FALSE(tree_exceeds(dir.at("missing"), {0, 0}));
+  for (const Case& c : cases) {
+    EXPECT_EQ(tree_entries_exceed(dir.at("tree"), c.entries), c.entries < 5) << c.entries;
+  }
 }
 
 TEST(SizeWatch, AToolThatKeepsWritingIsStoppedWhileItRuns) {
@@ -44,5 +49,27 @@ TEST(SizeWatch, AToolThatKeepsWritingIsStoppedWhileItRuns) {
   };
   EXPECT_EQ(unpack_safely(call, codes, dir.at("target"), {}), Outcome::DAMAGED);
   EXPECT_EQ(tree_of(dir.at("target")), std::vector<std::string>{".keep"});
+  adapter_settings = saved;
+}
+
+// The watch looks at the bytes once the file system's free space has shrunk by more than
+// the limit: a tool writing file after file is stopped long before its time limit.
+TEST(SizeWatch, AToolWritingPastTheByteLimitInManyFilesIsStoppedWhileItRuns) {
+  const std::string shell = "/bin/sh";
+  if (!have_program(shell)) GTEST_SKIP() << shell << " is not installed";
+  AdapterSettings saved = adapter_settings;
+  adapter_settings.max_bytes = 4'000'000;
+  adapter_settings.time_limit = 60;
+  TempDir dir;
+  fs::create_directories(dir.at("target"));
+  const ToolCode codes[] = {{0, 0, Outcome::OK}};
+  UnpackCall call = [&](const std::string& into) {
+    return make_tool_call(
+        shell, {"-c", "i=0; while :; do head -c 500000 /dev/zero > \"$1/f$i\"; i=$((i+1)); sleep 0.02; done", "sh", into});
+  };
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(unpack_safely(call, codes, dir.at("target"), {}), Outcome::DAMAGED);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(tree_of(dir.at("target")), std::vector<std::string>{});
   adapter_settings = saved;
 }

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 
@@ -82,8 +84,9 @@ std::string read_link(int parent, const char* name) {
 }
 
 // Adds the entries below the directory fd (closed here) to usage; true at the first excess.
-// The directory's entry types come from readdir, so only regular files cost an fstatat.
-bool usage_exceeds(int dir_fd, int depth, const TreeUsage& limit, TreeUsage& usage) {
+// The directory's entry types come from readdir, so only regular files cost an fstatat,
+// and none when bytes are not counted.
+bool usage_exceeds(int dir_fd, int depth, const TreeUsage& limit, bool count_bytes, TreeUsage& usage) {
   DIR* handle = depth <= MAX_LISTED_DEPTH ? fdopendir(dir_fd) : nullptr;
   if (handle == nullptr) {
     close(dir_fd);
@@ -94,7 +97,7 @@ bool usage_exceeds(int dir_fd, int depth, const TreeUsage& limit, TreeUsage& usa
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     unsigned char type = entry->d_type;
     struct stat info;
-    if (type == DT_UNKNOWN || type == DT_REG) {
+    if (type == DT_UNKNOWN || (type == DT_REG && count_bytes)) {
       if (fstatat(dirfd(handle), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
       type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
       if (type == DT_REG) usage.bytes += static_cast<long long>(info.st_size);
@@ -102,7 +105,7 @@ bool usage_exceeds(int dir_fd, int depth, const TreeUsage& limit, TreeUsage& usa
     ++usage.entries;
     if (type == DT_DIR) {
       int child = openat(dirfd(handle), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child >= 0 && usage_exceeds(child, depth + 1, limit, usage)) exceeds = true;
+      if (child >= 0 && usage_exceeds(child, depth + 1, limit, count_bytes, usage)) exceeds = true;
     }
     if (exceeds || usage.entries > limit.entries || usage.bytes > limit.bytes) {
       exceeds = true;
@@ -147,7 +150,20 @@ bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries) {
 bool tree_exceeds(const std::string& dir, const TreeUsage& limit) {
   TreeUsage usage;
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  return fd >= 0 && usage_exceeds(fd, 0, limit, usage);
+  return fd >= 0 && usage_exceeds(fd, 0, limit, true, usage);
+}
+
+bool tree_entries_exceed(const std::string& dir, long long entries) {
+  TreeUsage usage;
+  TreeUsage limit = {entries, LLONG_MAX};
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return fd >= 0 && usage_exceeds(fd, 0, limit, false, usage);
+}
+
+long long free_bytes_at(const std::string& dir) {
+  struct statvfs info;
+  if (statvfs(dir.c_str(), &info) != 0) return -1;
+  return static_cast<long long>(info.f_bfree) * static_cast<long long>(info.f_frsize);
 }
 
 void empty_directory(const std::string& dir) {

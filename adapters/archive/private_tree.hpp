@@ -37,6 +37,10 @@ bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries);
 // fstatat, and the walk stops at the first excess. An unreadable part is left out (the
 // full walk after the tool finds it).
 bool tree_exceeds(const std::string& dir, const TreeUsage& limit);
+// True once the entries below dir exceed the count: tree_exceeds without any fstatat.
+bool tree_entries_exceed(const std::string& dir, long long entries);
+// The free bytes of the file system dir lies on; -1 when they cannot be told.
+long long free_bytes_at(const std::string& dir);
 // Removes dir and everything below it; links are removed, never followed.
 void remove_tree(const std::string& dir);
 // Removes everything below dir, as remove_tree does, but keeps dir.

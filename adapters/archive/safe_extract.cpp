@@ -259,17 +259,26 @@ TreeUsage walk_limits(const Layout& layout) {
 // Watches the tree's growth while the tool runs. A walk costs time in proportion to the
 // entries so far, so walks are spaced by WATCH_SPACING times the last one's length: the
 // watch takes a small share of the time however often it is asked, and an archive of
-// few large members (the cheap walks) is still checked often.
+// few large members (the cheap walks) is still checked often. A walk counts the entries
+// alone (readdir gives their kinds); the bytes are looked at file by file only once the
+// file system has lost more free space since the tool started than the byte limit
+// allows, since only then can the tree be over it. (Files that take no space, as sparse
+// ones, are found by the final walk; no file outgrows the file size limit.)
 constexpr double WATCH_SPACING = 10.0;
 
 struct TreeWatch {
   const std::string* root;
   TreeUsage limit;
+  long long free_at_start = -1;
   double next_walk = 0;
+  bool space_may_be_over() const {
+    long long free_now = free_bytes_at(*root);
+    return free_at_start < 0 || free_now < 0 || free_at_start - free_now > limit.bytes;
+  }
   bool operator()() {
     double start = monotonic_seconds();
     if (start < next_walk) return false;
-    bool over = tree_exceeds(*root, limit);
+    bool over = tree_entries_exceed(*root, limit.entries) || (space_may_be_over() && tree_exceeds(*root, limit));
     next_walk = start + (monotonic_seconds() - start) * (1.0 + WATCH_SPACING);
     return over;
   }
@@ -296,7 +305,7 @@ Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, s
   call.file_size_limit = adapter_settings.max_bytes;
   if (place.confined) call.confine_writes_to = place.root;
   TreeUsage limit = walk_limits(place.layout);
-  ToolRun run = run_host_tool(call, TreeWatch{&place.root, limit});
+  ToolRun run = run_host_tool(call, TreeWatch{&place.root, limit, free_bytes_at(place.root)});
   Outcome outcome = tool_outcome(run, codes);
   if (run.end == ToolEnd::OVER_LIMIT || (outcome != Outcome::OK && outcome != Outcome::WARNING && tree_exceeds(place.root, limit))) {
     note("the archive unpacks to more than the limits allow");
