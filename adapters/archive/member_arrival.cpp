@@ -17,19 +17,20 @@ struct FlatName {
   std::vector<uint64_t> sizes;
   bool directory = false;
   bool arrived = false;
-  std::string stored;  // for the message
+  const std::string* stored = nullptr;  // a member's name, for the message
 };
 
 using NameTable = std::unordered_map<std::string, FlatName>;
 
 NameTable expected_names(const MemberList& expected) {
   NameTable table;
+  table.reserve(expected.members.size());
   for (const Member& member : expected.members) {
     if (member.kind != MemberKind::FILE && member.kind != MemberKind::DIRECTORY) continue;
     std::string name = flat_name(member.name);
     if (member.kind == MemberKind::DIRECTORY && name.empty()) continue;
     FlatName& row = table[upper_ascii(name)];
-    row.stored = member.name;
+    row.stored = &member.name;
     if (member.kind == MemberKind::DIRECTORY) row.directory = true;
     if (member.kind == MemberKind::FILE) row.sizes.push_back(member.size);
   }
@@ -84,7 +85,7 @@ bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries
   match_renamed(table, unclaimed_sizes);
   for (const auto& [name, row] : table) {
     if (!row.sizes.empty() && !row.arrived) {
-      note("member " + row.stored + " was not unpacked whole: the archive is damaged");
+      note("member " + *row.stored + " was not unpacked whole: the archive is damaged");
       return false;
     }
   }

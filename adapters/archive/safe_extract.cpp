@@ -54,8 +54,8 @@ bool is_own_directory(const TreeEntry& entry, const Layout& layout) {
 // The last stored member of each name, by the name upper-cased: of names that differ only
 // in case, DOS would have left the last in the archive.
 struct StoredName {
-  std::string name;  // the flat name as stored
-  std::string path;  // the stored path, '/' between its parts
+  std::string name;      // the flat name as stored
+  const Member* member;  // the member, for its stored path
 };
 using StoredNames = std::unordered_map<std::string, StoredName>;
 
@@ -66,11 +66,16 @@ StoredNames stored_names(const MemberList& expected) {
     if (member.kind == MemberKind::DIRECTORY || member.kind == MemberKind::LINK) continue;
     std::string stored = flat_name(member.name);
     if (stored.empty() || stored.find('\0') != std::string::npos) continue;
-    std::string path = member.name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    names[upper_ascii(stored)] = {stored, path};
+    std::string key = upper_ascii(stored);
+    names.insert_or_assign(std::move(key), StoredName{std::move(stored), &member});
   }
   return names;
+}
+
+// A stored path with '/' between its parts.
+std::string slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 // The name in the target: the stored name when the tool changed only the case (lhasa
@@ -86,8 +91,9 @@ size_t last_stored(const std::vector<const FileToMove*>& group, const StoredName
   auto last = stored.find(upper_ascii(group.front()->name));
   if (last == stored.end()) return std::string::npos;
   size_t exact = std::string::npos, exact_count = 0;
+  std::string last_path = slashed(last->second.member->name);
   for (size_t i = 0; i < group.size(); ++i) {
-    if (group[i]->path.substr(layout.inner_prefix.size()) == last->second.path) return i;
+    if (group[i]->path.substr(layout.inner_prefix.size()) == last_path) return i;
     if (flat_name(group[i]->path) == last->second.name) exact = i, ++exact_count;
   }
   return exact_count == 1 ? exact : std::string::npos;
@@ -96,11 +102,20 @@ size_t last_stored(const std::vector<const FileToMove*>& group, const StoredName
 // DOS holds one file of a name, whatever its case: of files that would end under names
 // differing only in case, the last stored member's stays and the others are dropped;
 // false (with a message) when which one that is cannot be told.
+bool names_shared(const std::vector<FileToMove>& files) {
+  std::unordered_set<std::string> names;
+  names.reserve(files.size());
+  for (const FileToMove& file : files) {
+    if (!names.insert(upper_ascii(file.name)).second) return true;
+  }
+  return false;
+}
+
 bool keep_one_per_name(std::vector<FileToMove>& files, const StoredNames& stored, const Layout& layout) {
+  if (!names_shared(files)) return true;
   std::unordered_map<std::string, std::vector<const FileToMove*>> groups;
   groups.reserve(files.size());
   for (const FileToMove& file : files) groups[upper_ascii(file.name)].push_back(&file);
-  if (groups.size() == files.size()) return true;
   std::vector<FileToMove> kept;
   kept.reserve(groups.size());
   for (const FileToMove& file : files) {
