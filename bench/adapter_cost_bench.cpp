@@ -101,7 +101,7 @@ RoundPair run_pair(int round, const AdapterRun& adapter, const ToolRun& tool) {
   return pair;
 }
 
-int rounds_for(size_t count) { return count >= 20000 ? 5 : count >= 4000 ? 9 : count >= 1000 ? 31 : 61; }
+int rounds_for(size_t count) { return count >= 4000 ? 9 : count >= 1000 ? 31 : 61; }
 
 void bench_zip_size(const Adapters& adapters, const TempDir& work, size_t count) {
   std::string archive = make_zip(work, count);
