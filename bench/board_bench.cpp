@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int DEFAULT_ROUNDS = 5;
+constexpr int DEFAULT_ROUNDS = 9;
 constexpr double GOAL = 1.05;
 constexpr int UPLOADS = 40;
 const std::string UNZIP = "/usr/bin/unzip";
