@@ -19,16 +19,31 @@ bool has_drive(const std::string& path) {
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
-// The parts of an upper-cased path, but empty and "." parts, as views into it.
-void split_parts(const std::string& upper, std::vector<std::string_view>& parts) {
+// The parts of a path, but empty and "." parts, as views into it.
+void split_parts(std::string_view path, std::vector<std::string_view>& parts) {
   parts.clear();
-  size_t start = 0;
-  for (size_t i = 0; i <= upper.size(); ++i) {
-    if (i < upper.size() && upper[i] != '/' && upper[i] != '\\') continue;
-    std::string_view part(upper.data() + start, i - start);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    start = i + 1;
+  const char* at = path.data();
+  const char* end = at + path.size();
+  while (at < end) {
+    const char* start = at;
+    while (at < end && *at != '/' && *at != '\\') ++at;
+    size_t length = static_cast<size_t>(at - start);
+    if (length != 0 && !(length == 1 && *start == '.')) parts.emplace_back(start, length);
+    ++at;
   }
+}
+
+// Whether a link's target climbs above the top, from the depth of the link's own
+// directory below it; parts is scratch.
+bool target_climbs_out(long long depth, const std::string& target, std::vector<std::string_view>& parts) {
+  if (target.empty()) return false;
+  if (target[0] == '/' || target[0] == '\\' || has_drive(target)) return true;
+  split_parts(target, parts);
+  for (std::string_view part : parts) {
+    depth += part == ".." ? -1 : 1;
+    if (depth < 0) return true;
+  }
+  return false;
 }
 
 std::string_view flat_part(std::string_view upper) {
@@ -136,23 +151,24 @@ bool over_limits(const MemberList& list) {
 }
 
 bool unsafe_member(const LinkIndex& links, const Member& member, std::string& upper,
-                   std::vector<std::string_view>& parts) {
+                   std::vector<std::string_view>& parts, std::vector<std::string_view>& scratch) {
   upper = member.name;
   for (char& ch : upper) ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
   split_parts(upper, parts);
+  bool leaves = !member.name.empty() && (member.name[0] == '/' || member.name[0] == '\\' || has_drive(member.name));
   for (std::string_view part : parts) {
     if (part.size() > MAX_NAME_PART) {
       note("member name longer than " + std::to_string(MAX_NAME_PART) + " characters: " + member.name.substr(0, 40) + "...");
       return true;
     }
+    leaves = leaves || part == "..";
   }
-  bool leaves = !member.name.empty() && (member.name[0] == '/' || member.name[0] == '\\' || has_drive(member.name));
-  for (std::string_view part : parts) leaves = leaves || part == "..";
   if (leaves) {
     note("member " + member.name + " would leave the target directory");
     return true;
   }
-  if (member.kind == MemberKind::LINK && link_leaves(member.name, member.link_target)) {
+  long long depth = static_cast<long long>(parts.size()) - 1;  // of the link's own directory
+  if (member.kind == MemberKind::LINK && target_climbs_out(depth, member.link_target, scratch)) {
     note("link member " + member.name + " points outside: " + member.link_target);
     return true;
   }
@@ -178,18 +194,10 @@ bool path_leaves(const std::string& stored_path) {
 }
 
 bool link_leaves(const std::string& link_path, const std::string& target) {
-  if (target.empty()) return false;
-  if (target[0] == '/' || target[0] == '\\' || has_drive(target)) return true;
   // Only the depth matters: how far the link's own directory lies below the top.
   std::vector<std::string_view> parts;
   split_parts(link_path, parts);
-  long long depth = static_cast<long long>(parts.size()) - 1;  // less the link's own name
-  split_parts(target, parts);
-  for (std::string_view part : parts) {
-    depth += part == ".." ? -1 : 1;
-    if (depth < 0) return true;
-  }
-  return false;
+  return target_climbs_out(static_cast<long long>(parts.size()) - 1, target, parts);
 }
 
 std::string flat_name(const std::string& stored_path) {
@@ -202,9 +210,9 @@ Outcome check_members(const MemberList& list) {
   LinkIndex links;
   index_links(list, links);
   std::string upper;
-  std::vector<std::string_view> parts;
+  std::vector<std::string_view> parts, scratch;
   for (const Member& member : list.members) {
-    if (unsafe_member(links, member, upper, parts)) return Outcome::DAMAGED;
+    if (unsafe_member(links, member, upper, parts, scratch)) return Outcome::DAMAGED;
   }
   return Outcome::OK;
 }
