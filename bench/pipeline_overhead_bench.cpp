@@ -24,6 +24,7 @@
 #include "platform/text_file.hpp"
 #include "bench/bench_support.hpp"
 #include "tests/test_support.hpp"
+#include "tests/tool_settings.hpp"
 #include "velmoro/driver/run.hpp"
 #include "velmoro/run/run_state.hpp"
 
@@ -47,11 +48,7 @@ void write_board_config(const TempDir& board) {
   Config c;
   set_velsetup_defaults(c);
   std::string tools = board.path() + "/tools/";
-  for (std::string* path : {&c.arj_path, &c.lha_path, &c.pkzip_path, &c.pak_path, &c.zoo_path,
-                            &c.pkpak_path, &c.sqz_path, &c.giftest_path, &c.recom_path,
-                            &c.tdcheck_path, &c.validate_path, &c.slmail_path}) {
-    *path = tools;
-  }
+  point_tools_at(c, tools);
   c.scanner_path = tools + "scan.exe";
   c.uplist_path = board.path() + "/";
   c.work_dir = board.at("WORK");

@@ -11,6 +11,7 @@
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/tool_settings.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace {
@@ -51,11 +52,7 @@ class AdapterBoard : public BoardTest {
       if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     Config& c = settings();
-    std::string tools = std::string(ADAPTERS_DIR) + "/";
-    for (std::string* path : {&c.arj_path, &c.lha_path, &c.pkzip_path, &c.pak_path, &c.zoo_path, &c.pkpak_path,
-                              &c.sqz_path, &c.recom_path, &c.tdcheck_path}) {
-      *path = tools;
-    }
+    point_archivers_at(c, std::string(ADAPTERS_DIR) + "/");
     c.conversion_letter = "C";
     c.comment_mode = "B";
     c.failed_action = "A";
@@ -329,10 +326,7 @@ TEST_F(AdapterBoard, ASoundZipUploadIsKeptWhenUnzipIsMissing) {
   std::string copy_dir = tools.path("pkunzip.exe");
   copy_dir.erase(copy_dir.rfind('/') + 1);
   Config& c = settings();
-  for (std::string* path : {&c.arj_path, &c.lha_path, &c.pkzip_path, &c.pak_path, &c.zoo_path, &c.pkpak_path,
-                            &c.sqz_path, &c.recom_path, &c.tdcheck_path}) {
-    *path = copy_dir;
-  }
+  point_archivers_at(c, copy_dir);
   write_config();
   std::string a = member("README.TXT", "read me\r\n");
   ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);

@@ -1,4 +1,5 @@
 #include "tests/board_fixture.hpp"
+#include "tests/tool_settings.hpp"
 
 #include <filesystem>
 
@@ -38,11 +39,7 @@ void BoardTest::SetUp() {
   Config& c = board_config_;
   set_velsetup_defaults(c);
   std::string tools = dir_.path() + "/tools/";
-  for (std::string* path : {&c.arj_path, &c.lha_path, &c.pkzip_path, &c.pak_path, &c.zoo_path,
-                            &c.pkpak_path, &c.sqz_path, &c.giftest_path, &c.recom_path,
-                            &c.tdcheck_path, &c.validate_path, &c.slmail_path}) {
-    *path = tools;
-  }
+  point_tools_at(c, tools);
   c.uplist_path = dir_.path() + "/";
   c.work_dir = dir_.path() + "/WORK";
   c.failed_dir = dir_.path() + "/FAILED";

@@ -15,6 +15,7 @@
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"
+#include "tests/tool_settings.hpp"
 #include "velcheck/log_verdict.hpp"
 
 extern char** environ;
@@ -29,10 +30,8 @@ void make_board(const TempDir& dir, const AdapterCopy& tools, const std::string&
   Config c;
   set_velsetup_defaults(c);
   std::string tool_dir = tools.path("");
-  for (std::string* path : {&c.arj_path, &c.lha_path, &c.pkzip_path, &c.pak_path, &c.zoo_path, &c.pkpak_path,
-                            &c.sqz_path, &c.recom_path, &c.tdcheck_path, &c.giftest_path}) {
-    *path = tool_dir;
-  }
+  point_archivers_at(c, tool_dir);
+  c.giftest_path = tool_dir;
   c.work_dir = dir.at("WORK");
   c.failed_dir = dir.at("FAILED");
   c.uplist_path = dir.path() + "/";
