@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "adapters/archive/member_arrival.hpp"
@@ -29,10 +30,12 @@ namespace {
 // at the top of a directory the tool was confined to.
 struct Layout {
   std::string_view inner_prefix;
-  long long own_directories;  // "in" and "in/side" of a private tree
+  // The prefix's own directories ("in" and "in/side"), which the walks count too.
+  long long own_directories() const { return std::count(inner_prefix.begin(), inner_prefix.end(), '/'); }
+  bool confined() const { return inner_prefix.empty(); }
 };
-constexpr Layout PRIVATE_TREE = {"in/side/", 2};
-constexpr Layout CONFINED = {"", 0};
+constexpr Layout PRIVATE_TREE = {"in/side/"};
+constexpr Layout CONFINED = {""};
 
 bool unconfined_for_tests = false;
 
@@ -47,8 +50,8 @@ bool over_limits(long long entries, long long bytes) {
 }
 
 bool is_own_directory(const TreeEntry& entry, const Layout& layout) {
-  return layout.own_directories > 0 && entry.kind == TreeEntryKind::DIRECTORY &&
-         (entry.path == "in" || entry.path == "in/side");
+  return entry.kind == TreeEntryKind::DIRECTORY && !layout.confined() &&
+         layout.inner_prefix.starts_with(entry.path + "/");
 }
 
 // The last stored member of each name, by the name upper-cased: of names that differ only
@@ -159,7 +162,7 @@ bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expec
     bytes += entry.size;
     files.push_back({entry.path, target_name(flat_name(entry.path), stored), entry.mode});
   }
-  if (over_limits(static_cast<long long>(entries.size()) - layout.own_directories, bytes)) {
+  if (over_limits(static_cast<long long>(entries.size()) - layout.own_directories(), bytes)) {
     note("the archive unpacks to more than the limits allow");
     return false;
   }
@@ -268,7 +271,7 @@ double monotonic_seconds() {
 
 // The limits as a walk of the tree counts them: the private tree's own directories aside.
 TreeUsage walk_limits(const Layout& layout) {
-  return {adapter_settings.max_members + layout.own_directories, adapter_settings.max_bytes};
+  return {adapter_settings.max_members + layout.own_directories(), adapter_settings.max_bytes};
 }
 
 // Watches the tree's growth while the tool runs. A walk costs time in proportion to the
@@ -305,7 +308,6 @@ struct UnpackPlace {
   std::string tool_dir;
   std::string root;
   Layout layout;
-  bool confined;
 };
 
 struct Unpacking {
@@ -318,7 +320,7 @@ struct Unpacking {
 Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, std::span<const ToolCode> codes) {
   ToolCall call = make_call(place.tool_dir);
   call.file_size_limit = adapter_settings.max_bytes;
-  if (place.confined) call.confine_writes_to = place.root;
+  if (place.layout.confined()) call.confine_writes_to = place.root;
   TreeUsage limit = walk_limits(place.layout);
   ToolRun run = run_host_tool(call, TreeWatch{&place.root, limit, free_bytes_at(place.root)});
   Outcome outcome = tool_outcome(run, codes);
@@ -341,12 +343,12 @@ bool list_unpacked(const UnpackPlace& place, Outcome& outcome, std::vector<TreeE
   return false;
 }
 
-// Checks what the tool left as a whole: the files to keep, or a failure.
-Outcome check_listed(const UnpackPlace& place, const MemberList& expected, const std::vector<TreeEntry>& entries,
+// Checks what the tool left as a whole: the files to keep, or a failure. The entries are
+// its own copy, since the empty files made for directories leave it.
+Outcome check_listed(const UnpackPlace& place, const MemberList& expected, std::vector<TreeEntry> entries,
                      std::vector<FileToMove>& files) {
-  std::vector<TreeEntry> arrived = entries;
-  if (expected.whole && !settle_arrivals(expected, arrived)) return Outcome::DAMAGED;
-  if (!sort_entries(arrived, expected, place.layout, files)) return Outcome::DAMAGED;
+  if (expected.whole && !settle_arrivals(expected, entries)) return Outcome::DAMAGED;
+  if (!sort_entries(entries, expected, place.layout, files)) return Outcome::DAMAGED;
   return Outcome::OK;
 }
 
@@ -354,14 +356,14 @@ Outcome check_unpacked(const UnpackPlace& place, const MemberList& expected, Out
                        std::vector<FileToMove>& files) {
   std::vector<TreeEntry> entries;
   if (!list_unpacked(place, outcome, entries)) return outcome;
-  return check_listed(place, expected, entries, files);
+  return check_listed(place, expected, std::move(entries), files);
 }
 
 // The tool has run in the private tree: checks what it left, moves the files into the
 // target when move is set, and removes the tree.
 Outcome settle_private_tree(const PrivateTree& tree, const std::string& target_dir, const MemberList& expected,
                             bool move, Outcome outcome) {
-  UnpackPlace place = {tree.inner, tree.root, PRIVATE_TREE, false};
+  UnpackPlace place = {tree.inner, tree.root, PRIVATE_TREE};
   std::vector<FileToMove> files;
   outcome = check_unpacked(place, expected, outcome, files);
   if (outcome == Outcome::OK && move && !move_files(tree, files, target_dir)) outcome = Outcome::WRITE_FAILED;
@@ -377,7 +379,7 @@ Outcome unpack_in_private_tree(const UnpackCall& make_call, std::span<const Tool
     note("cannot write into " + target_dir);
     return Outcome::WRITE_FAILED;
   }
-  Outcome outcome = run_unpacking({tree.inner, tree.root, PRIVATE_TREE, false}, make_call, tool_codes).outcome;
+  Outcome outcome = run_unpacking({tree.inner, tree.root, PRIVATE_TREE}, make_call, tool_codes).outcome;
   return settle_private_tree(tree, target_dir, expected, move, outcome);
 }
 
@@ -418,7 +420,7 @@ struct ConfinedResult {
 // result needs no moves.
 ConfinedResult unpack_confined(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
                                const std::string& target_dir, const MemberList& expected) {
-  UnpackPlace place = {target_dir, target_dir, CONFINED, true};
+  UnpackPlace place = {target_dir, target_dir, CONFINED};
   Unpacking unpacking = run_unpacking(place, make_call, tool_codes);
   if (unpacking.tool_failed) {
     empty_directory(target_dir);
@@ -444,7 +446,7 @@ ConfinedResult trial_confined(const UnpackCall& make_call, std::span<const ToolC
                               const std::string& scratch_dir, const MemberList& expected) {
   std::string root;
   if (!make_scratch_directory(scratch_dir, root)) return {Outcome::WRITE_FAILED, true};
-  UnpackPlace place = {root, root, CONFINED, true};
+  UnpackPlace place = {root, root, CONFINED};
   Unpacking unpacking = run_unpacking(place, make_call, tool_codes);
   Outcome outcome = unpacking.outcome;
   if (!unpacking.tool_failed) {
