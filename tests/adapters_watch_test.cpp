@@ -52,8 +52,10 @@ TEST(SizeWatch, AToolThatKeepsWritingIsStoppedWhileItRuns) {
   adapter_settings = saved;
 }
 
-// The watch looks at the bytes once the file system's free space has shrunk by more than
-// the limit: a tool writing file after file is stopped long before its time limit.
+// The watch looks at the bytes every few walks, and at once when the file system's free
+// space has shrunk by more than the limit: a tool writing file after file is stopped long
+// before its time limit, also while other programs free space beside it (as the other
+// tests do when they run in parallel).
 TEST(SizeWatch, AToolWritingPastTheByteLimitInManyFilesIsStoppedWhileItRuns) {
   const std::string shell = "/bin/sh";
   if (!have_program(shell)) GTEST_SKIP() << shell << " is not installed";

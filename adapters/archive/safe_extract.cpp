@@ -277,26 +277,34 @@ TreeUsage walk_limits(const Layout& layout) {
 // Watches the tree's growth while the tool runs. A walk costs time in proportion to the
 // entries so far, so walks are spaced by WATCH_SPACING times the last one's length: the
 // watch takes a small share of the time however often it is asked, and an archive of
-// few large members (the cheap walks) is still checked often. A walk counts the entries
-// alone (readdir gives their kinds); the bytes are looked at file by file only once the
-// file system has lost more free space since the tool started than the byte limit
-// allows, since only then can the tree be over it. (Files that take no space, as sparse
-// ones, are found by the final walk; no file outgrows the file size limit.)
+// few large members (the cheap walks) is still checked often. Most walks count the
+// entries alone (readdir gives their kinds); every SIZED_WALK_EVERY-th walk looks at the
+// files' sizes too, and so does any walk once the file system has lost more free space
+// since the tool started than the byte limit allows. The free space only hastens the
+// sized walk: other programs freeing space on the same file system may hide the tree's
+// growth from it. (No file outgrows the file size limit.)
 constexpr double WATCH_SPACING = 10.0;
+constexpr int SIZED_WALK_EVERY = 4;
 
 struct TreeWatch {
   const std::string* root;
   TreeUsage limit;
   long long free_at_start = -1;
   double next_walk = 0;
+  int walks_since_sized = 0;
   bool space_may_be_over() const {
     long long free_now = free_bytes_at(*root);
     return free_at_start < 0 || free_now < 0 || free_at_start - free_now > limit.bytes;
   }
+  bool walk() {
+    if (++walks_since_sized < SIZED_WALK_EVERY && !space_may_be_over()) return tree_entries_exceed(*root, limit.entries);
+    walks_since_sized = 0;
+    return tree_exceeds(*root, limit);
+  }
   bool operator()() {
     double start = monotonic_seconds();
     if (start < next_walk) return false;
-    bool over = tree_entries_exceed(*root, limit.entries) || (space_may_be_over() && tree_exceeds(*root, limit));
+    bool over = walk();
     next_walk = start + (monotonic_seconds() - start) * (1.0 + WATCH_SPACING);
     return over;
   }
