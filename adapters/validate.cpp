@@ -1,7 +1,7 @@
-// VALIDATE: "USER NAME /Alevel /Flevel" sets the user's BBS access (/A) and files access
-// (/F) in the board's user list, and logs each change with the old and new levels in
-// validate.log beside the list; 0 done, 1 unknown user, 2 bad command line, 3 the list
-// could not be read, 4 the list could not be rewritten.
+// VALIDATE: "USER NAME /Alevel /Flevel" or "/Alevel /Flevel /UUSER_NAME" sets the user's
+// BBS access (/A) and files access (/F) in the board's user list, and logs each change with
+// the old and new levels in validate.log beside the list; 0 done, 1 unknown user, 2 bad
+// command line, 3 the list could not be read, 4 the list could not be rewritten.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -54,13 +54,24 @@ void log_line(const std::string& list_path, const std::string& text) {
   if (!append_text_file(log_path, stamp + text + "\n")) note("cannot write " + log_path);
 }
 
+// The caller's name with its control characters shown as '?', so that a name can never
+// start a line of the log of its own.
+std::string printable(const std::string& name) {
+  std::string text = name;
+  for (char& ch : text) {
+    if (static_cast<unsigned char>(ch) < ' ' || ch == '\x7f') ch = '?';
+  }
+  return text;
+}
+
 }  // namespace
 }  // namespace adapters
 
 using namespace adapters;
 
 int main(int argc, char** argv) {
-  start_adapter("VALIDATE", argc, argv, "validate.exe USER NAME [/Alevel] [/Flevel]\n");
+  start_adapter("VALIDATE", argc, argv, "validate.exe USER NAME [/Alevel] [/Flevel]\n"
+               "       validate.exe [/Alevel] [/Flevel] /UUSER_NAME\n");
   install_interrupt_handlers();
   AccessCommand command;
   std::string problem;
@@ -71,8 +82,8 @@ int main(int argc, char** argv) {
   UserList list = parse_user_list(bytes);
   std::vector<AccessChange> changes = apply_access(list, command);
   if (changes.empty()) {
-    log_line(list_path, command.name + ": unknown user, nothing changed");
-    return failed(VALIDATE_UNKNOWN_USER, "unknown user: " + command.name);
+    log_line(list_path, printable(command.name) + ": unknown user, nothing changed");
+    return failed(VALIDATE_UNKNOWN_USER, "unknown user: " + printable(command.name));
   }
   if (!replace_file(list_path, user_list_bytes(list), problem)) return failed(VALIDATE_NOT_WRITTEN, problem);
   for (const AccessChange& change : changes) log_line(list_path, access_change_text(change, command));

@@ -120,6 +120,10 @@ bool restore_stream(FILE* stream, int saved, int fd) {
 
 }  // namespace
 
+bool command_tail_fits(const std::vector<std::string>& args) {
+  return command_tail(args).size() <= static_cast<size_t>(COMMAND_TAIL_MAX);
+}
+
 std::string program_resolve(const std::string& path) {
   for (const auto& name : candidate_names(path)) {
     std::string host = host_path(name);
@@ -129,8 +133,8 @@ std::string program_resolve(const std::string& path) {
 }
 
 int program_run(const std::string& path, const std::vector<std::string>& args) {
+  if (!command_tail_fits(args)) return RUN_NOT_STARTED;
   std::string tail = command_tail(args);
-  if (tail.size() > static_cast<size_t>(COMMAND_TAIL_MAX)) return RUN_NOT_STARTED;
   std::string host = program_resolve(path);
   if (host.empty()) return RUN_NOT_STARTED;
   std::fflush(nullptr);

@@ -15,6 +15,8 @@ constexpr int RUN_ENDED_BY_CRITICAL = 512;   // high byte 2: any other signal
 // a missing "x.exe" or "x.com" is tried as "x". Returns the exit code 0-255, 256 when the
 // child ended by SIGINT, 512 by another signal, -1 when it cannot be started.
 int program_run(const std::string& path, const std::vector<std::string>& args);
+// True when the arguments joined as program_run joins them fit the command tail.
+bool command_tail_fits(const std::vector<std::string>& args);
 // The host file that program_run would start for a path, or "" when there is none.
 std::string program_resolve(const std::string& path);
 

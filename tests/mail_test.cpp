@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/config.hpp"
+#include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "tests/bbs_fixture.hpp"
 #include "velmoro/run/run_state.hpp"
@@ -20,6 +21,7 @@ class MailTest : public BbsTest {
     install_fake_tool(board("tools"), "validate.exe");
     config.mail_to_1 = "JOHN SMITH";
     config.status_line = "Y";
+    run_state.caller_name = "JOHN DOE";
   }
   std::string slmail() const { return config.slmail_path; }
   std::string validate() const { return config.validate_path; }
@@ -123,13 +125,17 @@ TEST_F(MailTest, ValidateGetsTheCallerAndTheSwitchesOfTheAction) {
     const char* tail;  // after the program path; nullptr: VALIDATE is not run
   };
   const Case cases[] = {
-      {"c", 10, 20, "JOHN DOE", "|JOHN|DOE|/A10|/F20"},
-      {"C", 10, 20, "JOHN DOE", "|JOHN|DOE|/A10|/F20"},
-      {"a", 10, 20, "JOHN DOE", "|JOHN|DOE|/F20"},
-      {"b", 10, 20, "JOHN DOE", "|JOHN|DOE|/A10"},
-      {"c", 5, 5, "SOME USER", "|SOME|USER|/A5|/F5"},
+      {"c", 10, 20, "JOHN DOE", "|/A10|/F20|/UJOHN_DOE"},
+      {"C", 10, 20, "JOHN DOE", "|/A10|/F20|/UJOHN_DOE"},
+      {"a", 10, 20, "JOHN DOE", "|/F20|/UJOHN_DOE"},
+      {"b", 10, 20, "JOHN DOE", "|/A10|/UJOHN_DOE"},
+      {"c", 5, 5, "SOME USER", "|/A5|/F5|/USOME_USER"},
       // Levels too long for a 13-character switch text are passed whole, never cut.
-      {"c", -32768, -32768, "SOME USER", "|SOME|USER|/A-32768|/F-32768"},
+      {"c", -32768, -32768, "SOME USER", "|/A-32768|/F-32768|/USOME_USER"},
+      // Whatever the name holds stays inside the name's one word.
+      {"b", 10, 20, "DEMO CALLER /F999", "|/A10|/UDEMO_CALLER_/F999"},
+      {"c", 10, 20, "/A20", "|/A10|/F20|/U/A20"},
+      {"a", 10, 20, "X\t/F1  /A1 ", "|/F20|/UX_/F1__/A1_"},
       {"d", 10, 20, "JOHN DOE", nullptr},
       {"x", 10, 20, "JOHN DOE", nullptr},
       {"", 10, 20, "JOHN DOE", nullptr},
@@ -139,11 +145,42 @@ TEST_F(MailTest, ValidateGetsTheCallerAndTheSwitchesOfTheAction) {
     config.access_action = c.action;
     config.bbs_access_level = c.bbs_level;
     config.files_access_level = c.files_level;
-    run_state.user_name = c.user;
+    run_state.caller_name = c.user;
     EXPECT_EQ(exit_code_of(lower_user_access), -1) << c.action;
     std::vector<std::string> want;
     if (c.tail) want.push_back(validate() + c.tail);
     EXPECT_EQ(calls(), want) << c.action << " " << c.bbs_level;
+  }
+  EXPECT_EQ(log_text(), "");
+}
+
+// A name that cannot be passed whole, or no name at all, lowers nobody and says so in the
+// log; the longest name that fits the command tail is passed.
+TEST_F(MailTest, ValidateIsNotRunForANameItCannotBeGivenWhole) {
+  config.access_action = "c";
+  config.bbs_access_level = -32768;
+  config.files_access_level = -32768;
+  const std::string longest(COMMAND_TAIL_MAX - std::string("/A-32768 /F-32768 /U").size(), 'N');
+  struct Case {
+    std::string name;
+    bool runs;
+  } cases[] = {
+      {longest, true},
+      {longest + "N", false},
+      {std::string(120, 'N'), false},
+      {"", false},
+      {"   \t ", false},
+  };
+  for (const Case& c : cases) {
+    std::remove(board("calls").c_str());
+    std::remove(board("velmoro.log").c_str());
+    run_state.caller_name = c.name;
+    EXPECT_EQ(exit_code_of(lower_user_access), -1) << c.name;
+    EXPECT_EQ(calls().size(), c.runs ? 1u : 0u) << c.name;
+    std::string error = c.name.find('N') == std::string::npos
+                            ? "ERROR: No caller name was given, so no access was lowered!\r\n"
+                            : "ERROR: The caller's name is too long for VALIDATE.EXE, so no access was lowered!\r\n";
+    EXPECT_EQ(log_text(), c.runs ? "" : error) << c.name.size();
   }
 }
 

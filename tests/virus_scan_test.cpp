@@ -151,7 +151,7 @@ TEST_F(VirusScanTest, AVirusEndsOnlyItsOwnUpload) {
   add_upload("CLEAN.ZIP");
   add_upload("INFECTED.ZIP");
   write_config();
-  EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 0);
+  EXPECT_EQ(run_velmoro({"C", uploads_dir(), "JOHN_DOE"}), 0);
   EXPECT_EQ(list_dir(board("FAILED")), std::vector<std::string>{"INFECTED.ZIP"});
   EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{"CLEAN.ZIP"});
   EXPECT_EQ(calls_of("scan.exe").size(), 2u);

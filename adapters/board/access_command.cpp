@@ -7,6 +7,8 @@ namespace {
 constexpr int LOWEST_LEVEL = -32768;
 constexpr int HIGHEST_LEVEL = 32767;
 constexpr size_t MAX_LEVEL_DIGITS = 5;
+constexpr char NAME_SWITCH = 'U';
+constexpr char NAME_BLANK = '_';
 
 struct AccessSwitch {
   char letter;
@@ -21,9 +23,13 @@ const AccessSwitch ACCESS_SWITCHES[] = {
 
 bool is_switch(const std::string& word) { return word.size() >= 2 && word[0] == '/'; }
 
-// Takes one switch word into the command; false for an unknown, repeated or bad one.
+char switch_letter(const std::string& word) {
+  return word[1] >= 'a' && word[1] <= 'z' ? static_cast<char>(word[1] - 'a' + 'A') : word[1];
+}
+
+// Takes one level switch word into the command; false for an unknown, repeated or bad one.
 bool take_switch(const std::string& word, AccessCommand& command, std::string& problem) {
-  char letter = word[1] >= 'a' && word[1] <= 'z' ? static_cast<char>(word[1] - 'a' + 'A') : word[1];
+  char letter = switch_letter(word);
   for (const AccessSwitch& row : ACCESS_SWITCHES) {
     if (row.letter != letter) continue;
     if (command.*row.given) {
@@ -36,6 +42,45 @@ bool take_switch(const std::string& word, AccessCommand& command, std::string& p
   }
   problem = "unknown switch: " + word;
   return false;
+}
+
+// The name switch's word holds the whole name, '_' for each blank, so that no part of the
+// name can ever be read as a switch of its own.
+bool take_name_switch(const std::string& word, bool& named, AccessCommand& command, std::string& problem) {
+  if (named) {
+    problem = "switch given twice: " + word;
+    return false;
+  }
+  named = true;
+  for (char ch : word.substr(2)) command.name += ch == NAME_BLANK ? ' ' : ch;
+  return true;
+}
+
+// "/Alevel /Flevel /UNAME": every word a switch, the name in exactly one of them.
+bool parse_switch_form(const std::vector<std::string>& words, AccessCommand& command, std::string& problem) {
+  bool named = false;
+  for (const std::string& word : words) {
+    if (!is_switch(word)) {
+      problem = "not a switch: " + word;
+      return false;
+    }
+    bool taken = switch_letter(word) == NAME_SWITCH ? take_name_switch(word, named, command, problem)
+                                                     : take_switch(word, command, problem);
+    if (!taken) return false;
+  }
+  return true;
+}
+
+// "USER NAME /Alevel /Flevel": switches are taken from the end, the words before them are
+// the name.
+bool parse_typed_form(const std::vector<std::string>& words, AccessCommand& command, std::string& problem) {
+  size_t name_end = words.size();
+  while (name_end > 0 && is_switch(words[name_end - 1])) {
+    if (!take_switch(words[name_end - 1], command, problem)) return false;
+    --name_end;
+  }
+  for (size_t at = 0; at < name_end; ++at) command.name += (at == 0 ? "" : " ") + words[at];
+  return true;
 }
 
 }  // namespace
@@ -58,14 +103,11 @@ bool parse_level(const std::string& text, int& level) {
 bool parse_access_command(const std::vector<std::string>& words, AccessCommand& command, std::string& problem) {
   problem.clear();
   command = AccessCommand();
-  size_t name_end = words.size();
-  while (name_end > 0 && is_switch(words[name_end - 1])) {
-    if (!take_switch(words[name_end - 1], command, problem)) return false;
-    --name_end;
-  }
-  for (size_t at = 0; at < name_end; ++at) command.name += (at == 0 ? "" : " ") + words[at];
+  bool switch_form = !words.empty() && words[0].rfind('/', 0) == 0;
+  bool parsed = switch_form ? parse_switch_form(words, command, problem) : parse_typed_form(words, command, problem);
+  if (!parsed) return false;
   if (command.name.empty() || (!command.set_bbs && !command.set_files)) {
-    problem = "expected USER NAME /Alevel /Flevel";
+    problem = switch_form ? "expected /Alevel /Flevel /UUSER_NAME" : "expected USER NAME /Alevel /Flevel";
     return false;
   }
   return true;

@@ -42,7 +42,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
   // The directory plus an 8.3 name must fit the 86-byte path buffers.
   if (line.upload_dir.size() > UPLOAD_DIR_ARG_MAX) return false;
   line.has_user_name = argc == 4;
-  if (line.has_user_name) line.user_name = std::string(argv[3]).substr(0, USER_NAME_MAX);
+  if (line.has_user_name) line.whole_user_name = argv[3];
+  line.user_name = line.whole_user_name.substr(0, USER_NAME_MAX);
   return true;
 }
 

@@ -5,7 +5,8 @@
 struct CommandLine {
   char mode = 0;           // 'C', 'M' or 'N', upper-cased
   std::string upload_dir;  // as given, without the appended backslash
-  std::string user_name;   // with "_" between words; empty when not given
+  std::string user_name;   // with "_" between words, cut to 48; empty when not given
+  std::string whole_user_name;  // the same uncut, for lowering the caller's access
   bool has_user_name = false;
 };
 
