@@ -1,7 +1,7 @@
 // velmoro itself on a board whose configuration points at the built adapters: real ZIP,
 // ARJ and ARC uploads and a hand-built LZH upload are tested, unpacked, converted to ZIP
 // and given the board's comment; a damaged upload is deleted; a ZIP upload is converted
-// to LZH and to ZOO by our own packers.
+// to LZH and to ZOO by our own packers; a virus upload lowers exactly its caller's access.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "common/config.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/clamav_support.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/tool_settings.hpp"
 #include "velmoro/run/run_state.hpp"
@@ -341,4 +342,51 @@ TEST_F(AdapterBoard, ASoundZipUploadIsKeptWhenUnzipIsMissing) {
       << log_text();
   EXPECT_NE(log_text().find("Final-KEPT"), std::string::npos) << log_text();
   EXPECT_EQ(list_dir(board("FAILED")), std::vector<std::string>{});
+}
+
+// A virus upload, found by the real scanner, lowers its caller through the built VALIDATE:
+// a caller's name that ends in switches selects only the user of that whole name, by the
+// configured levels, and the rest of the user list stays byte for byte.
+TEST_F(AdapterBoard, AVirusUploadLowersOnlyTheUserOfTheCallersWholeName) {
+  SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+  const std::string users =
+      "DEMO CALLER|20|20\r\nDEMO CALLER /F999|20|20\r\nDEMO_CALLER_/A20|20|20\r\n/A20|20|20\r\nSYSOP|100|100\r\n";
+  write_eicar_database(board("DB"));
+  std::filesystem::create_directories(board("EMPTY"));
+  AdapterCopy tools("clamd_socket =\nclamav_database = " + board("EMPTY") + "\nsignature_dirs = " + board("DB") +
+                    "\nuser_list = " + board("users.txt") + "\n");
+  std::string tool_dir = tools.path("");
+  const struct {
+    const char* caller;
+    const char* action;
+    const char* line;
+    const char* lowered;
+  } cases[] = {
+      {"DEMO_CALLER_/F999", "B", "DEMO CALLER /F999|20|20", "DEMO CALLER /F999|1|20"},
+      {"DEMO_CALLER_/A20", "C", "DEMO_CALLER_/A20|20|20", "DEMO_CALLER_/A20|1|2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.caller) + " action " + c.action);
+    write_file(board("users.txt"), users);
+    std::filesystem::remove(board("velmoro.log"));
+    write_file(upload("FREEGAME.ZIP"), zip_bytes({{"EICAR.COM", eicar_bytes()}}));
+    write_file(board("uplist.bbs"), upload_list({"FREEGAME.ZIP"}));
+    Config& settings_now = settings();
+    settings_now.scanner_path = tools.path("scan.exe");
+    settings_now.scanner_params = "NONE";
+    settings_now.validate_path = tool_dir;
+    settings_now.access_action = c.action;
+    settings_now.bbs_access_level = 1;
+    settings_now.files_access_level = 2;
+    write_config();
+    run_state = RunState{};
+
+    ASSERT_EQ(run_velmoro({"N", uploads_dir(), c.caller}), 0) << log_text();
+
+    EXPECT_NE(log_text().find("Virus test-FAIL"), std::string::npos) << log_text();
+    std::string expected = users;
+    expected.replace(expected.find(std::string("\n") + c.line) + 1, std::string(c.line).size(), c.lowered);
+    EXPECT_EQ(read_file(board("users.txt")), expected);
+    EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
+  }
 }
