@@ -293,6 +293,10 @@ TEST_F(MailBoard, ValidateSetsTheLevelsGivenAndLogsOldAndNew) {
        "John Doe: BBS access 20 -> -1, files access 30 -> 7"},
       {"DEMO_CALLER /A0 /F0", users_with("DEMO CALLER | 10 | 10", "DEMO CALLER |0|0"),
        "DEMO CALLER: BBS access 10 -> 0, files access 10 -> 0"},
+      // Switches only: the name is the /U word's, '_' for its blanks, in any place.
+      {"/A5 /F7 /UJOHN_DOE", users_with("John Doe|20|30", "John Doe|5|7"),
+       "John Doe: BBS access 20 -> 5, files access 30 -> 7"},
+      {"/ujohn__doe_ /f7", users_with("John Doe|20|30", "John Doe|20|7"), "John Doe: files access 30 -> 7"},
   };
   for (const Case& c : cases) {
     write_file(at("users.txt"), USERS);
@@ -339,6 +343,16 @@ TEST_F(MailBoard, ValidateRefusesAnUnknownUserAndABadCommandLineAndChangesNothin
       {words_of("JOHN DOE /A5x"), 2},
       {words_of("JOHN DOE /A32768"), 2},
       {words_of("JOHN DOE /F-32769"), 2},
+      // Switches only: one name, one of each level, nothing else.
+      {words_of("/A5 /UJOHN_DOE_/F7"), 1},
+      {words_of("/A5 /UJOHN /UDOE"), 2},
+      {words_of("/A5 /U /UJOHN_DOE"), 2},
+      {words_of("/A5 /U"), 2},
+      {words_of("/UJOHN_DOE"), 2},
+      {words_of("/A5 /UJOHN DOE"), 2},
+      {words_of("/A5 /F5 /A5 /UJOHN_DOE"), 2},
+      {words_of("JOHN DOE /A5 /UJOHN_DOE"), 2},
+      {{"/A5", "/UJOHN\nDOE|0|0"}, 1},
   };
   for (const Case& c : cases) {
     ProgramRun run = validate(c.args);
@@ -346,7 +360,10 @@ TEST_F(MailBoard, ValidateRefusesAnUnknownUserAndABadCommandLineAndChangesNothin
     EXPECT_EQ(run.err.rfind("VALIDATE: ", 0), 0u) << run.err;
     EXPECT_EQ(read_file(at("users.txt")), USERS);
   }
-  EXPECT_NE(read_file(at("validate.log")).find("SOME USER: unknown user, nothing changed\r\n"), std::string::npos);
+  std::string log = read_file(at("validate.log"));
+  EXPECT_NE(log.find("SOME USER: unknown user, nothing changed\r\n"), std::string::npos);
+  EXPECT_NE(log.find(" JOHN?DOE|0|0: unknown user"), std::string::npos) << "a name never starts a line of its own";
+  EXPECT_EQ(log.find("\nDOE"), std::string::npos) << log;
 }
 
 TEST_F(MailBoard, ValidateWithoutAUserListFails) {
