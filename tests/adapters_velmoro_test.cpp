@@ -349,24 +349,27 @@ TEST_F(AdapterBoard, ASoundZipUploadIsKeptWhenUnzipIsMissing) {
 // configured levels, and the rest of the user list stays byte for byte.
 TEST_F(AdapterBoard, AVirusUploadLowersOnlyTheUserOfTheCallersWholeName) {
   SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+  const std::string long_name(60, 'L');  // over the 48 characters of the report's copy
   const std::string users =
-      "DEMO CALLER|20|20\r\nDEMO CALLER /F999|20|20\r\nDEMO_CALLER_/A20|20|20\r\n/A20|20|20\r\nSYSOP|100|100\r\n";
+      "DEMO CALLER|20|20\r\nDEMO CALLER /F999|20|20\r\nDEMO_CALLER_/A20|20|20\r\n/A20|20|20\r\n" +
+      long_name.substr(0, 48) + "|20|20\r\n" + long_name + "|20|20\r\nSYSOP|100|100\r\n";
   write_eicar_database(board("DB"));
   std::filesystem::create_directories(board("EMPTY"));
   AdapterCopy tools("clamd_socket =\nclamav_database = " + board("EMPTY") + "\nsignature_dirs = " + board("DB") +
                     "\nuser_list = " + board("users.txt") + "\n");
   std::string tool_dir = tools.path("");
   const struct {
-    const char* caller;
+    std::string caller;
     const char* action;
-    const char* line;
-    const char* lowered;
+    std::string line;
+    std::string lowered;
   } cases[] = {
       {"DEMO_CALLER_/F999", "B", "DEMO CALLER /F999|20|20", "DEMO CALLER /F999|1|20"},
       {"DEMO_CALLER_/A20", "C", "DEMO_CALLER_/A20|20|20", "DEMO_CALLER_/A20|1|2"},
+      {long_name, "A", long_name + "|20|20", long_name + "|20|2"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.caller) + " action " + c.action);
+    SCOPED_TRACE(c.caller + " action " + c.action);
     write_file(board("users.txt"), users);
     std::filesystem::remove(board("velmoro.log"));
     write_file(upload("FREEGAME.ZIP"), zip_bytes({{"EICAR.COM", eicar_bytes()}}));
@@ -385,7 +388,7 @@ TEST_F(AdapterBoard, AVirusUploadLowersOnlyTheUserOfTheCallersWholeName) {
 
     EXPECT_NE(log_text().find("Virus test-FAIL"), std::string::npos) << log_text();
     std::string expected = users;
-    expected.replace(expected.find(std::string("\n") + c.line) + 1, std::string(c.line).size(), c.lowered);
+    expected.replace(expected.find("\n" + c.line) + 1, c.line.size(), c.lowered);
     EXPECT_EQ(read_file(board("users.txt")), expected);
     EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
   }
