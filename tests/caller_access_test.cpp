@@ -78,7 +78,7 @@ TEST_F(CallerAccess, OnlyTheUserOfExactlyTheCallersNameGetsExactlyTheConfiguredL
       {"SYSOP /A1", "C", "", "", ""},
       {"NOBODY", "C", "", "", ""},
       {HUGE_NAME, "C", "", "", "ERROR: The caller's name is too long for VALIDATE.EXE, so no access was lowered!\r\n"},
-      {std::string(40, ' '), "C", "", "", "ERROR: No caller name was given, so no access was lowered!\r\n"},
+      {std::string(40, ' '), "C", "", "", "ERROR: The caller's name is blank, so no access was lowered!\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.caller) + " action " + c.action);

@@ -52,13 +52,16 @@ TEST_F(DriverTest, CallerNameAndRecipientsLoseTheirUnderscores) {
   write_config();
   run_velmoro({"C", uploads_dir(), "JOHN_DOE"});
   EXPECT_EQ(run_state.user_name, "JOHN DOE");
+  EXPECT_EQ(run_state.caller_name, "JOHN DOE");
   EXPECT_EQ(config.mail_to_1, "THE SYSOP");
   run_state = RunState{};
   run_velmoro({"C", uploads_dir()});
   EXPECT_EQ(run_state.user_name, "SOME USER");
+  EXPECT_EQ(run_state.caller_name, "SOME USER") << "VALIDATE gets the same stand-in name";
   run_state = RunState{};
   run_velmoro({"C", uploads_dir(), std::string(60, 'J')});
   EXPECT_EQ(run_state.user_name, std::string(48, 'J')) << "a long name is cut to its buffer";
+  EXPECT_EQ(run_state.caller_name, std::string(60, 'J')) << "VALIDATE gets it whole";
 }
 
 TEST_F(DriverTest, StatusScreenInScreenMode) {

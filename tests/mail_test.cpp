@@ -154,7 +154,7 @@ TEST_F(MailTest, ValidateGetsTheCallerAndTheSwitchesOfTheAction) {
   EXPECT_EQ(log_text(), "");
 }
 
-// A name that cannot be passed whole, or no name at all, lowers nobody and says so in the
+// A name that cannot be passed whole, or a blank one, lowers nobody and says so in the
 // log; the longest name that fits the command tail is passed.
 TEST_F(MailTest, ValidateIsNotRunForANameItCannotBeGivenWhole) {
   config.access_action = "c";
@@ -178,7 +178,7 @@ TEST_F(MailTest, ValidateIsNotRunForANameItCannotBeGivenWhole) {
     EXPECT_EQ(exit_code_of(lower_user_access), -1) << c.name;
     EXPECT_EQ(calls().size(), c.runs ? 1u : 0u) << c.name;
     std::string error = c.name.find('N') == std::string::npos
-                            ? "ERROR: No caller name was given, so no access was lowered!\r\n"
+                            ? "ERROR: The caller's name is blank, so no access was lowered!\r\n"
                             : "ERROR: The caller's name is too long for VALIDATE.EXE, so no access was lowered!\r\n";
     EXPECT_EQ(log_text(), c.runs ? "" : error) << c.name.size();
   }

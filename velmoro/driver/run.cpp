@@ -42,7 +42,7 @@ bool load_settings(const CommandLine& line) {
   underscore_to_space(config.mail_to_2, config.mail_to_2);
   build_tool_paths();
   if (line.has_user_name) underscore_to_space(line.user_name, run_state.user_name);
-  underscore_to_space(line.whole_user_name, run_state.caller_name);
+  if (line.has_user_name) underscore_to_space(line.whole_user_name, run_state.caller_name);
   return true;
 }
 

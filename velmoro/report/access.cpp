@@ -25,7 +25,7 @@ const AccessAction ACCESS_ACTIONS[] = {
     {"c", true, true},
 };
 
-const char* const NO_NAME_ERROR = "ERROR: No caller name was given, so no access was lowered!";
+const char* const NO_NAME_ERROR = "ERROR: The caller's name is blank, so no access was lowered!";
 const char* const LONG_NAME_ERROR = "ERROR: The caller's name is too long for VALIDATE.EXE, so no access was lowered!";
 
 // The levels are written whole, so a long level is never cut into a wrong one.

@@ -47,7 +47,7 @@ struct RunState {
   int16_t display_mode = DISPLAY_SCREEN;  // command line; read by everything that draws
   std::string upload_dir;                 // command line, "\" appended; read by the stages
   std::string user_name = "SOME USER";    // command line; read by report, mail and log
-  std::string caller_name;                // command line uncut, "" when not given; read by access
+  std::string caller_name = "SOME USER";  // command line uncut; read by access
   int16_t conversion_switch = SWITCH_ON;  // load_config; read by the driver
   int16_t scan_switch = SWITCH_ON;        // load_config; read by the driver
   int16_t nav_scanner = 0;                // load_config; read by the scan and the report
