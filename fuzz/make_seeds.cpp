@@ -23,6 +23,18 @@ void write_seed(const std::string& dir, const std::string& target, int number, c
 const std::vector<TestMember> MEMBERS = {{"README.TXT", "read me\r\n"}, {"DATA/GAME.DAT", "line 1\r\nline 2\r\n"}};
 const std::vector<TestMember> WITH_LINK = {{"A.TXT", "a"}, {"L", "A.TXT", true}};
 
+// A listing as lsar -ja -e latin1 prints it, names escaped.
+const char LSAR_LISTING[] = R"({
+  "lsarFormatVersion": 2,
+  "lsarContents": [
+    {"XADFileName": "README.TXT", "ZooIsDeleted": 0, "XADFileSize": 9, "XADIndex": 0},
+    {"XADFileName": "DATA/G\u00c1ME.DAT", "ZooIsDeleted": 1, "XADFileSize": 16, "XADIndex": 1,
+     "lsarTestResult": "ok", "ZooShortnameData": "\u0047\ud83d\ude00", "XADLastModificationDate": -1.5e+3}
+  ],
+  "lsarEncoding": "latin1", "lsarConfidence": 1, "lsarFormatName": "Zoo",
+  "lsarProperties": {"XADArchiveName": "GAME.ZOO", "XADVolumes": ["GAME.ZOO"], "flag": true, "none": null}
+})";
+
 std::string config_text() {
   std::string text;
   for (int line = 1; line <= 36; ++line) text += line == 19 ? "65535\n" : "C:\\BBS\\" + std::to_string(line) + "\\\n";
@@ -46,6 +58,7 @@ int main(int argc, char** argv) {
   write_seed(dir, "fuzz_lzh_headers", 5, "MZ" + std::string(600, '\x90') + lzh_bytes(MEMBERS, 1));
   write_seed(dir, "fuzz_arc_headers", 1, arc_bytes(MEMBERS));
   write_seed(dir, "fuzz_zoo_headers", 1, zoo_bytes(MEMBERS));
+  write_seed(dir, "fuzz_lsar_listing", 1, LSAR_LISTING);
   std::vector<TestTrack> tracks = {{0, 0, {{1, std::string(512, 'a')}, {2, std::string(512, '\xE5'), 1}}},
                                    {1, 0, {{1, std::string(256, 'x'), 2}}}};
   write_seed(dir, "fuzz_td0", 1, td0_bytes(tracks, "a comment"));

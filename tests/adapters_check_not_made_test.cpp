@@ -137,7 +137,8 @@ TEST(CheckNotMade, ADamagedArchiveKeepsTheDamagedCode) {
 TEST(CheckNotMade, AToolTestingWhileTheHeadersFailIsStoppedAndUnheard) {
   TempDir dir;
   std::string talker = dir.at("talker.sh");
-  write_file(talker, "#!/bin/sh\necho TOOL OUT\necho TOOL ERR >&2\n");
+  // It lists as lsar does (ZOO's listing must match the headers before its test counts).
+  write_file(talker, "#!/bin/sh\n[ \"$1\" = -ja ] && exec /usr/bin/lsar \"$@\"\necho TOOL OUT\necho TOOL ERR >&2\n");
   chmod(talker.c_str(), 0755);
   for (const ReaderCase& reader : READERS) {
     if (reader.program == std::string("lha.exe")) continue;  // tests by unpacking

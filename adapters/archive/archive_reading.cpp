@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "adapters/archive/archive_slice.hpp"
-
+#include "adapters/archive/lsar_listing.hpp"
 #include "adapters/archive/safe_extract.hpp"
 #include "adapters/common/captured_output.hpp"
 #include "adapters/common/dos_files.hpp"
@@ -84,6 +84,14 @@ ToolCall lsar_test(const std::string& archive) {
   return call;
 }
 
+// lsar's listing as JSON escaped to ASCII, with names read as Latin-1: one character for each
+// stored byte, so that they compare with the headers' names byte for byte.
+ToolCall lsar_list(const std::string& archive) {
+  ToolCall call = make_tool_call(adapter_settings.lsar, {"-ja", "-e", "latin1", archive});
+  call.environment = ZEROED_MALLOC;
+  return call;
+}
+
 ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
   ToolCall call = make_tool_call(adapter_settings.unar, {"-q", "-f", "-D", "-o", dir, archive});
   call.environment = ZEROED_MALLOC;
@@ -94,6 +102,39 @@ ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
 // The host path for messages, or the DOS path when it named nothing (a removed directory).
 std::string shown(const std::string& host, const std::string& dos) { return host.empty() ? dos : host; }
 
+// Room in a listing for each entry: its fields and two names of 255 bytes, each byte
+// escaped as six characters.
+constexpr size_t LISTING_BYTES_PER_ENTRY = 4096;
+constexpr size_t LISTING_BYTES_BESIDE = 64 * 1024;
+
+size_t listing_limit() {
+  return LISTING_BYTES_BESIDE + LISTING_BYTES_PER_ENTRY * static_cast<size_t>(adapter_settings.max_members + 1);
+}
+
+// The tool's listing against the members the headers hold. A listing that could not be
+// had or read is a fault of the host (the archive was not judged), not damage.
+Outcome check_listing(const ReadFormat& format, const std::string& archive, const MemberList& members) {
+  CapturedOutput captured;
+  if (!open_captured_output(captured)) return Outcome::NO_MEMORY;
+  ToolCall call = format.list_call(archive);
+  call.output_fd = captured.out;
+  call.error_fd = captured.err;
+  Outcome outcome = tool_outcome(run_host_tool(call), format.codes);
+  if (outcome == Outcome::DAMAGED) note("damaged archive: " + call.program + " cannot list it");
+  if (outcome != Outcome::OK) return outcome;
+  std::string text, why;
+  LsarListing listing;
+  if (!read_captured_output(captured, listing_limit(), text) || !parse_lsar_listing(text, listing, why)) {
+    note("cannot read the listing of " + call.program + (why.empty() ? "" : ": " + why));
+    return Outcome::FAILED;
+  }
+  if (!listing_matches(listing, format.listed_format, members, why)) {
+    note("damaged archive: " + why);
+    return Outcome::DAMAGED;
+  }
+  return Outcome::OK;
+}
+
 Outcome check_archive(const ReadFormat& format, const std::string& archive, const std::string& dos_archive,
                       MemberList& members) {
   if (!is_host_file(archive)) {
@@ -102,6 +143,7 @@ Outcome check_archive(const ReadFormat& format, const std::string& archive, cons
   }
   Outcome outcome = read_and_check_members(archive, format.reader, members);
   members.whole = format.whole_members;
+  if (outcome == Outcome::OK && format.list_call != nullptr) outcome = check_listing(format, archive, members);
   return outcome;
 }
 
@@ -167,7 +209,8 @@ const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack
 const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
 const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true};
 const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
-const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false};
+const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false,
+                               lsar_list, "Zoo"};
 
 // The tool tests while we read and check the headers, its output held back: when the
 // headers fail, the tool is stopped and its output dropped, as though it had never run.

@@ -26,6 +26,12 @@ struct ReadFormat {
   // The tool's own test passes archives it cannot read: the test unpacks into a scratch
   // tree instead, and the tool is given the archive from its first header on.
   bool test_by_unpacking = false;
+  // For tools that pick the format from the content, not the name: the call that lists the
+  // archive as they read it (lsar's JSON listing), which must name listed_format and
+  // exactly the members the headers hold, or the archive fails as damaged. nullptr for
+  // tools that read their own format only.
+  ToolCall (*list_call)(const std::string& archive) = nullptr;
+  const char* listed_format = nullptr;
 };
 
 extern const ReadFormat ZIP_FORMAT;
@@ -35,7 +41,8 @@ extern const ReadFormat ARC_FORMAT;  // also PAK archives made with ARC's method
 extern const ReadFormat ZOO_FORMAT;
 
 // Tests the archive named by a DOS path: missing is Outcome::NOT_FOUND; bad headers,
-// unsafe members or an archive over the limits are Outcome::DAMAGED whatever the tool says
+// unsafe members, an archive over the limits or one the tool lists otherwise than the
+// headers are Outcome::DAMAGED whatever the tool says
 // (it tests while the headers are read, and is stopped, unheard, when they fail).
 // A fault of the host (the tool missing, hung or crashed, no memory, a file that cannot be
 // opened or written) is Outcome::NOT_CHECKED: the archive was not judged.

@@ -38,6 +38,17 @@ bool open_captured_output(CapturedOutput& captured) {
   return captured.out >= 0 && captured.err >= 0;
 }
 
+bool read_captured_output(const CapturedOutput& captured, size_t max_bytes, std::string& text) {
+  text.clear();
+  char buffer[PASS_ON_CHUNK];
+  for (;;) {
+    ssize_t got = pread(captured.out, buffer, sizeof buffer, static_cast<off_t>(text.size()));
+    if (got == 0) return true;
+    if (got < 0 || text.size() + static_cast<size_t>(got) > max_bytes) return false;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+}
+
 void pass_on_captured_output(const CapturedOutput& captured) {
   std::fflush(stdout);
   pass_on(captured.out, STDOUT_FILENO);

@@ -1,6 +1,9 @@
 #pragma once
 // A tool's standard output and error held in memory files while it runs, to be passed on
 // to ours afterwards only if its verdict is the one that counts.
+#include <cstddef>
+#include <string>
+
 namespace adapters {
 
 struct CapturedOutput {
@@ -14,6 +17,9 @@ struct CapturedOutput {
 
 // Makes the two memory files; false when the system has none to give.
 bool open_captured_output(CapturedOutput& captured);
+// The captured standard output in text; false when it holds more than max_bytes or cannot
+// be read.
+bool read_captured_output(const CapturedOutput& captured, size_t max_bytes, std::string& text);
 // Writes what was captured to our standard output and error, in that order.
 void pass_on_captured_output(const CapturedOutput& captured);
 
