@@ -43,22 +43,28 @@ struct PackFormat {
 };
 
 // The packers work in the archive's directory (the files to pack and the archive are named
-// by absolute paths), never in ours, the board's.
+// by absolute paths), never in ours, the board's; where that directory is missing, in the
+// first file's, so that the packer itself reports that it cannot write the archive.
+std::string pack_directory(const std::string& archive, const std::vector<std::string>& files) {
+  std::string beside = host_directory_part(archive);
+  return is_host_directory(beside) || files.empty() ? beside : host_directory_part(files.front());
+}
+
 ToolCall zip_call(const std::string& archive, const std::vector<std::string>& files) {
   // -nw: a member named like a wildcard is taken as it is; -X: no Unix extra fields.
-  ToolCall call = make_tool_call(adapter_settings.zip, {"-j", "-q", "-nw", "-X", "-9", archive}, host_directory_part(archive));
+  ToolCall call = make_tool_call(adapter_settings.zip, {"-j", "-q", "-nw", "-X", "-9", archive}, pack_directory(archive, files));
   call.args.insert(call.args.end(), files.begin(), files.end());
   return call;
 }
 
 ToolCall arj_call(const std::string& archive, const std::vector<std::string>& files) {
-  ToolCall call = make_tool_call(adapter_settings.arj, {"a", "-i", "-y", "-e", archive}, host_directory_part(archive));
+  ToolCall call = make_tool_call(adapter_settings.arj, {"a", "-i", "-y", "-e", archive}, pack_directory(archive, files));
   call.args.insert(call.args.end(), files.begin(), files.end());
   return call;
 }
 
 ToolCall arc_call(const std::string& archive, const std::vector<std::string>& files) {
-  ToolCall call = make_tool_call(adapter_settings.arc, {"a", archive}, host_directory_part(archive));
+  ToolCall call = make_tool_call(adapter_settings.arc, {"a", archive}, pack_directory(archive, files));
   call.args.insert(call.args.end(), files.begin(), files.end());
   return call;
 }
