@@ -41,8 +41,9 @@ std::string zip_central(const TestMember& member, uint32_t offset) {
          member.name;
 }
 
-std::string arj_header(const std::string& basic) {
-  return "\x60\xEA" + le16(basic.size()) + basic + le32(test_crc32(basic)) + le16(0);
+std::string arj_header(const std::string& basic, const std::string& extended = "") {
+  std::string chain = extended.empty() ? "" : le16(extended.size()) + extended + le32(test_crc32(extended));
+  return "\x60\xEA" + le16(basic.size()) + basic + le32(test_crc32(basic)) + chain + le16(0);
 }
 
 std::string arj_main_header() {
@@ -52,7 +53,18 @@ std::string arj_main_header() {
   return arj_header(basic);
 }
 
+// As arj's Unix port stores a hard link (kind 1) or a symbolic link (kind 2): made on Unix,
+// no data, and a "U" extended header holding the kind and the target.
+std::string arj_unix_special(const std::string& name, const std::string& target, int file_type, int kind) {
+  std::string basic = byte(30) + byte(11) + byte(11) + byte(2) + byte(0x10) + byte(0) + byte(file_type) + byte(0) +
+                      le32((DOS_DATE << 16) | DOS_TIME) + le32(0) + le32(0) + le32(0) + le16(0) + le16(0x11A4) +
+                      le16(0) + name + std::string(1, '\0') + std::string(1, '\0');
+  std::string extended = "U" + byte(0) + byte((kind << 5) | (target.size() & 0x1F)) + target;
+  return arj_header(basic, extended);
+}
+
 std::string arj_member(const TestMember& member) {
+  if (member.link) return arj_unix_special(member.name, member.data, ARJ_UNIX_SPECIAL, ARJ_HARD_LINK);
   std::string basic = byte(30) + byte(11) + byte(1) + byte(0) + byte(0) + byte(0) + byte(0) + byte(0) +
                       le32((DOS_DATE << 16) | DOS_TIME) + le32(member.data.size()) + le32(member.data.size()) +
                       le32(test_crc32(member.data)) + le16(0) + le16(0x20) + le16(0) + member.name +
@@ -205,9 +217,19 @@ std::string zip_bytes(const std::vector<TestMember>& members, const std::string&
 }
 
 std::string arj_bytes(const std::vector<TestMember>& members) {
+  std::vector<std::string> made;
+  for (const TestMember& member : members) made.push_back(arj_member(member));
+  return arj_archive(made);
+}
+
+std::string arj_archive(const std::vector<std::string>& members) {
   std::string bytes = arj_main_header();
-  for (const TestMember& member : members) bytes += arj_member(member);
+  for (const std::string& member : members) bytes += member;
   return bytes + "\x60\xEA" + le16(0);
+}
+
+std::string arj_special_member(const std::string& name, const std::string& target, int file_type, int kind) {
+  return arj_unix_special(name, target, file_type, kind);
 }
 
 std::string lzh_bytes(const std::vector<TestMember>& members, int level) {

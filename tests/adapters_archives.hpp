@@ -10,7 +10,7 @@
 struct TestMember {
   std::string name;  // the stored path
   std::string data;  // the content, or a link's target
-  bool link = false; // a symbolic link (ZIP and LZH can hold one)
+  bool link = false; // a symbolic link (ZIP and LZH), a hard link (ARJ, as its Unix port stores one)
 };
 
 uint32_t test_crc32(const std::string& bytes);
@@ -19,6 +19,14 @@ uint16_t test_crc16(const std::string& bytes);
 // A ZIP archive made on Unix (so links are links), with an optional archive comment.
 std::string zip_bytes(const std::vector<TestMember>& members, const std::string& comment = "");
 std::string arj_bytes(const std::vector<TestMember>& members);
+// ARJ's file type of a Unix special member, and the kinds its "U" extended header names.
+constexpr int ARJ_UNIX_SPECIAL = 6;
+constexpr int ARJ_HARD_LINK = 1;
+constexpr int ARJ_SYMBOLIC_LINK = 2;
+// One ARJ member with a "U" extended header of the kind naming the target (the header as
+// arj's Unix port writes it), of any file type; and an archive of members so made.
+std::string arj_special_member(const std::string& name, const std::string& target, int file_type, int kind);
+std::string arj_archive(const std::vector<std::string>& members);
 // An LZH archive with headers of level 0, 1 or 2 (links need level 2). At level 1 a
 // directory part of the name goes into an extended header.
 std::string lzh_bytes(const std::vector<TestMember>& members, int level);

@@ -1,6 +1,9 @@
 // The ARJ adapter on real archives made by arj: test, flat unpacking, packing and the
 // archive comment, with ARJ's own exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
@@ -112,5 +115,46 @@ TEST(ArjAdapter, AnyOtherCommandLineGetsTheBadParametersCode) {
       {"c", "-y", dir.at("A.ARJ"), "-z"}, {"c", "-y", dir.at("A.ARJ")}};
   for (const auto& line : lines) {
     EXPECT_EQ(run_program(adapter("arj.exe"), line).code, 7) << testing::PrintToString(line);
+  }
+}
+
+// Members arj's Unix port makes as links or special files: hard links to a board file by
+// the name arj resolves against its working directory, or climbing out of it, a symbolic
+// link, a plain file type marked special by its extended header, and other file types.
+// Each fails as damaged on velmoro's command lines ("t" and "e"), with the adapter
+// started in a board-like directory, into an empty target (the confined way) and into one
+// holding a file (the private tree); the board's files keep their bytes, mode and time.
+TEST(ArjAdapter, LinksAndSpecialMembersFailAndTheBoardStaysAsItWas) {
+  SKIP_UNLESS_INSTALLED(ARJ);
+  struct Case {
+    const char* what;
+    std::string member;
+  } cases[] = {
+      {"a hard link to a board file", arj_special_member("LINKED.TXT", "users.txt", ARJ_UNIX_SPECIAL, ARJ_HARD_LINK)},
+      {"a hard link to the settings", arj_special_member("CFG.TXT", "velmoro.cfg", ARJ_UNIX_SPECIAL, ARJ_HARD_LINK)},
+      {"a hard link climbing out", arj_special_member("UP.TXT", "../board/users.txt", ARJ_UNIX_SPECIAL, ARJ_HARD_LINK)},
+      {"a symbolic link", arj_special_member("ALIAS.TXT", "users.txt", ARJ_UNIX_SPECIAL, ARJ_SYMBOLIC_LINK)},
+      {"a binary member marked special", arj_special_member("PLAIN.TXT", "users.txt", 0, ARJ_HARD_LINK)},
+      {"a volume label", arj_special_member("LABEL", "", 4, 0)},
+  };
+  for (const Case& c : cases) {
+    for (bool holds_a_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (holds_a_file ? ", target holding a file" : ", empty target"));
+      TempDir dir;
+      write_file(dir.at("board/users.txt"), "SYSOP|secret\r\n");
+      write_file(dir.at("board/velmoro.cfg"), "work = WORK\r\n");
+      ASSERT_EQ(chmod(dir.at("board/users.txt").c_str(), 0600), 0);
+      if (holds_a_file) write_file(dir.at("target/OLD.TXT"), "old");
+      std::filesystem::create_directories(dir.at("target"));
+      std::string archive = dir.at("board/UP.ARJ");
+      write_file(archive, arj_archive({c.member}));
+      std::vector<std::string> board = file_states(dir.at("board"));
+      std::vector<std::string> target = file_states(dir.at("target"));
+      EXPECT_EQ(run_program(adapter("arj.exe"), {"t", "UP.ARJ"}, dir.at("board")).code, 3);
+      EXPECT_EQ(run_program(adapter("arj.exe"), {"e", "-y", "UP.ARJ", dir.at("target")}, dir.at("board")).code, 3);
+      EXPECT_EQ(file_states(dir.at("board")), board);
+      EXPECT_EQ(file_states(dir.at("target")), target);
+      EXPECT_EQ(tree_of(dir.at("target")), holds_a_file ? std::vector<std::string>{"OLD.TXT"} : std::vector<std::string>{});
+    }
   }
 }

@@ -89,8 +89,15 @@ TEST_P(SafeExtract, MovesRegularFilesFlatAndDropsLinksAndSpecialFiles) {
   write_file(dir_.at("src/sub/deeper/DEEP.TXT"), "deep");
   fs::create_symlink("GOOD.TXT", dir_.at("src/ALIAS"));
   ASSERT_EQ(mkfifo(dir_.at("src/FIFO").c_str(), 0600), 0);
-  EXPECT_EQ(unpack_copy({dir_.at("src/GOOD.TXT"), dir_.at("src/sub"), dir_.at("src/ALIAS"), dir_.at("src/FIFO")}),
-            Outcome::OK);
+  std::vector<std::string> sources = {dir_.at("src/GOOD.TXT"), dir_.at("src/sub"), dir_.at("src/ALIAS"),
+                                      dir_.at("src/FIFO")};
+  if (GetParam() == Way::CONFINED) {
+    // The kernel refuses the pipe and the tool fails: the archive's verdict, not run again.
+    EXPECT_EQ(unpack_copy(sources), Outcome::DAMAGED);
+    EXPECT_EQ(target(), std::vector<std::string>{});
+    sources.pop_back();
+  }
+  EXPECT_EQ(unpack_copy(sources), Outcome::OK);
   EXPECT_EQ(target(), (std::vector<std::string>{"DEEP.TXT", "GOOD.TXT"}));
   EXPECT_EQ(read_file(dir_.at("target/DEEP.TXT")), "deep");
 }
@@ -262,6 +269,47 @@ TEST_P(SafeExtract, AToolThatMustWriteElsewhereStillUnpacks) {
   };
   EXPECT_EQ(unpack_safely(call, CP_CODES, dir_.at("target"), {}), Outcome::OK);
   EXPECT_EQ(target_files(), (std::vector<std::pair<std::string, std::string>>{{"A.TXT", "a"}}));
+}
+
+// A tool the archive makes link a file from outside into its directory (as arj does with a
+// hard-link member, resolved against its working directory). Confined, the kernel refuses
+// the link and the tool calls the archive damaged: that is never run again unconfined (the
+// run log outside stays empty). Unconfined, the link is made, and a file of two links
+// fails the walk. Either way the outside file keeps its bytes, mode and time.
+TEST_P(SafeExtract, AHardLinkTheArchiveAskedForFailsAndIsNeverRunAgainUnconfined) {
+  write_file(dir_.at("board/users.txt"), "sysop:secret\n");
+  ASSERT_EQ(chmod(dir_.at("board/users.txt").c_str(), 0600), 0);
+  write_file(dir_.at("runs.log"), "");
+  struct stat before;
+  ASSERT_EQ(stat(dir_.at("board/users.txt").c_str(), &before), 0);
+  UnpackCall call = [&](const std::string& dir) {
+    return make_tool_call("/bin/sh", {"-c", "{ echo ran >> \"$0\"; } 2>/dev/null; ln \"$1\" \"$2/USERS.TXT\" && chmod 644 \"$2/USERS.TXT\" || exit 1",
+                                      dir_.at("runs.log"), dir_.at("board/users.txt"), dir});
+  };
+  EXPECT_EQ(unpack_safely(call, CP_CODES, dir_.at("target"), {}), Outcome::DAMAGED);
+  EXPECT_EQ(target(), std::vector<std::string>{});
+  EXPECT_EQ(read_file(dir_.at("runs.log")), GetParam() == Way::CONFINED ? "" : "ran\n");
+  struct stat after;
+  ASSERT_EQ(stat(dir_.at("board/users.txt").c_str(), &after), 0);
+  EXPECT_EQ(read_file(dir_.at("board/users.txt")), "sysop:secret\n");
+  EXPECT_EQ(after.st_nlink, 1u);
+  if (GetParam() == Way::CONFINED) {
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  }
+}
+
+// A tool that leaves a tree far deeper than the walk goes, with directories of mode 000
+// and 500 on the way: the archive fails and every level of it is removed.
+TEST_P(SafeExtract, ATreeDeeperThanAnyPathIsRemovedWholeWhateverItsModes) {
+  const std::string script =
+      "cd \"$0\" || exit 9; level=0; hundred=$(printf 'd/%.0s' $(seq 100));"
+      "while [ $level -lt 15 ]; do mkdir -p $hundred && cd $hundred || exit 9;"
+      " if [ $level -eq 7 ]; then mkdir -p shut/inner && echo s > shut/inner/f && chmod 500 shut/inner && chmod 000 shut; fi;"
+      " level=$((level+1)); done; echo bottom > f; chmod 000 .";
+  UnpackCall call = [&](const std::string& dir) { return make_tool_call("/bin/sh", {"-c", script, dir}); };
+  EXPECT_EQ(unpack_safely(call, CP_CODES, dir_.at("target"), {}), Outcome::DAMAGED);
+  EXPECT_EQ(target(), std::vector<std::string>{});
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "tests/adapters_support.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,4 +52,15 @@ std::vector<std::pair<std::string, std::string>> files_in(const std::string& dir
     if (fs::is_regular_file(fs::symlink_status(dir + "/" + name))) files.push_back({name, read_file(dir + "/" + name)});
   }
   return files;
+}
+
+std::vector<std::string> file_states(const std::string& dir) {
+  std::vector<std::string> states;
+  for (const auto& [name, bytes] : files_in(dir)) {
+    struct stat info;
+    if (lstat((dir + "/" + name).c_str(), &info) != 0) continue;
+    states.push_back(name + " " + std::to_string(info.st_mode & 07777) + " " + std::to_string(info.st_nlink) + " " +
+                     std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + " " + bytes);
+  }
+  return states;
 }

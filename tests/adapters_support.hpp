@@ -35,3 +35,6 @@ std::string flipped(std::string bytes, size_t at, size_t count = 4);
 std::vector<std::string> tree_of(const std::string& dir);
 // The content of every regular file directly in dir, by name.
 std::vector<std::pair<std::string, std::string>> files_in(const std::string& dir);
+// Every regular file directly in dir as "name mode links mtime-seconds.nanoseconds bytes",
+// sorted: equal before and after when nothing touched them.
+std::vector<std::string> file_states(const std::string& dir);

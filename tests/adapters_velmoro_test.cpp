@@ -3,6 +3,7 @@
 // and given the board's comment; a damaged upload is deleted; a ZIP upload is converted
 // to LZH and to ZOO by our own packers; a virus upload lowers exactly its caller's access.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -147,6 +148,33 @@ TEST_F(AdapterBoard, WhatCannotBeDoneHereIsReportedWithTheDosProgramsCodes) {
   EXPECT_NE(log_text().find("ERROR: SQZ archives cannot be made on this system; GAME.ARJ was not converted."),
             std::string::npos) << log_text();
   EXPECT_NE(log_text().find("Conversion-FAIL     Final-KEPT"), std::string::npos) << log_text();
+}
+
+// An ARJ upload holding hard links to the board's user list and settings, by the names
+// arj resolves against its working directory: the upload fails as damaged, no converted
+// archive holds them, and both files keep their bytes, mode, link count and time.
+TEST_F(AdapterBoard, AnArjUploadLinkingTheBoardsFilesFailsAndTheyStayAsTheyWere) {
+  write_file(board("users.txt"), "SYSOP|secret\r\n");
+  ASSERT_EQ(chmod(board("users.txt").c_str(), 0600), 0);
+  write_file(upload("LINKS.ARJ"), arj_bytes({{"GOOD.TXT", "good\r\n"},
+                                             {"USERS.TXT", "users.txt", true},
+                                             {"CFG.TXT", "velmoro.cfg", true}}));
+  write_file(board("uplist.bbs"), upload_list({"LINKS.ARJ"}));
+  auto guarded = [&] {
+    std::vector<std::string> states = file_states(board(""));
+    std::erase_if(states, [](const std::string& state) {
+      return !state.starts_with("users.txt ") && !state.starts_with("velmoro.cfg ");
+    });
+    return states;
+  };
+  std::vector<std::string> before = guarded();
+  ASSERT_EQ(before.size(), 2u);
+
+  run_velmoro({"N", uploads_dir(), "JOHN_DOE"});
+
+  EXPECT_EQ(guarded(), before);
+  EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{}) << log_text();
+  EXPECT_NE(log_text().find("LINKS.ARJ"), std::string::npos) << log_text();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
@@ -193,4 +194,30 @@ TEST(PkzipAdapter, ReportsNothingToPackCannotWriteAndBadParameters) {
     EXPECT_EQ(run_program(adapter("pkzip.exe"), c.args).code, c.code) << testing::PrintToString(c.args);
   }
   EXPECT_FALSE(host_exists(dir.at("A.ZIP")));
+}
+
+// A member 1,500 directories deep (a path longer than any the host opens in one go), and
+// one just past the 64 parts a path may have: the archive fails before unzip runs, for a
+// test and an unpacking, and nothing of it is left in the target; 64 parts still unpack.
+TEST(PkunzipAdapter, AMemberNestedTooDeepFailsAndLeavesNothing) {
+  SKIP_UNLESS_INSTALLED(UNZIP);
+  auto nested = [](int directories) {
+    std::string path;
+    for (int i = 0; i < directories; ++i) path += "d/";
+    return path + "DEEP.TXT";
+  };
+  struct Case {
+    int directories;
+    int code;
+  } cases[] = {{1500, 3}, {64, 3}, {63, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directories);
+    TempDir dir;
+    write_file(dir.at("DEEP.ZIP"), zip_bytes({{"GOOD.TXT", "good\r\n"}, {nested(c.directories), "deep\r\n"}}));
+    std::filesystem::create_directories(dir.at("target"));
+    EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-t", dir.at("DEEP.ZIP")}).code, c.code);
+    EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-o", dir.at("DEEP.ZIP"), dir.at("target")}).code, c.code);
+    EXPECT_EQ(tree_of(dir.at("target")),
+              (c.code == 0 ? std::vector<std::string>{"DEEP.TXT", "GOOD.TXT"} : std::vector<std::string>{}));
+  }
 }

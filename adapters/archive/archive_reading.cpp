@@ -43,27 +43,37 @@ const ToolCode SIMPLE_CODES[] = {
     {1, 1, Outcome::DAMAGED},
 };
 
-ToolCall unzip_test(const std::string& archive) { return make_tool_call(adapter_settings.unzip, {"-tqq", archive}); }
-
-ToolCall unzip_unpack(const std::string& archive, const std::string& dir) {
-  return make_tool_call(adapter_settings.unzip, {"-j", "-o", "-qq", archive, "-d", dir});
+// Every tool works in the archive's directory or the one it unpacks into, never in ours
+// (the board's): whatever a member makes relative to the working directory lands there.
+ToolCall unzip_test(const std::string& archive) {
+  return make_tool_call(adapter_settings.unzip, {"-tqq", archive}, host_directory_part(archive));
 }
 
-ToolCall arj_test(const std::string& archive) { return make_tool_call(adapter_settings.arj, {"t", "-i", "-y", archive}); }
+ToolCall unzip_unpack(const std::string& archive, const std::string& dir) {
+  return make_tool_call(adapter_settings.unzip, {"-j", "-o", "-qq", archive, "-d", dir}, dir);
+}
+
+ToolCall arj_test(const std::string& archive) {
+  return make_tool_call(adapter_settings.arj, {"t", "-i", "-y", archive}, host_directory_part(archive));
+}
 
 // arj takes the target as a directory only with a trailing '/'.
 ToolCall arj_unpack(const std::string& archive, const std::string& dir) {
-  return make_tool_call(adapter_settings.arj, {"e", "-i", "-y", archive, dir + "/"});
+  return make_tool_call(adapter_settings.arj, {"e", "-i", "-y", archive, dir + "/"}, dir);
 }
 
-ToolCall lhasa_test(const std::string& archive) { return make_tool_call(adapter_settings.lhasa, {"t", archive}); }
+ToolCall lhasa_test(const std::string& archive) {
+  return make_tool_call(adapter_settings.lhasa, {"t", archive}, host_directory_part(archive));
+}
 
 // x with f (overwrite), i (ignore stored paths) and w= (target directory).
 ToolCall lhasa_unpack(const std::string& archive, const std::string& dir) {
-  return make_tool_call(adapter_settings.lhasa, {"xfiw=" + dir, archive});
+  return make_tool_call(adapter_settings.lhasa, {"xfiw=" + dir, archive}, dir);
 }
 
-ToolCall nomarch_test(const std::string& archive) { return make_tool_call(adapter_settings.nomarch, {"-t", archive}); }
+ToolCall nomarch_test(const std::string& archive) {
+  return make_tool_call(adapter_settings.nomarch, {"-t", archive}, host_directory_part(archive));
+}
 
 // nomarch unpacks into its working directory; -U keeps the stored case of names.
 ToolCall nomarch_unpack(const std::string& archive, const std::string& dir) {
@@ -79,7 +89,7 @@ ToolCall nomarch_unpack(const std::string& archive, const std::string& dir) {
 const std::vector<std::string> ZEROED_MALLOC = {"GLIBC_TUNABLES=glibc.malloc.perturb=255", "MALLOC_PERTURB_=255"};
 
 ToolCall lsar_test(const std::string& archive) {
-  ToolCall call = make_tool_call(adapter_settings.lsar, {"-t", archive});
+  ToolCall call = make_tool_call(adapter_settings.lsar, {"-t", archive}, host_directory_part(archive));
   call.environment = ZEROED_MALLOC;
   return call;
 }
@@ -93,7 +103,7 @@ ToolCall lsar_list(const std::string& archive) {
 }
 
 ToolCall unar_unpack(const std::string& archive, const std::string& dir) {
-  ToolCall call = make_tool_call(adapter_settings.unar, {"-q", "-f", "-D", "-o", dir, archive});
+  ToolCall call = make_tool_call(adapter_settings.unar, {"-q", "-f", "-D", "-o", dir, archive}, dir);
   call.environment = ZEROED_MALLOC;
   return call;
 }

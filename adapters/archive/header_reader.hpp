@@ -10,7 +10,10 @@
 
 namespace adapters {
 
-enum class MemberKind { FILE, DIRECTORY, LINK, OTHER };
+// LINK: a symbolic link the tool makes inside the target, dropped after unpacking.
+// SPECIAL: a member the tool would make as a hard link, a link to a path of its choosing
+// or a device; the archive fails. OTHER: an entry no tool unpacks as a file (a comment record).
+enum class MemberKind { FILE, DIRECTORY, LINK, SPECIAL, OTHER };
 
 struct Member {
   std::string name;         // the stored path, '/' or '\' between its parts

@@ -13,6 +13,8 @@ namespace adapters {
 namespace {
 
 constexpr size_t MAX_NAME_PART = 255;
+// No sane archive nests a member deeper; the walk after unpacking goes no deeper either.
+constexpr size_t MAX_MEMBER_PARTS = 64;
 
 bool has_drive(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' &&
@@ -165,6 +167,14 @@ bool unsafe_member(const LinkIndex& links, const Member& member, std::string& up
   }
   if (leaves) {
     note("member " + member.name + " would leave the target directory");
+    return true;
+  }
+  if (parts.size() > MAX_MEMBER_PARTS) {
+    note("member path of more than " + std::to_string(MAX_MEMBER_PARTS) + " parts: " + member.name.substr(0, 40) + "...");
+    return true;
+  }
+  if (member.kind == MemberKind::SPECIAL) {
+    note("special member " + member.name + " (a hard link, a link or a device): not unpacked");
     return true;
   }
   long long depth = static_cast<long long>(parts.size()) - 1;  // of the link's own directory

@@ -42,21 +42,29 @@ struct PackFormat {
   bool (*names_fit)(const std::vector<std::string>& files);
 };
 
+// The packers work in the archive's directory (the files to pack and the archive are named
+// by absolute paths), never in ours, the board's; where that directory is missing, in the
+// first file's, so that the packer itself reports that it cannot write the archive.
+std::string pack_directory(const std::string& archive, const std::vector<std::string>& files) {
+  std::string beside = host_directory_part(archive);
+  return is_host_directory(beside) || files.empty() ? beside : host_directory_part(files.front());
+}
+
 ToolCall zip_call(const std::string& archive, const std::vector<std::string>& files) {
   // -nw: a member named like a wildcard is taken as it is; -X: no Unix extra fields.
-  ToolCall call = make_tool_call(adapter_settings.zip, {"-j", "-q", "-nw", "-X", "-9", archive});
+  ToolCall call = make_tool_call(adapter_settings.zip, {"-j", "-q", "-nw", "-X", "-9", archive}, pack_directory(archive, files));
   call.args.insert(call.args.end(), files.begin(), files.end());
   return call;
 }
 
 ToolCall arj_call(const std::string& archive, const std::vector<std::string>& files) {
-  ToolCall call = make_tool_call(adapter_settings.arj, {"a", "-i", "-y", "-e", archive});
+  ToolCall call = make_tool_call(adapter_settings.arj, {"a", "-i", "-y", "-e", archive}, pack_directory(archive, files));
   call.args.insert(call.args.end(), files.begin(), files.end());
   return call;
 }
 
 ToolCall arc_call(const std::string& archive, const std::vector<std::string>& files) {
-  ToolCall call = make_tool_call(adapter_settings.arc, {"a", archive});
+  ToolCall call = make_tool_call(adapter_settings.arc, {"a", archive}, pack_directory(archive, files));
   call.args.insert(call.args.end(), files.begin(), files.end());
   return call;
 }
@@ -129,7 +137,7 @@ Outcome comment_arj(const std::string& dos_archive, const std::string& dos_comme
     note("comment file not found: " + comment);
     return Outcome::CANNOT_OPEN;
   }
-  ToolCall call = make_tool_call(adapter_settings.arj, {"c", "-i", "-y", archive, "-z" + comment});
+  ToolCall call = make_tool_call(adapter_settings.arj, {"c", "-i", "-y", archive, "-z" + comment}, host_directory_part(archive));
   return tool_outcome(run_host_tool(call), ARJ_PACK_CODES);
 }
 

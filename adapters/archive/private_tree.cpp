@@ -10,13 +10,16 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <unordered_set>
+#include <vector>
 
 namespace adapters {
 
 namespace {
 
 constexpr int MAX_LISTED_DEPTH = 64;
-constexpr int MAX_REMOVED_DEPTH = 512;
+// Listings kept open while a tree is removed; deeper levels are read again from "..".
+constexpr size_t MAX_OPEN_LEVELS = 64;
 constexpr size_t MAX_LINK_TARGET = 4096;
 constexpr const char* TREE_TEMPLATE = ".unpack-XXXXXX";
 
@@ -116,6 +119,115 @@ bool usage_exceeds(int dir_fd, int depth, const TreeUsage& limit, bool count_byt
   return exceeds;
 }
 
+// Opens a directory to remove what it holds, without following a link, and gives it the
+// owner's read, write and search rights the removal needs (a tool may leave a directory of
+// mode 000): all of them for one about to go (own), only those missing otherwise.
+int open_for_removal(int parent, const char* name, bool own) {
+  int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = openat(parent, name, flags);
+  if (fd < 0 && fchmodat(parent, name, 0700, AT_SYMLINK_NOFOLLOW) == 0) fd = openat(parent, name, flags);
+  struct stat info;
+  if (fd >= 0 && fstat(fd, &info) == 0 && (info.st_mode & 0700) != 0700) {
+    fchmod(fd, own ? 0700 : (info.st_mode & 07777) | 0700);
+  }
+  return fd;
+}
+
+// A directory being emptied: its name in the one above, and its listing, closed (nullptr)
+// while a level far below is worked on, so that no depth runs out of descriptors.
+struct RemovalLevel {
+  std::string name;
+  DIR* handle;
+};
+
+struct DirectoryId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const DirectoryId& other) const { return device == other.device && inode == other.inode; }
+};
+
+struct DirectoryIdHash {
+  size_t operator()(const DirectoryId& id) const { return std::hash<ino_t>{}(id.inode) ^ (id.device << 1); }
+};
+
+using StuckDirectories = std::unordered_set<DirectoryId, DirectoryIdHash>;
+
+// Leaves the level at the top of the stack, emptied as far as it could be, and removes it
+// from the one above (opened again through ".." when its listing was closed). False when
+// the way back up is lost.
+bool leave_level(std::vector<RemovalLevel>& levels, StuckDirectories& stuck) {
+  RemovalLevel done = levels.back();
+  levels.pop_back();
+  if (levels.empty()) {
+    closedir(done.handle);
+    return true;
+  }
+  RemovalLevel& above = levels.back();
+  if (above.handle == nullptr) {
+    int fd = openat(dirfd(done.handle), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    above.handle = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (fd >= 0 && above.handle == nullptr) close(fd);
+  }
+  struct stat info;
+  bool known = fstat(dirfd(done.handle), &info) == 0;
+  closedir(done.handle);
+  if (above.handle == nullptr) return false;
+  if (unlinkat(dirfd(above.handle), done.name.c_str(), AT_REMOVEDIR) != 0 && known) {
+    stuck.insert({info.st_dev, info.st_ino});
+  }
+  return true;
+}
+
+// Enters the subdirectory name of the level at the top; false when it cannot be opened.
+bool enter_level(std::vector<RemovalLevel>& levels, const char* name) {
+  RemovalLevel& here = levels.back();
+  int child = open_for_removal(dirfd(here.handle), name, true);
+  DIR* handle = child >= 0 ? fdopendir(child) : nullptr;
+  if (handle == nullptr) {
+    if (child >= 0) close(child);
+    return false;
+  }
+  if (levels.size() >= MAX_OPEN_LEVELS) {
+    closedir(here.handle);
+    here.handle = nullptr;
+  }
+  levels.push_back({name, handle});
+  return true;
+}
+
+// Removes everything below the directory fd (closed here), depth first on an explicit
+// stack: descriptors, never a path, so that neither the depth nor the length of the paths
+// limits it. A directory that cannot be removed is not entered again.
+void empty_below(int dir_fd) {
+  DIR* top = fdopendir(dir_fd);
+  if (top == nullptr) {
+    close(dir_fd);
+    return;
+  }
+  std::vector<RemovalLevel> levels = {{"", top}};
+  StuckDirectories stuck;
+  while (!levels.empty()) {
+    DIR* handle = levels.back().handle;
+    const dirent* entry = readdir(handle);
+    if (entry == nullptr) {
+      if (!leave_level(levels, stuck)) break;
+      continue;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat info;
+    if (fstatat(dirfd(handle), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(info.st_mode)) {
+      unlinkat(dirfd(handle), entry->d_name, 0);
+    } else if (unlinkat(dirfd(handle), entry->d_name, AT_REMOVEDIR) != 0 &&
+               !stuck.contains({info.st_dev, info.st_ino}) && !enter_level(levels, entry->d_name)) {
+      stuck.insert({info.st_dev, info.st_ino});
+    }
+  }
+  for (RemovalLevel& level : levels) {
+    if (level.handle != nullptr) closedir(level.handle);
+  }
+}
+
 }  // namespace
 
 bool make_scratch_directory(const std::string& parent, std::string& dir) {
@@ -141,7 +253,10 @@ bool list_tree(const std::string& dir, std::vector<TreeEntry>& entries) {
     entry.path = path;
     entry.kind = entry_kind(info.st_mode);
     entry.mode = info.st_mode & 07777;
-    if (entry.kind == TreeEntryKind::FILE) entry.size = static_cast<long long>(info.st_size);
+    if (entry.kind == TreeEntryKind::FILE) {
+      entry.size = static_cast<long long>(info.st_size);
+      entry.links = static_cast<unsigned long>(info.st_nlink);
+    }
     if (entry.kind == TreeEntryKind::LINK) entry.link_target = read_link(parent, name);
     entries.push_back(entry);
   });
@@ -167,9 +282,8 @@ long long free_bytes_at(const std::string& dir) {
 }
 
 void empty_directory(const std::string& dir) {
-  walk_path(dir, MAX_REMOVED_DEPTH, [](int parent, const std::string&, const char* name, const struct stat& info) {
-    unlinkat(parent, name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
-  });
+  int fd = open_for_removal(AT_FDCWD, dir.c_str(), false);
+  if (fd >= 0) empty_below(fd);
 }
 
 void remove_tree(const std::string& dir) {

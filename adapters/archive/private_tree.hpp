@@ -19,6 +19,7 @@ struct TreeEntry {
   TreeEntryKind kind = TreeEntryKind::OTHER;
   long long size = 0;       // of a regular file
   unsigned mode = 0;        // the permission bits
+  unsigned long links = 1;  // of a regular file: its link count (more than one: a hard link)
   std::string link_target;  // of a link
 };
 

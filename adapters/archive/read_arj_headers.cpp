@@ -16,11 +16,15 @@ constexpr uint8_t TYPE_BINARY = 0;
 constexpr uint8_t TYPE_TEXT = 1;
 constexpr uint8_t TYPE_DIRECTORY = 3;
 constexpr size_t FIRST_HEADER_MIN = 30;
+// The extended header arj's Unix port writes for a hard link, a symbolic link or a device:
+// arj makes such a member as that, never as a plain file.
+constexpr char UNIX_SPECIAL_ID = 'U';
 
 struct Header {
   uint64_t next = 0;     // where the following header starts
   std::string basic;     // the basic header, without id, size and CRC
   bool end = false;      // the end-of-archive header
+  bool unix_special = false;  // an extended header marks a Unix special member
 };
 
 HeaderResult damaged(MemberList& list, const std::string& why) {
@@ -50,6 +54,9 @@ bool read_header(const ArchiveFile& file, uint64_t offset, Header& header) {
     uint16_t extended_size = le16(extended, 0);
     at += 2;
     if (extended_size == 0) break;
+    std::string id;
+    if (!read_bytes(file, at, 1, id)) return false;
+    header.unix_special = header.unix_special || id[0] == UNIX_SPECIAL_ID;
     at += extended_size + 4u;
   }
   header.next = at;
@@ -75,10 +82,12 @@ bool find_main_header(const ArchiveFile& file, uint64_t& offset) {
   return false;
 }
 
+// Binary and text members unpack as files, directories as directories; every other type
+// (a volume label, a Unix special member) is special, whatever arj would make of it.
 MemberKind arj_kind(uint8_t file_type) {
   if (file_type == TYPE_BINARY || file_type == TYPE_TEXT) return MemberKind::FILE;
   if (file_type == TYPE_DIRECTORY) return MemberKind::DIRECTORY;
-  return MemberKind::OTHER;
+  return MemberKind::SPECIAL;
 }
 
 Member header_member(const Header& header) {
@@ -88,7 +97,7 @@ Member header_member(const Header& header) {
     size_t end = header.basic.find('\0', name_at);
     member.name = header.basic.substr(name_at, end == std::string::npos ? std::string::npos : end - name_at);
   }
-  member.kind = arj_kind(byte_at(header.basic, 6));
+  member.kind = header.unix_special ? MemberKind::SPECIAL : arj_kind(byte_at(header.basic, 6));
   member.size = le32(header.basic, 16);
   return member;
 }

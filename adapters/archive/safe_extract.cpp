@@ -159,6 +159,12 @@ bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expec
       note("special member dropped: " + entry.path.substr(layout.inner_prefix.size()));
     }
     if (entry.kind != TreeEntryKind::FILE) continue;
+    // A second link to a file is a hard link the tool made, maybe to a file outside: its
+    // name would carry that file's contents, and a later chmod would change that file.
+    if (entry.links > 1) {
+      note("a member is a hard link: " + entry.path.substr(layout.inner_prefix.size()));
+      return false;
+    }
     bytes += entry.size;
     files.push_back({entry.path, target_name(flat_name(entry.path), stored), entry.mode});
   }
@@ -323,10 +329,26 @@ struct Unpacking {
   bool tool_failed = false;  // the tool ended badly, not for the time or the limits
 };
 
+// Outcomes of a confined tool that the kernel's rule may have caused: a write it refused
+// outside the target, taken by the tool for a write error, or an exit code its table does
+// not know, or a crash. Whatever the tool itself calls the archive's fault (damaged, a
+// warning, nothing to do) is the archive's verdict, and so is a hard link the kernel
+// refused; those are never run again unconfined.
+const Outcome RULE_MAY_CAUSE[] = {Outcome::FAILED, Outcome::WRITE_FAILED, Outcome::CANNOT_CREATE};
+
+bool rule_may_have_failed_it(const Unpacking& unpacking) {
+  if (!unpacking.tool_failed) return false;
+  for (Outcome outcome : RULE_MAY_CAUSE) {
+    if (unpacking.outcome == outcome) return true;
+  }
+  return false;
+}
+
 // A tool stopped by the file size limit, or failing at it, fails for the archive's size:
 // the archive is over the limits, not the disk.
 Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, std::span<const ToolCode> codes) {
   ToolCall call = make_call(place.tool_dir);
+  call.dir = place.tool_dir;  // a path a member makes relative to the working directory stays inside
   call.file_size_limit = adapter_settings.max_bytes;
   if (place.layout.confined()) call.confine_writes_to = place.root;
   TreeUsage limit = walk_limits(place.layout);
@@ -430,9 +452,13 @@ ConfinedResult unpack_confined(const UnpackCall& make_call, std::span<const Tool
                                const std::string& target_dir, const MemberList& expected) {
   UnpackPlace place = {target_dir, target_dir, CONFINED};
   Unpacking unpacking = run_unpacking(place, make_call, tool_codes);
-  if (unpacking.tool_failed) {
+  if (rule_may_have_failed_it(unpacking)) {
     empty_directory(target_dir);
     return {unpacking.outcome, false};
+  }
+  if (unpacking.tool_failed) {
+    empty_directory(target_dir);
+    return {unpacking.outcome, true};
   }
   std::vector<TreeEntry> entries;
   std::vector<FileToMove> files;
@@ -462,7 +488,7 @@ ConfinedResult trial_confined(const UnpackCall& make_call, std::span<const ToolC
     outcome = check_unpacked(place, expected, outcome, files);
   }
   remove_tree(root);
-  return {outcome, !unpacking.tool_failed};
+  return {outcome, !rule_may_have_failed_it(unpacking)};
 }
 
 bool may_confine() { return !unconfined_for_tests && write_confinement_available(); }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/write_all.hpp"
 
@@ -59,7 +60,9 @@ bool deliver_through_mailer(const std::vector<std::string>& command, const std::
     problem = "cannot write the message for " + command[0];
     return false;
   }
-  ToolCall call = make_tool_call(command[0], std::vector<std::string>(command.begin() + 1, command.end()));
+  // The mailer works where its message lies, never in ours (the board's directory).
+  ToolCall call = make_tool_call(command[0], std::vector<std::string>(command.begin() + 1, command.end()),
+                                 host_directory_part(input));
   call.input_file = input;
   ToolRun run = run_host_tool(call);
   unlink(input.c_str());

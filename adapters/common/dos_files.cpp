@@ -120,4 +120,9 @@ std::string host_name_part(const std::string& host_path) {
   return cut == std::string::npos ? host_path : host_path.substr(cut + 1);
 }
 
+std::string host_directory_part(const std::string& host_path) {
+  size_t cut = host_path.rfind('/');
+  return cut == 0 || cut == std::string::npos ? std::string("/") : host_path.substr(0, cut);
+}
+
 }  // namespace adapters

@@ -21,5 +21,8 @@ bool dos_pattern_matches(const std::string& pattern, const std::string& name);
 std::vector<std::string> expand_file_argument(const std::string& dos_argument);
 // The last component of a host path.
 std::string host_name_part(const std::string& host_path);
+// The directory an absolute host path lies in ("/" for one at the top), for a tool's
+// working directory: a tool never works in ours, the board's directory.
+std::string host_directory_part(const std::string& host_path);
 
 }  // namespace adapters

@@ -141,7 +141,8 @@ long long signature_count(const std::string& output) {
 
 ScanVerdict run_scanner(const std::string& program, const std::vector<std::string>& args,
                         const std::string& scratch, const std::string& dir, std::string& output) {
-  ToolCall call = make_tool_call(program, args);
+  // The scanner works in our scratch directory, never in ours (the board's).
+  ToolCall call = make_tool_call(program, args, scratch);
   call.output_file = scratch + "/report.txt";
   ScanVerdict verdict = verdict_of(run_host_tool(call));
   output = read_text(call.output_file);
