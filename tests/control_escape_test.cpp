@@ -5,11 +5,13 @@
 #include "platform/control_escape.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "adapters/board/mail_message.hpp"
 #include "adapters/board/mailer.hpp"
+#include "adapters/common/captured_output.hpp"
 #include "adapters/common/messages.hpp"
 #include "common/config.hpp"
 #include "tests/adapters_support.hpp"
@@ -153,6 +155,22 @@ TEST(AdapterNote, MemberNamesAndToolLinesReachStandardErrorEscaped) {
   adapters::note("damaged archive: C:\\UPLOADS\\M\x81LLER.ZIP");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "PKUNZIP: damaged archive: C:\\UPLOADS\\M\x81LLER.ZIP\n");
   adapters::set_program_name("ADAPTER");
+}
+
+TEST(AdapterNote, ACaptureOfAToolsOutputIsPassedOnEscapedWithItsLines) {
+  adapters::CapturedOutput captured;
+  ASSERT_TRUE(adapters::open_captured_output(captured));
+  const std::string out = "    testing: EVIL\x1b]0;pwned\x07.TXT   OK\n    testing: A\rB.TXT   OK\n";
+  const std::string err = "caution: \x1b[2J\x7f\n";
+  ASSERT_EQ(write(captured.out, out.data(), out.size()), static_cast<ssize_t>(out.size()));
+  ASSERT_EQ(write(captured.err, err.data(), err.size()), static_cast<ssize_t>(err.size()));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  adapters::pass_on_captured_output(captured);
+  std::string passed_err = testing::internal::GetCapturedStderr();
+  std::string passed_out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(passed_out, "    testing: EVIL^[]0;pwned^G.TXT   OK\n    testing: A^MB.TXT   OK\n");
+  EXPECT_EQ(passed_err, "caution: ^[[2J^?\n");
 }
 
 TEST(MailBody, ControlBytesOfTheReportAreEscapedAndItsLinesKept) {

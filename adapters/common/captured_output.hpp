@@ -14,7 +14,8 @@ struct CapturedOutput {
 
 // Makes the two memory files; false when the system has none to give.
 bool open_captured_output(CapturedOutput& captured);
-// Writes what was captured to our standard output and error, in that order.
+// Writes what was captured to our standard output and error, in that order, control
+// characters other than line feeds escaped.
 void pass_on_captured_output(const CapturedOutput& captured);
 
 }  // namespace adapters
