@@ -18,6 +18,7 @@
 #include "tests/bbs_fixture.hpp"
 #include "velmoro/report/activity_log.hpp"
 #include "velmoro/report/report_messages.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
@@ -141,6 +142,18 @@ TEST_F(HostileLogTest, TheReportHeaderShowsHostileNamesEscapedAndKeepsItsOwnLine
         << h.what;
     EXPECT_TRUE(only_line_ends(header, "\n")) << h.what;
   }
+}
+
+TEST_F(HostileLogTest, TheReportShowsAGifsSignatureBytesEscaped) {
+  run_state.gif_width = 320;
+  run_state.gif_height = 200;
+  run_state.gif_colors = 256;
+  run_state.gif_signature = "GIF89a";
+  EXPECT_NE(stage_messages(STAGE_GIF, 0).find("\\whFormat....: GIF89a\n"), std::string::npos);
+  run_state.gif_signature = "G\x1b]0;\x07";
+  std::string text = stage_messages(STAGE_GIF, 0);
+  EXPECT_NE(text.find("\\whFormat....: G^[]0;^G\n"), std::string::npos) << text;
+  EXPECT_TRUE(only_line_ends(text, "\n")) << text;
 }
 
 TEST(AdapterNote, MemberNamesAndToolLinesReachStandardErrorEscaped) {
