@@ -19,6 +19,7 @@
 #include "adapters/common/settings.hpp"
 #include "adapters/common/startup.hpp"
 #include "platform/clock.hpp"
+#include "platform/control_escape.hpp"
 #include "platform/text_file.hpp"
 
 namespace adapters {
@@ -44,24 +45,15 @@ bool read_list(const std::string& host_path, std::string& bytes) {
 }
 
 // Appends a dated line to the log beside the list; velmoro leaves this program's output
-// on its own screen, so the log is where the operator reads what changed.
+// on its own screen, so the log is where the operator reads what changed. The text names
+// the caller, so it is escaped to stay one line.
 void log_line(const std::string& list_path, const std::string& text) {
   int year, month, day, hour, minute, second;
   clock_local_time(year, month, day, hour, minute, second);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ", year, month, day, hour, minute, second);
   std::string log_path = list_path.substr(0, list_path.rfind('/') + 1) + LOG_NAME;
-  if (!append_text_file(log_path, stamp + text + "\n")) note("cannot write " + log_path);
-}
-
-// The caller's name with its control characters shown as '?', so that a name can never
-// start a line of the log of its own.
-std::string printable(const std::string& name) {
-  std::string text = name;
-  for (char& ch : text) {
-    if (static_cast<unsigned char>(ch) < ' ' || ch == '\x7f') ch = '?';
-  }
-  return text;
+  if (!append_text_file(log_path, stamp + escape_controls(text) + "\n")) note("cannot write " + log_path);
 }
 
 }  // namespace
@@ -82,8 +74,8 @@ int main(int argc, char** argv) {
   UserList list = parse_user_list(bytes);
   std::vector<AccessChange> changes = apply_access(list, command);
   if (changes.empty()) {
-    log_line(list_path, printable(command.name) + ": unknown user, nothing changed");
-    return failed(VALIDATE_UNKNOWN_USER, "unknown user: " + printable(command.name));
+    log_line(list_path, command.name + ": unknown user, nothing changed");
+    return failed(VALIDATE_UNKNOWN_USER, "unknown user: " + command.name);
   }
   if (!replace_file(list_path, user_list_bytes(list), problem)) return failed(VALIDATE_NOT_WRITTEN, problem);
   for (const AccessChange& change : changes) log_line(list_path, access_change_text(change, command));

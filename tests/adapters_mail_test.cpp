@@ -362,8 +362,25 @@ TEST_F(MailBoard, ValidateRefusesAnUnknownUserAndABadCommandLineAndChangesNothin
   }
   std::string log = read_file(at("validate.log"));
   EXPECT_NE(log.find("SOME USER: unknown user, nothing changed\r\n"), std::string::npos);
-  EXPECT_NE(log.find(" JOHN?DOE|0|0: unknown user"), std::string::npos) << "a name never starts a line of its own";
+  EXPECT_NE(log.find(" JOHN^JDOE|0|0: unknown user"), std::string::npos) << "a name never starts a line of its own";
   EXPECT_EQ(log.find("\nDOE"), std::string::npos) << log;
+}
+
+// A caller name VALIDATE is given holds a terminal title sequence and a forged log line:
+// its message and its log line show them escaped, and the user list stays as it was.
+TEST_F(MailBoard, ValidateShowsAHostileCallerNameEscapedAndChangesNothing) {
+  write_file(at("users.txt"), USERS);
+  const std::string name = "EVIL\x1b]0;pwned\x07\n2000-01-01 00:00:00 John Doe: BBS access 20 -> 255";
+  const std::string shown = "EVIL^[]0;pwned^G^J2000-01-01 00:00:00 John Doe: BBS access 20 -> 255";
+  ProgramRun run = validate({name, "/A0"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "VALIDATE: unknown user: " + shown + "\n");
+  EXPECT_EQ(read_file(at("users.txt")), USERS);
+  std::smatch logged;
+  std::string log = read_file(at("validate.log"));
+  ASSERT_TRUE(std::regex_match(log, logged, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.*)\r\n")))
+      << log;
+  EXPECT_EQ(logged[1], shown + ": unknown user, nothing changed");
 }
 
 TEST_F(MailBoard, ValidateWithoutAUserListFails) {

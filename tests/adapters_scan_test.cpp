@@ -174,6 +174,21 @@ TEST_P(ScannerAdapterTest, CleanAndInfectedFilesGetEachScannersCodes) {
   }
 }
 
+// An infected file whose name sets a terminal's title: the finding names it escaped, and
+// nothing the scanner passes on holds the raw sequence.
+TEST_P(ScannerAdapterTest, AFindingNamesAHostileMemberEscaped) {
+  lay_out_work({{"EVIL\x1b]0;pwned\x07.COM", eicar_bytes()}});
+  AdapterCopy tools(settings());
+  for (const Scanner& scanner : SCANNERS) {
+    ProgramRun run = run_program(tools.path(scanner.program), default_command(scanner, work()));
+    std::string context = std::string(scanner.program) + "\n" + run.out + run.err;
+    EXPECT_EQ(run.code, scanner.infected) << context;
+    EXPECT_NE(run.out.find(std::string("EVIL^[]0;pwned^G.COM: ") + EICAR_SIGNATURE + " FOUND"), std::string::npos)
+        << context;
+    EXPECT_EQ((run.out + run.err).find('\x1b'), std::string::npos) << context;
+  }
+}
+
 TEST_P(ScannerAdapterTest, NoSignaturesAreAnErrorNeverClean) {
   lay_out_work({{"README.TXT", "hello\r\n"}});
   write_file(dir_.at("IGNORE/only.ign2"), "Eicar-Test\n");

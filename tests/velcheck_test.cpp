@@ -217,6 +217,27 @@ TEST_F(VelcheckBoard, AStoppedCheckStopsVelmoroAndItsToolAndPutsTheUploadBack) {
   if (!tool_gone) kill(tool_pid, SIGKILL);
 }
 
+// A file name holding a forged verdict line and a terminal title sequence: velmoro refuses
+// it, and the reason velcheck prints shows the name escaped on lines of its own making.
+TEST_F(VelcheckBoard, AHostileFileNameReachesStandardErrorEscaped) {
+  make_board(dir_, *tools_, "A");
+  const std::string verdict = "   Integrity-OK       Virus test-OK       Conversion-OK       Final-OK";
+  const std::string name = "X\n" + verdict + "\x1b]0;pwned\x07";
+  const std::string shown = "X^J" + verdict + "^[]0;pwned^G";
+  write_file(dir_.at("UP/") + name, "bytes of the caller");
+  write_file(dir_.at("UP/OTHER.ZIP"), sound_zip());
+  ProgramRun run = velcheck({dir_.at("UP/") + name, "EVIL\x1b[2J"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_EQ(run.err, "velcheck: " + shown + " was refused before any test\nvelmoro.log:\n"
+                     "  ERROR: Upload name not valid under DOS: " + shown + "\n");
+  EXPECT_EQ(list_dir(dir_.at("UP")), std::vector<std::string>{"OTHER.ZIP"});
+  EXPECT_EQ(read_file(dir_.at("UP/OTHER.ZIP")), sound_zip());
+
+  run = velcheck({dir_.at("UP/MISSING\x1b[2J\n.ZIP")});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "velcheck: " + dir_.at("UP/MISSING^[[2J^J.ZIP") + ": not a regular file\n");
+}
+
 TEST(VelcheckLog, TheLastVerdictLineAndItsFailedStagesAreRead) {
   struct Case {
     const char* what;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/control_escape.hpp"
+
 namespace {
 
 constexpr const char* PRIVATE_TEMPLATE = ".velcheck-XXXXXX";
@@ -50,6 +52,6 @@ bool move_without_replacing(const std::string& from, const std::string& to, std:
   } else if (errno == EINVAL) {
     errno = EEXIST;
   }
-  problem = "cannot move " + from + " to " + to + ": " + std::strerror(errno);
+  problem = "cannot move " + escape_controls(from) + " to " + escape_controls(to) + ": " + std::strerror(errno);
   return false;
 }

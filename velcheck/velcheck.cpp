@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/control_escape.hpp"
 #include "velcheck/log_verdict.hpp"
 #include "velcheck/private_upload.hpp"
 #include "velcheck/velmoro_run.hpp"
@@ -32,6 +33,10 @@ struct Upload {
 };
 
 VelcheckResult not_checked(const std::string& reason) { return {VELCHECK_NOT_CHECKED, "", reason}; }
+
+// A path or name as a reason shows it: the reason's lines are ours alone, so a control
+// character of a caller's file name is escaped.
+std::string shown(const std::string& text) { return escape_controls(text); }
 
 bool exists(const std::string& path) {
   struct stat info;
@@ -66,7 +71,7 @@ std::string read_from(const std::string& path, long long offset) {
 bool locate_upload(const std::string& file, Upload& upload, std::string& problem) {
   struct stat info;
   if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    problem = file + ": not a regular file";
+    problem = shown(file) + ": not a regular file";
     return false;
   }
   std::string given = file;
@@ -74,7 +79,7 @@ bool locate_upload(const std::string& file, Upload& upload, std::string& problem
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : given.substr(0, slash));
   char real[PATH_MAX];
   if (realpath(dir.c_str(), real) == nullptr) {
-    problem = file + ": its directory cannot be found";
+    problem = shown(file) + ": its directory cannot be found";
     return false;
   }
   upload.dir = real;
@@ -101,7 +106,7 @@ std::string private_dir_for(const Upload& upload, std::string& argument) {
 
 std::string log_lines(const LogVerdict& verdict) {
   std::string text;
-  for (const std::string& line : verdict.lines) text += "\n  " + line;
+  for (const std::string& line : verdict.lines) text += "\n  " + shown(line);
   return text.empty() ? "" : "\nvelmoro.log:" + text;
 }
 
@@ -127,7 +132,7 @@ std::string put_back(const std::string& private_dir, const Upload& upload) {
     if (!move_without_replacing(private_dir + "/" + name, upload.dir + "/" + name, problem)) problems += problem;
   }
   if (rmdir(private_dir.c_str()) == 0) return "";
-  return (problems.empty() ? "" : problems + "; ") + "what velmoro left stays in " + private_dir;
+  return (problems.empty() ? "" : problems + "; ") + "what velmoro left stays in " + shown(private_dir);
 }
 
 VelcheckResult verdict_of(const LogVerdict& verdict, const std::string& private_dir, const Upload& upload) {
@@ -138,22 +143,22 @@ VelcheckResult verdict_of(const LogVerdict& verdict, const std::string& private_
     std::string target = upload.dir + "/" + left;
     std::string problem;
     if (!move_without_replacing(private_dir + "/" + left, target, problem)) {
-      return not_checked("passed, but " + problem + "; the file stays in " + private_dir);
+      return not_checked("passed, but " + problem + "; the file stays in " + shown(private_dir));
     }
     return {VELCHECK_PASSED, target, ""};
   }
   if (verdict.found && (word == "DELETED" || word == "MOVED")) {
     std::string where = word == "DELETED" ? "deleted" : "moved to the board's holding directory";
-    return {VELCHECK_FAILED, "", upload.name + " failed " + failed_stages(verdict) + " and was " + where +
+    return {VELCHECK_FAILED, "", shown(upload.name) + " failed " + failed_stages(verdict) + " and was " + where +
                                      log_lines(verdict)};
   }
   if (!verdict.found && left.empty()) {
-    return {VELCHECK_FAILED, "", upload.name + " was refused before any test" + log_lines(verdict)};
+    return {VELCHECK_FAILED, "", shown(upload.name) + " was refused before any test" + log_lines(verdict)};
   }
   std::string kept = left.empty() ? "" : "; the file is kept";
   std::string what = verdict.found ? "Final-" + word : "no verdict in the log";
   if (verdict.found && word == "OK") what = failed_stages(verdict) + " could not be completed";
-  return not_checked(upload.name + " was not passed (" + what + ")" + kept + log_lines(verdict));
+  return not_checked(shown(upload.name) + " was not passed (" + what + ")" + kept + log_lines(verdict));
 }
 
 // One velcheck at a time in a board: they share velmoro's work directory and log.
@@ -186,7 +191,7 @@ VelcheckResult check_locked(const Upload& upload, const std::string& caller, con
     result = not_checked("stopped by signal " + std::to_string(stop_signal_caught()));
   } else if (code != 0) {
     std::string ended = code < 0 ? "could not be started" : "ended with code " + std::to_string(code);
-    result = not_checked(velmoro_path + " " + ended + log_lines(verdict));
+    result = not_checked(shown(velmoro_path) + " " + ended + log_lines(verdict));
   } else {
     result = verdict_of(verdict, private_dir, upload);
   }
@@ -198,7 +203,7 @@ VelcheckResult check_locked(const Upload& upload, const std::string& caller, con
 }  // namespace
 
 VelcheckResult check_upload(const std::string& file, const std::string& caller, const std::string& velmoro_path) {
-  if (access(velmoro_path.c_str(), X_OK) != 0) return not_checked("velmoro not found at " + velmoro_path);
+  if (access(velmoro_path.c_str(), X_OK) != 0) return not_checked("velmoro not found at " + shown(velmoro_path));
   Upload upload;
   std::string problem;
   if (!locate_upload(file, upload, problem)) return not_checked(problem);

@@ -12,7 +12,7 @@ enum VelcheckCode {
 struct VelcheckResult {
   VelcheckCode code = VELCHECK_NOT_CHECKED;
   std::string passed_path;  // with VELCHECK_PASSED: the file's full path now
-  std::string reason;       // otherwise: why, one or more lines
+  std::string reason;       // otherwise: why, one or more lines; names in it escaped
 };
 
 // Checks the file (a path, absolute or relative to the board directory, the current one)

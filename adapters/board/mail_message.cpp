@@ -5,6 +5,7 @@
 
 #include "adapters/board/colour_codes.hpp"
 #include "adapters/board/maildir.hpp"
+#include "platform/control_escape.hpp"
 #include "platform/cp437.hpp"
 
 namespace adapters {
@@ -82,8 +83,9 @@ std::string mail_message(const MailCommand& command, const std::string& body, co
   text += "Date: " + mail_date(when) + "\n";
   text += "Message-ID: <" + unique + "@" + host + ">\n";
   text += "MIME-Version: 1.0\n";
-  // A mail reader knows neither the BBS's colour codes nor, often, its code page.
-  std::string plain = cp437_text_to_utf8(without_colour_codes(body));
+  // A mail reader knows neither the BBS's colour codes nor, often, its code page; a control
+  // character other than the line ends would reach the reader's terminal.
+  std::string plain = cp437_text_to_utf8(escape_controls_keeping_lines(without_colour_codes(body)));
   text += "Content-Type: text/plain; charset=UTF-8\n";
   text += std::string("Content-Transfer-Encoding: ") + (has_high_bytes(plain) ? "8bit" : "7bit") + "\n\n";
   text += plain;

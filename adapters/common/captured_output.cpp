@@ -7,6 +7,7 @@
 #include <string>
 
 #include "adapters/common/write_all.hpp"
+#include "platform/control_escape.hpp"
 
 namespace adapters {
 
@@ -14,13 +15,15 @@ namespace {
 
 constexpr size_t PASS_ON_CHUNK = 64 * 1024;
 
+// The tool's lines may quote member names: their control characters are escaped, the
+// line ends kept.
 void pass_on(int from, int to) {
   char buffer[PASS_ON_CHUNK];
   off_t offset = 0;
   for (;;) {
     ssize_t got = pread(from, buffer, sizeof buffer, offset);
     if (got <= 0) return;
-    if (!write_all(to, std::string(buffer, static_cast<size_t>(got)))) return;
+    if (!write_all(to, escape_controls_keeping_lines(std::string_view(buffer, static_cast<size_t>(got))))) return;
     offset += got;
   }
 }

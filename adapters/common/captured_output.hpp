@@ -20,7 +20,8 @@ bool open_captured_output(CapturedOutput& captured);
 // The captured standard output in text; false when it holds more than max_bytes or cannot
 // be read.
 bool read_captured_output(const CapturedOutput& captured, size_t max_bytes, std::string& text);
-// Writes what was captured to our standard output and error, in that order.
+// Writes what was captured to our standard output and error, in that order, control
+// characters other than line feeds escaped.
 void pass_on_captured_output(const CapturedOutput& captured);
 
 }  // namespace adapters

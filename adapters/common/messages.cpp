@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/control_escape.hpp"
+
 namespace adapters {
 
 namespace {
@@ -13,7 +15,8 @@ std::string program_name = "ADAPTER";
 void set_program_name(const std::string& name) { program_name = name; }
 
 void note(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", program_name.c_str(), text.c_str());
+  std::string line = program_name + ": " + escape_controls(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
 

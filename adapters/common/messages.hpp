@@ -6,7 +6,9 @@ namespace adapters {
 
 // The DOS program's name used in messages ("PKUNZIP").
 void set_program_name(const std::string& name);
-// Writes "NAME: text" and a newline to standard error.
+// Writes "NAME: text" and a newline to standard error, the text's control characters
+// escaped: a member name, a caller name or a tool's line can neither drive the terminal
+// nor start a line of its own.
 void note(const std::string& text);
 
 }  // namespace adapters

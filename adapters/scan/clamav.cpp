@@ -16,6 +16,7 @@
 #include "adapters/common/settings.hpp"
 #include "adapters/scan/clamd_socket.hpp"
 #include "platform/ascii_case.hpp"
+#include "platform/control_escape.hpp"
 
 namespace adapters {
 
@@ -115,7 +116,7 @@ std::string read_text(const std::string& path) {
 
 // Passes the scanner's report (its messages too, with --stdout) on: findings to standard
 // output with the member named inside the directory, anything else but the summary to
-// standard error.
+// standard error; both escaped, as a member's name and a signature's come from outside.
 void pass_on_report(const std::string& output, const std::string& dir) {
   std::istringstream lines(output);
   bool in_summary = false;
@@ -127,7 +128,7 @@ void pass_on_report(const std::string& output, const std::string& dir) {
       continue;
     }
     std::string member = starts_with(line, dir + "/") ? line.substr(dir.size() + 1) : line;
-    std::printf("%s\n", member.c_str());
+    std::printf("%s\n", escape_controls(member).c_str());
   }
   std::fflush(stdout);
 }

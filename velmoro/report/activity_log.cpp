@@ -4,6 +4,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/ascii_case.hpp"
+#include "platform/control_escape.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -49,13 +50,16 @@ const char* final_word() {
   return rs.move_failed_files == 1 && rs.forced_delete != 1 ? "MOVED" : "DELETED";
 }
 
+// The caller's name and the upload's name come from outside: escaped, neither can end the
+// line early and forge a verdict line below it.
 std::string opening_line(const std::string& name) {
   int year, month, day, hour, minute, second;
   clock_local_time(year, month, day, hour, minute, second);
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "Log opened at %02d:%02d on %d-%d-%d.  ", hour, minute,
                 month, day, year);
-  return stamp + run_state.user_name + " uploaded the file " + name + "\n";
+  return stamp + escape_controls(run_state.user_name) + " uploaded the file " + escape_controls(name) +
+         "\n";
 }
 
 std::string verdict_line() {

@@ -2,5 +2,6 @@
 // The activity log entry of each upload.
 #include <string>
 
-// Appends the upload's two-line entry to velmoro.log; nothing for "NO_FILES".
+// Appends the upload's two-line entry to velmoro.log, control characters in the caller's
+// and the upload's names escaped; nothing for "NO_FILES".
 void write_log_entry(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
+#include "platform/control_escape.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/archiver_messages.hpp"
 #include "velmoro/report/message_rows.hpp"
@@ -132,10 +133,11 @@ std::string simple_messages(int stage, int code) {
   return text;
 }
 
-// The six signature bytes as the stored, terminated text reads.
+// The six signature bytes as the stored, terminated text reads; they are the upload's
+// bytes, so a control character among them is escaped.
 std::string gif_signature_text() {
   const std::string& signature = rs.gif_signature;
-  return signature.substr(0, std::min<size_t>(signature.find('\0'), 6));
+  return escape_controls(signature.substr(0, std::min<size_t>(signature.find('\0'), 6)));
 }
 
 std::string gif_messages(int, int code) {
@@ -204,7 +206,8 @@ static_assert(std::size(STAGE_WRITERS) == STAGE_FINAL + 1);
 
 std::string report_header(const std::string& file_name, uint32_t size) {
   return message(fill_in(R"(\ye%s \whuploaded the file \ye%s (%li bytes)\wh.)",
-                         {rs.user_name, file_name, std::to_string(size)})) +
+                         {escape_controls(rs.user_name), escape_controls(file_name),
+                          std::to_string(size)})) +
          message(R"(\lgResults were as follows:)");
 }
 

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// The two header lines naming the caller, the file and its size.
+// The two header lines naming the caller, the file and its size; control characters in the
+// names are escaped.
 std::string report_header(const std::string& file_name, uint32_t size);
 // The messages for a stage and its code; "" for a code with no row or an unknown stage.
 std::string stage_messages(int stage, int code);

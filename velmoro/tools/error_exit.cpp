@@ -1,6 +1,7 @@
 #include "velmoro/tools/error_exit.hpp"
 
 #include "common/show_text.hpp"
+#include "platform/control_escape.hpp"
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
@@ -50,7 +51,8 @@ void log_error_line(const std::string& text) {
     show_error_lines("ERROR: Log file open failed!", "Internal error!", 4);
     fatal_exit(1);
   }
-  file_write(log, text + "\n");
+  // An error line may name an upload; whatever it holds, it stays one line.
+  file_write(log, escape_controls(text) + "\n");
   file_close(log);
 }
 

@@ -7,7 +7,7 @@ constexpr const char* LOG_FILE = "velmoro.log";
 
 // Page 0 shown, tool output restored, screen cleared, work directory emptied and removed.
 void prepare_error_screen();
-// Appends the text and a newline to the activity log.
+// Appends the text, its control characters escaped, and a newline to the activity log.
 void log_error_line(const std::string& text);
 // Four pauses with "..", every file closed, then the process ends with the code.
 [[noreturn]] void fatal_exit(int code);
