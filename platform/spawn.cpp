@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/read_only_view.hpp"
 #include "platform/write_confinement.hpp"
 
 extern char** environ;
@@ -30,11 +31,15 @@ constexpr long long LAST_POLL_STEP_NS = 5 * NS_PER_MS;
 constexpr long long WATCH_IDLE_FACTOR = 4;
 
 bool force_polling = false;
+bool without_view = false;
+constexpr int FIRST_UNINHERITED_FD = 3;
+const char* const VIEW_PROBE = "/bin/true";
 
 struct Child {
   pid_t pid = 0;
   int pidfd = -1;  // -1: the exit is found by polling
   bool own_group = false;
+  bool under_view = false;  // bubblewrap's exit stands for the child's
 };
 
 long long now_ns() {
@@ -107,6 +112,8 @@ void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& op
   redirect(actions, STDOUT_FILENO, options.out);
   redirect(actions, STDERR_FILENO, options.err);
   if (!options.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
+  // Last, after the redirections have been duplicated onto 0-2 from wherever they were.
+  posix_spawn_file_actions_addclosefrom_np(&actions, FIRST_UNINHERITED_FD);
 }
 
 // The file size limit is ours while the child is created, so that the child inherits it.
@@ -133,7 +140,7 @@ int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], cha
 // The rules are put on a thread of ours that only starts the child, which inherits them;
 // the rest of this process stays free to write where it must.
 int start_confined_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
-  int rules = make_write_rules(options.confine_writes_to);
+  int rules = options.shut_in ? make_shut_in_rules(options.confine_writes_to) : make_write_rules(options.confine_writes_to);
   if (rules < 0) return -1;
   int result = -1;
   std::thread starter([&] {
@@ -203,6 +210,10 @@ SpawnResult ended_result(Child& child) {
   close_child(child);
   int status = 0;
   if (!reap(child.pid, status)) return {SpawnEnd::FAILED, 0};
+  if (WIFEXITED(status) && child.under_view && WEXITSTATUS(status) > READ_ONLY_VIEW_SIGNAL_BASE &&
+      WEXITSTATUS(status) < READ_ONLY_VIEW_SIGNAL_BASE + NSIG) {
+    return {SpawnEnd::SIGNALLED, WEXITSTATUS(status) - READ_ONLY_VIEW_SIGNAL_BASE};
+  }
   if (WIFEXITED(status)) return {SpawnEnd::EXITED, WEXITSTATUS(status)};
   if (WIFSIGNALED(status)) return {SpawnEnd::SIGNALLED, WTERMSIG(status)};
   return {SpawnEnd::FAILED, 0};
@@ -250,17 +261,62 @@ SpawnResult wait_with_timers(const SpawnOptions& options, Child& child) {
   }
 }
 
-}  // namespace
+// Whether bubblewrap builds its view here (user namespaces may be refused): one quiet run.
+bool view_builds() {
+  SpawnOptions probe;
+  probe.program = READ_ONLY_VIEW_PROGRAM;
+  probe.argv = read_only_view_words("", "", VIEW_PROBE, {VIEW_PROBE});
+  probe.stdin_null = true;
+  probe.out.file = "/dev/null";
+  probe.err.file = "/dev/null";
+  std::vector<std::string> words;
+  std::vector<char*> argv = argument_vector(probe, words);
+  pid_t pid = 0;
+  int status = 0;
+  if (start_child(pid, probe, argv.data(), environ) != 0 || !reap(pid, status)) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
-SpawnResult spawn_and_wait(const SpawnOptions& options) {
+// The options as run in the read-only view: bubblewrap in the child's place.
+SpawnOptions in_view(const SpawnOptions& options) {
+  SpawnOptions viewed = options;
+  std::vector<std::string> argv = options.argv.empty() ? std::vector<std::string>{options.program} : options.argv;
+  viewed.program = READ_ONLY_VIEW_PROGRAM;
+  viewed.argv = read_only_view_words(options.confine_writes_to, options.dir, options.program, argv);
+  viewed.confine_writes_to.clear();
+  viewed.shut_in = false;
+  return viewed;
+}
+
+bool needs_rules(const SpawnOptions& options) {
+  return !options.confine_writes_to.empty() || (options.shut_in && write_confinement_available());
+}
+
+int start(Child& child, const SpawnOptions& options) {
   std::vector<std::string> words;
   std::vector<char*> argv = argument_vector(options, words);
   std::vector<std::string> entries;
   std::vector<char*> envp = environment_vector(options, entries);
+  return needs_rules(options) ? start_confined_child(child.pid, options, argv.data(), envp.data())
+                              : start_child(child.pid, options, argv.data(), envp.data());
+}
+
+}  // namespace
+
+bool read_only_view_usable() {
+  static bool usable = read_only_view_installed() && view_builds();
+  return usable && !without_view;
+}
+
+void spawn_without_read_only_view(bool without) { without_view = without; }
+
+SpawnResult spawn_and_wait(const SpawnOptions& options) {
   Child child;
   child.own_group = options.own_process_group || options.own_session;
-  int started = options.confine_writes_to.empty() ? start_child(child.pid, options, argv.data(), envp.data())
-                                                 : start_confined_child(child.pid, options, argv.data(), envp.data());
+  child.under_view = options.shut_in && read_only_view_usable();
+  // bubblewrap would start and fail in the program's place, as though the program had.
+  if (child.under_view && access(options.program.c_str(), X_OK) != 0) return {SpawnEnd::FAILED, 0};
+  int started = child.under_view ? start(child, in_view(options)) : start(child, options);
   if (started != 0) return {SpawnEnd::FAILED, 0};
   if (options.meanwhile && !options.meanwhile()) return stopped(child, SpawnEnd::WITHDRAWN, 0);
   if (!has_timers(options)) {
