@@ -121,4 +121,6 @@ bool confine_this_thread(int rules) {
   return syscall(SYS_landlock_restrict_self, rules, 0) == 0;
 }
 
+int confinement_rule_set_version() { return rule_set_version(); }
+
 void write_confinement_force_unavailable(bool unavailable) { forced_unavailable = unavailable; }

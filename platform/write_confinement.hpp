@@ -20,5 +20,8 @@ int make_shut_in_rules(const std::string& dir);
 // Puts the calling thread, and every program it starts from now on, under the rules; a
 // thread cannot leave them again. False when the kernel refused.
 bool confine_this_thread(int rules);
+// The kernel's Landlock rule-set version (each right above names the one that brought it);
+// below 1 without Landlock.
+int confinement_rule_set_version();
 // Tests: acts as on a kernel without Landlock.
 void write_confinement_force_unavailable(bool unavailable);
