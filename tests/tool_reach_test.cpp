@@ -219,21 +219,19 @@ TEST_P(ToolReach, AToolReadingAnArchiveIsRefusedWhatTheSystemCanRefuse) {
 }
 
 // An archive's test runs the tool as shut in as an unpacking, writing nowhere: the stand-in
-// in unzip's place behind PKUNZIP -t, with descriptor 7 open in the board's process.
-TEST_P(ToolReach, AToolTestingAnArchiveIsShutInToo) {
-  if (GetParam() == Shut::NOTHING) GTEST_SKIP() << "the adapter runs with the system's own means";
-  if (GetParam() == Shut::RULES && read_only_view_usable()) {
-    GTEST_SKIP() << "the adapter runs in the read-only view here; its Landlock rules are shown above";
-  }
+// in unzip's place behind PKUNZIP -t, with descriptor 7 open in the board's process. The
+// adapter shuts it in with the system's own means.
+TEST(ToolReachOfATest, AToolTestingAnArchiveIsShutInToo) {
+  Shut shut = read_only_view_usable() ? Shut::VIEW : write_confinement_available() ? Shut::RULES : Shut::NOTHING;
   Bait bait;
   ASSERT_TRUE(bait.listening());
   write_file(bait.dir() + "/GAME.ZIP", zip_bytes({{"A.TXT", "a member\n"}}));
   AdapterCopy tools(std::string("unzip = ") + HOSTILE_TOOL_PATH + "\n");
   ProgramRun tested = run_program(tools.path("pkunzip.exe"), {"-t", bait.dir() + "/GAME.ZIP"});
   std::map<std::string, bool> refused = refusals_in(tested.out + tested.err);
-  std::string cannot;
-  expect_refused(GetParam(), refused, cannot);
   ASSERT_FALSE(refused.empty()) << tested.out << tested.err;
+  std::string cannot;
+  expect_refused(shut, refused, cannot);
   bait.expect_untouched(refused);
-  if (!cannot.empty()) GTEST_SKIP() << "refused all it could; this kernel has no means to refuse: " << cannot;
+  if (!cannot.empty()) GTEST_SKIP() << "refused all it could; this system has no means to refuse: " << cannot;
 }
