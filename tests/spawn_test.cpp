@@ -253,3 +253,35 @@ TEST_P(Spawn, OnlyTheStandardStreamsAndNoTerminalReachTheChild) {
   close(out_fd);
   close(err_fd);
 }
+
+// A shut-in child, in the read-only view or under Landlock rules, in a session of its own,
+// still takes everything it started with it, at the deadline and when it ends by itself.
+// (Its process ids may be of a namespace of its own: what is left is seen by its marker.)
+TEST(SpawnShutIn, NothingAShutInChildStartedOutlivesIt) {
+  TempDir dir;
+  std::vector<std::string> markers;
+  for (bool in_view : {true, false}) {
+    if (in_view && !read_only_view_usable()) continue;
+    if (!in_view && !write_confinement_available()) continue;
+    spawn_without_read_only_view(!in_view);
+    for (bool exits : {false, true}) {
+      std::string grandchild = dir.at(std::string(in_view ? "view" : "rules") + (exits ? "-exits" : "-stopped"));
+      setenv("HANG_TOOL_GRANDCHILD", grandchild.c_str(), 1);
+      if (exits) setenv("HANG_TOOL_EXITS", "1", 1);
+      SpawnOptions options = hang_tool();
+      options.own_session = true;
+      options.shut_in = true;
+      options.confine_writes_to = dir.path();
+      options.time_limit_ms = exits ? 60'000 : 300;
+      EXPECT_EQ(spawn_and_wait(options).end, exits ? SpawnEnd::EXITED : SpawnEnd::TIMED_OUT) << grandchild;
+      EXPECT_TRUE(host_exists(grandchild + ".pid")) << grandchild << ": the grandchild never started";
+      unsetenv("HANG_TOOL_GRANDCHILD");
+      unsetenv("HANG_TOOL_EXITS");
+      markers.push_back(grandchild + ".marker");
+    }
+  }
+  spawn_without_read_only_view(false);
+  if (markers.empty()) GTEST_SKIP() << "this system can shut no child in";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  for (const std::string& marker : markers) EXPECT_FALSE(host_exists(marker)) << marker;
+}
