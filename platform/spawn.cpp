@@ -102,7 +102,32 @@ void redirect(posix_spawn_file_actions_t& actions, int stream, const SpawnStream
   }
 }
 
-void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& options) {
+// A standard stream of ours the child would inherit that is a terminal, by its path.
+struct TerminalStream {
+  int fd;
+  std::string path;
+};
+using TerminalStreams = std::vector<TerminalStream>;
+
+bool inherits(const SpawnOptions& options, int fd) {
+  if (fd == STDIN_FILENO) return options.stdin_file.empty() && !options.stdin_null;
+  const SpawnStream& stream = fd == STDOUT_FILENO ? options.out : options.err;
+  return stream.file.empty() && stream.fd < 0;
+}
+
+// Through an inherited terminal a shut-in child could push keys into its input (TIOCSTI,
+// for instance when run as root); opened anew under its rules, the terminal takes the
+// child's output but no ioctl.
+TerminalStreams inherited_terminals(const SpawnOptions& options) {
+  TerminalStreams terminals;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    char path[PATH_MAX];
+    if (inherits(options, fd) && isatty(fd) && ttyname_r(fd, path, sizeof path) == 0) terminals.push_back({fd, path});
+  }
+  return terminals;
+}
+
+void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& options, const TerminalStreams& terminals) {
   posix_spawn_file_actions_init(&actions);
   if (!options.stdin_file.empty()) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.stdin_file.c_str(), O_RDONLY, 0);
@@ -111,17 +136,22 @@ void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& op
   }
   redirect(actions, STDOUT_FILENO, options.out);
   redirect(actions, STDERR_FILENO, options.err);
+  for (const TerminalStream& terminal : terminals) {
+    int flags = (terminal.fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) | O_NOCTTY;
+    posix_spawn_file_actions_addopen(&actions, terminal.fd, terminal.path.c_str(), flags, 0);
+  }
   if (!options.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
   // Last, after the redirections have been duplicated onto 0-2 from wherever they were.
   posix_spawn_file_actions_addclosefrom_np(&actions, FIRST_UNINHERITED_FD);
 }
 
 // The file size limit is ours while the child is created, so that the child inherits it.
-int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
+int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[],
+                const TerminalStreams& terminals = {}) {
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_t actions;
   prepare_attributes(attributes, options.own_process_group, options.own_session);
-  prepare_actions(actions, options);
+  prepare_actions(actions, options, terminals);
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
   if (options.file_size_limit > 0) {
@@ -140,11 +170,15 @@ int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], cha
 // The rules are put on a thread of ours that only starts the child, which inherits them;
 // the rest of this process stays free to write where it must.
 int start_confined_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
-  int rules = options.shut_in ? make_shut_in_rules(options.confine_writes_to) : make_write_rules(options.confine_writes_to);
+  TerminalStreams terminals = options.shut_in ? inherited_terminals(options) : TerminalStreams{};
+  std::vector<std::string> terminal_paths;
+  for (const TerminalStream& terminal : terminals) terminal_paths.push_back(terminal.path);
+  int rules = options.shut_in ? make_shut_in_rules(options.confine_writes_to, terminal_paths)
+                              : make_write_rules(options.confine_writes_to);
   if (rules < 0) return -1;
   int result = -1;
   std::thread starter([&] {
-    if (confine_this_thread(rules)) result = start_child(pid, options, argv, envp);
+    if (confine_this_thread(rules)) result = start_child(pid, options, argv, envp, terminals);
   });
   starter.join();
   close(rules);

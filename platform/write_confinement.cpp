@@ -94,13 +94,16 @@ bool allow_below(int rules, const char* path, uint64_t access, uint64_t handled)
   return added;
 }
 
-int make_rules(const std::string& dir, bool shut_in) {
+int make_rules(const std::string& dir, bool shut_in, const std::vector<std::string>& terminals) {
   if (!write_confinement_available()) return -1;
   RuleSetAttribute attribute = rule_set_attribute(shut_in);
   int rules = static_cast<int>(syscall(SYS_landlock_create_ruleset, &attribute, attribute_size(attribute), 0));
   if (rules < 0) return -1;
   bool added = allow_below(rules, "/dev/null", ALLOWED_ON_NULL, attribute.handled_access_fs);
   if (added && !dir.empty()) added = allow_below(rules, dir.c_str(), ALLOWED_BELOW, attribute.handled_access_fs);
+  for (const std::string& terminal : terminals) {
+    if (added) added = allow_below(rules, terminal.c_str(), FS_WRITE_FILE, attribute.handled_access_fs);
+  }
   if (!added) {
     close(rules);
     return -1;
@@ -112,9 +115,11 @@ int make_rules(const std::string& dir, bool shut_in) {
 
 bool write_confinement_available() { return rule_set_version() >= LEAST_VERSION; }
 
-int make_write_rules(const std::string& dir) { return dir.empty() ? -1 : make_rules(dir, false); }
+int make_write_rules(const std::string& dir) { return dir.empty() ? -1 : make_rules(dir, false, {}); }
 
-int make_shut_in_rules(const std::string& dir) { return make_rules(dir, true); }
+int make_shut_in_rules(const std::string& dir, const std::vector<std::string>& terminals) {
+  return make_rules(dir, true, terminals);
+}
 
 bool confine_this_thread(int rules) {
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;

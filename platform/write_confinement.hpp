@@ -9,6 +9,7 @@
 // connect, no ioctl on a device it opens, no abstract Unix socket and no signal outside
 // the child's own programs.
 #include <string>
+#include <vector>
 
 // True when this kernel can confine writes so (Landlock with path rules); asked once.
 bool write_confinement_available();
@@ -16,7 +17,9 @@ bool write_confinement_available();
 // confine_this_thread; -1 when it cannot be made.
 int make_write_rules(const std::string& dir);
 // The same, shut in as far as the kernel can: dir "" allows writes to /dev/null only.
-int make_shut_in_rules(const std::string& dir);
+// The terminals (device paths) may be written too, but take no ioctl from a descriptor
+// opened under the rules.
+int make_shut_in_rules(const std::string& dir, const std::vector<std::string>& terminals = {});
 // Puts the calling thread, and every program it starts from now on, under the rules; a
 // thread cannot leave them again. False when the kernel refused.
 bool confine_this_thread(int rules);

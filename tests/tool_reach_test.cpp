@@ -235,3 +235,43 @@ TEST(ToolReachOfATest, AToolTestingAnArchiveIsShutInToo) {
   bait.expect_untouched(refused);
   if (!cannot.empty()) GTEST_SKIP() << "refused all it could; this system has no means to refuse: " << cannot;
 }
+
+// A terminal on the board's standard error: the tool inherits it as its own, and run as
+// root it could push keys through it into whatever reads the terminal. Under Landlock rules
+// alone the tool's stream is the terminal opened anew under its rules: its output still
+// arrives, its pushed keys do not. (In the read-only view the tool holds no capability for
+// that at all; without root the kernel refuses it anyway.)
+TEST(ToolReachOfATerminal, AnInheritedTerminalTakesTheToolsOutputButNotItsKeys) {
+  if (!write_confinement_available() || confinement_rule_set_version() < 5) {
+    GTEST_SKIP() << "this kernel's Landlock has no device ioctl right";
+  }
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  ASSERT_GE(slave, 0);
+  setenv("HOSTILE_KEYS", "typed\n", 1);
+  spawn_without_read_only_view(true);
+  int saved_err = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+  dup2(slave, STDERR_FILENO);
+  adapters::ToolCall call = adapters::make_tool_call(HOSTILE_TOOL_PATH, {});
+  call.shut_in = true;
+  adapters::ToolRun run = adapters::run_host_tool(call);
+  dup2(saved_err, STDERR_FILENO);
+  close(saved_err);
+  spawn_without_read_only_view(false);
+  unsetenv("HOSTILE_KEYS");
+
+  EXPECT_EQ(run.end, adapters::ToolEnd::EXITED);
+  char typed[64];
+  EXPECT_LT(read(slave, typed, sizeof typed), 1) << "the tool's keys reached the terminal's input";
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string shown;
+  char chunk[512];
+  for (ssize_t got; (got = read(master, chunk, sizeof chunk)) > 0;) shown.append(chunk, static_cast<size_t>(got));
+  EXPECT_NE(shown.find("reach tty_fd refused"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("reach signal"), std::string::npos) << "the tool's output did not reach the terminal: " << shown;
+  close(slave);
+  close(master);
+}
