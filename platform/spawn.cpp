@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/read_only_view.hpp"
 #include "platform/write_confinement.hpp"
 
 extern char** environ;
@@ -30,11 +31,15 @@ constexpr long long LAST_POLL_STEP_NS = 5 * NS_PER_MS;
 constexpr long long WATCH_IDLE_FACTOR = 4;
 
 bool force_polling = false;
+bool without_view = false;
+constexpr int FIRST_UNINHERITED_FD = 3;
+const char* const VIEW_PROBE = "/bin/true";
 
 struct Child {
   pid_t pid = 0;
   int pidfd = -1;  // -1: the exit is found by polling
   bool own_group = false;
+  bool under_view = false;  // bubblewrap's exit stands for the child's
 };
 
 long long now_ns() {
@@ -97,7 +102,32 @@ void redirect(posix_spawn_file_actions_t& actions, int stream, const SpawnStream
   }
 }
 
-void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& options) {
+// A standard stream of ours the child would inherit that is a terminal, by its path.
+struct TerminalStream {
+  int fd;
+  std::string path;
+};
+using TerminalStreams = std::vector<TerminalStream>;
+
+bool inherits(const SpawnOptions& options, int fd) {
+  if (fd == STDIN_FILENO) return options.stdin_file.empty() && !options.stdin_null;
+  const SpawnStream& stream = fd == STDOUT_FILENO ? options.out : options.err;
+  return stream.file.empty() && stream.fd < 0;
+}
+
+// Through an inherited terminal a shut-in child could push keys into its input (TIOCSTI,
+// for instance when run as root); opened anew under its rules, the terminal takes the
+// child's output but no ioctl.
+TerminalStreams inherited_terminals(const SpawnOptions& options) {
+  TerminalStreams terminals;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    char path[PATH_MAX];
+    if (inherits(options, fd) && isatty(fd) && ttyname_r(fd, path, sizeof path) == 0) terminals.push_back({fd, path});
+  }
+  return terminals;
+}
+
+void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& options, const TerminalStreams& terminals) {
   posix_spawn_file_actions_init(&actions);
   if (!options.stdin_file.empty()) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.stdin_file.c_str(), O_RDONLY, 0);
@@ -106,15 +136,22 @@ void prepare_actions(posix_spawn_file_actions_t& actions, const SpawnOptions& op
   }
   redirect(actions, STDOUT_FILENO, options.out);
   redirect(actions, STDERR_FILENO, options.err);
+  for (const TerminalStream& terminal : terminals) {
+    int flags = (terminal.fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) | O_NOCTTY;
+    posix_spawn_file_actions_addopen(&actions, terminal.fd, terminal.path.c_str(), flags, 0);
+  }
   if (!options.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
+  // Last, after the redirections have been duplicated onto 0-2 from wherever they were.
+  posix_spawn_file_actions_addclosefrom_np(&actions, FIRST_UNINHERITED_FD);
 }
 
 // The file size limit is ours while the child is created, so that the child inherits it.
-int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
+int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[],
+                const TerminalStreams& terminals = {}) {
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_t actions;
   prepare_attributes(attributes, options.own_process_group, options.own_session);
-  prepare_actions(actions, options);
+  prepare_actions(actions, options, terminals);
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
   if (options.file_size_limit > 0) {
@@ -133,11 +170,15 @@ int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], cha
 // The rules are put on a thread of ours that only starts the child, which inherits them;
 // the rest of this process stays free to write where it must.
 int start_confined_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
-  int rules = make_write_rules(options.confine_writes_to);
+  TerminalStreams terminals = options.shut_in ? inherited_terminals(options) : TerminalStreams{};
+  std::vector<std::string> terminal_paths;
+  for (const TerminalStream& terminal : terminals) terminal_paths.push_back(terminal.path);
+  int rules = options.shut_in ? make_shut_in_rules(options.confine_writes_to, terminal_paths)
+                              : make_write_rules(options.confine_writes_to);
   if (rules < 0) return -1;
   int result = -1;
   std::thread starter([&] {
-    if (confine_this_thread(rules)) result = start_child(pid, options, argv, envp);
+    if (confine_this_thread(rules)) result = start_child(pid, options, argv, envp, terminals);
   });
   starter.join();
   close(rules);
@@ -203,6 +244,10 @@ SpawnResult ended_result(Child& child) {
   close_child(child);
   int status = 0;
   if (!reap(child.pid, status)) return {SpawnEnd::FAILED, 0};
+  if (WIFEXITED(status) && child.under_view && WEXITSTATUS(status) > READ_ONLY_VIEW_SIGNAL_BASE &&
+      WEXITSTATUS(status) < READ_ONLY_VIEW_SIGNAL_BASE + NSIG) {
+    return {SpawnEnd::SIGNALLED, WEXITSTATUS(status) - READ_ONLY_VIEW_SIGNAL_BASE};
+  }
   if (WIFEXITED(status)) return {SpawnEnd::EXITED, WEXITSTATUS(status)};
   if (WIFSIGNALED(status)) return {SpawnEnd::SIGNALLED, WTERMSIG(status)};
   return {SpawnEnd::FAILED, 0};
@@ -250,17 +295,62 @@ SpawnResult wait_with_timers(const SpawnOptions& options, Child& child) {
   }
 }
 
-}  // namespace
+// Whether bubblewrap builds its view here (user namespaces may be refused): one quiet run.
+bool view_builds() {
+  SpawnOptions probe;
+  probe.program = READ_ONLY_VIEW_PROGRAM;
+  probe.argv = read_only_view_words("", "", VIEW_PROBE, {VIEW_PROBE});
+  probe.stdin_null = true;
+  probe.out.file = "/dev/null";
+  probe.err.file = "/dev/null";
+  std::vector<std::string> words;
+  std::vector<char*> argv = argument_vector(probe, words);
+  pid_t pid = 0;
+  int status = 0;
+  if (start_child(pid, probe, argv.data(), environ) != 0 || !reap(pid, status)) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
-SpawnResult spawn_and_wait(const SpawnOptions& options) {
+// The options as run in the read-only view: bubblewrap in the child's place.
+SpawnOptions in_view(const SpawnOptions& options) {
+  SpawnOptions viewed = options;
+  std::vector<std::string> argv = options.argv.empty() ? std::vector<std::string>{options.program} : options.argv;
+  viewed.program = READ_ONLY_VIEW_PROGRAM;
+  viewed.argv = read_only_view_words(options.confine_writes_to, options.dir, options.program, argv);
+  viewed.confine_writes_to.clear();
+  viewed.shut_in = false;
+  return viewed;
+}
+
+bool needs_rules(const SpawnOptions& options) {
+  return !options.confine_writes_to.empty() || (options.shut_in && write_confinement_available());
+}
+
+int start(Child& child, const SpawnOptions& options) {
   std::vector<std::string> words;
   std::vector<char*> argv = argument_vector(options, words);
   std::vector<std::string> entries;
   std::vector<char*> envp = environment_vector(options, entries);
+  return needs_rules(options) ? start_confined_child(child.pid, options, argv.data(), envp.data())
+                              : start_child(child.pid, options, argv.data(), envp.data());
+}
+
+}  // namespace
+
+bool read_only_view_usable() {
+  static bool usable = read_only_view_installed() && view_builds();
+  return usable && !without_view;
+}
+
+void spawn_without_read_only_view(bool without) { without_view = without; }
+
+SpawnResult spawn_and_wait(const SpawnOptions& options) {
   Child child;
   child.own_group = options.own_process_group || options.own_session;
-  int started = options.confine_writes_to.empty() ? start_child(child.pid, options, argv.data(), envp.data())
-                                                 : start_confined_child(child.pid, options, argv.data(), envp.data());
+  child.under_view = options.shut_in && read_only_view_usable();
+  // bubblewrap would start and fail in the program's place, as though the program had.
+  if (child.under_view && access(options.program.c_str(), X_OK) != 0) return {SpawnEnd::FAILED, 0};
+  int started = child.under_view ? start(child, in_view(options)) : start(child, options);
   if (started != 0) return {SpawnEnd::FAILED, 0};
   if (options.meanwhile && !options.meanwhile()) return stopped(child, SpawnEnd::WITHDRAWN, 0);
   if (!has_timers(options)) {

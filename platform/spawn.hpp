@@ -3,6 +3,8 @@
 // every signal at its default and none blocked in the child, optional redirections, a file
 // size limit, a deadline that stops the child's whole process group, and a watch run on a
 // timer of its own. The exit is seen at once (a pidfd is polled), not at the next tick.
+// The child inherits standard input, output and error only: every other descriptor of
+// ours is closed in it, whether or not it was opened close-on-exec.
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +43,12 @@ struct SpawnOptions {
   // its redirections are opened under that rule too. Where the kernel cannot confine, the
   // child is not started (SpawnEnd::FAILED): ask write_confinement_available() first.
   std::string confine_writes_to;
+  // The child reads hostile input: it is shut in as far as this system allows. Where
+  // bubblewrap can build a read-only view (see read_only_view.hpp) it runs in one, writable
+  // only below confine_writes_to ("" nowhere but /dev/null); elsewhere under Landlock rules
+  // with the shut-in rights (see write_confinement.hpp); where neither works it runs as
+  // without, unless confine_writes_to is set (then it is not started).
+  bool shut_in = false;
   // "NAME=value" entries for the child's environment, in place of ours of the same name;
   // the rest of ours is inherited.
   std::vector<std::string> environment;
@@ -71,3 +79,7 @@ constexpr int SPAWN_STOP_CHECK_MS = 50;
 SpawnResult spawn_and_wait(const SpawnOptions& options);
 // Waits by polling instead of on a pidfd, as on a kernel without pidfd_open (tests).
 void spawn_force_polling(bool polling);
+// Shuts children in with Landlock rules only, as where bubblewrap is missing (tests).
+void spawn_without_read_only_view(bool without);
+// True when a shut-in child runs in the read-only view; tried once.
+bool read_only_view_usable();

@@ -1,10 +1,12 @@
 #include "platform/programs.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "tests/test_support.hpp"
 
@@ -158,3 +160,29 @@ TEST_F(ProgramsTest, FailedReopenLeavesStandardOutputWhereItWas) {
 }
 
 }  // namespace
+
+// A program velmoro starts inherits standard input, output and error only: a descriptor the
+// board's script left open (7 here, without close-on-exec) is closed in it, and so is one
+// of ours opened close-on-exec or not.
+TEST_F(ProgramsTest, OnlyTheStandardStreamsReachTheChild) {
+  std::string tools = dir.at("tools");
+  std::filesystem::copy_file(HOSTILE_TOOL_PATH, tools + "/hostile");
+  chmod((tools + "/hostile").c_str(), 0755);
+  int bait = open(dir.at("fd7.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int saved = fcntl(7, F_DUPFD_CLOEXEC, 10);
+  ASSERT_EQ(dup2(bait, 7), 7);
+  close(bait);
+  ASSERT_TRUE(stderr_reopen(dos_form(dir.path()) + "\\REPORT.TXT", "wt"));
+  int status = program_run(tool("hostile"), {});
+  bool restored = stderr_restore();
+  close(7);
+  if (saved >= 0) {
+    dup2(saved, 7);
+    close(saved);
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(restored);
+  std::string report = read_file(dir.at("REPORT.TXT"));
+  EXPECT_NE(report.find("reach fd7 refused"), std::string::npos) << report;
+  EXPECT_EQ(read_file(dir.at("fd7.txt")), "");
+}

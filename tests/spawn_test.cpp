@@ -222,3 +222,66 @@ TEST(SpawnConfinement, AConfinedChildWritesOnlyBelowItsDirectory) {
   write_file(dir.at("outside/ours"), "still ours");
   EXPECT_EQ(read_file(dir.at("outside/ours")), "still ours");
 }
+
+// Only 0-2 reach the child, in a session without a terminal when asked: descriptors of ours
+// are closed in it, close-on-exec or not, even the ones its streams were duplicated from.
+TEST_P(Spawn, OnlyTheStandardStreamsAndNoTerminalReachTheChild) {
+  int out_fd = open(dir_.at("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);  // inheritable
+  int err_fd = open(dir_.at("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(out_fd, 3);
+  ASSERT_GE(err_fd, 3);
+  std::string script = "ls /proc/self/fd | sort -n | tr '\\n' ' '; echo; cut -d' ' -f6,7 /proc/$$/stat >&2";
+  for (bool own_session : {false, true}) {
+    SpawnOptions options = shell(script);
+    options.stdin_null = true;
+    options.out.fd = out_fd;
+    options.err.fd = err_fd;
+    options.own_session = own_session;
+    ftruncate(out_fd, 0);
+    ftruncate(err_fd, 0);
+    lseek(out_fd, 0, SEEK_SET);
+    lseek(err_fd, 0, SEEK_SET);
+    EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
+    // ls sees its own listing descriptor as well, numbered 3.
+    EXPECT_EQ(read_file(dir_.at("out.txt")), "0 1 2 3 \n") << own_session;
+    // Fields 6 and 7 of stat: the session and the controlling terminal (0 for none).
+    std::string session = read_file(dir_.at("err.txt"));
+    if (own_session) {
+      EXPECT_EQ(session.substr(session.find(' ') + 1), "0\n") << session;
+    }
+  }
+  close(out_fd);
+  close(err_fd);
+}
+
+// A shut-in child, in the read-only view or under Landlock rules, in a session of its own,
+// still takes everything it started with it, at the deadline and when it ends by itself.
+// (Its process ids may be of a namespace of its own: what is left is seen by its marker.)
+TEST(SpawnShutIn, NothingAShutInChildStartedOutlivesIt) {
+  TempDir dir;
+  std::vector<std::string> markers;
+  for (bool in_view : {true, false}) {
+    if (in_view && !read_only_view_usable()) continue;
+    if (!in_view && !write_confinement_available()) continue;
+    spawn_without_read_only_view(!in_view);
+    for (bool exits : {false, true}) {
+      std::string grandchild = dir.at(std::string(in_view ? "view" : "rules") + (exits ? "-exits" : "-stopped"));
+      setenv("HANG_TOOL_GRANDCHILD", grandchild.c_str(), 1);
+      if (exits) setenv("HANG_TOOL_EXITS", "1", 1);
+      SpawnOptions options = hang_tool();
+      options.own_session = true;
+      options.shut_in = true;
+      options.confine_writes_to = dir.path();
+      options.time_limit_ms = exits ? 60'000 : 300;
+      EXPECT_EQ(spawn_and_wait(options).end, exits ? SpawnEnd::EXITED : SpawnEnd::TIMED_OUT) << grandchild;
+      EXPECT_TRUE(host_exists(grandchild + ".pid")) << grandchild << ": the grandchild never started";
+      unsetenv("HANG_TOOL_GRANDCHILD");
+      unsetenv("HANG_TOOL_EXITS");
+      markers.push_back(grandchild + ".marker");
+    }
+  }
+  spawn_without_read_only_view(false);
+  if (markers.empty()) GTEST_SKIP() << "this system can shut no child in";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  for (const std::string& marker : markers) EXPECT_FALSE(host_exists(marker)) << marker;
+}

@@ -208,9 +208,17 @@ Outcome check_made_or_not(Outcome outcome) {
   return outcome;
 }
 
+// A tool testing a hostile archive is as open to it as one unpacking it: shut in, it
+// writes nowhere but /dev/null.
+ToolCall shut_in_test_call(const ReadFormat& format, const std::string& archive) {
+  ToolCall call = format.test_call(archive);
+  call.shut_in = true;
+  return call;
+}
+
 Outcome test_checked(const ReadFormat& format, const std::string& archive, const MemberList& members) {
   if (format.test_by_unpacking) return test_by_unpacking(format, archive, members);
-  return tool_outcome(run_host_tool(format.test_call(archive)), format.codes);
+  return tool_outcome(run_host_tool(shut_in_test_call(format, archive)), format.codes);
 }
 
 }  // namespace
@@ -226,7 +234,7 @@ const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, 
 // headers fail, the tool is stopped and its output dropped, as though it had never run.
 Outcome test_while_checking(const ReadFormat& format, const std::string& archive, const std::string& dos_archive,
                             const CapturedOutput& captured) {
-  ToolCall call = format.test_call(archive);
+  ToolCall call = shut_in_test_call(format, archive);
   call.output_fd = captured.out;
   call.error_fd = captured.err;
   MemberList members;

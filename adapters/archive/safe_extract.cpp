@@ -351,6 +351,7 @@ Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, s
   call.dir = place.tool_dir;  // a path a member makes relative to the working directory stays inside
   call.file_size_limit = adapter_settings.max_bytes;
   if (place.layout.confined()) call.confine_writes_to = place.root;
+  call.shut_in = place.layout.confined();
   TreeUsage limit = walk_limits(place.layout);
   ToolRun run = run_host_tool(call, TreeWatch{&place.root, limit, free_bytes_at(place.root)});
   Outcome outcome = tool_outcome(run, codes);

@@ -33,7 +33,8 @@ SpawnOptions spawn_options(const ToolCall& call, const RunWatch& watch, const Ru
   options.file_size_limit = call.file_size_limit;
   options.environment = call.environment;
   options.confine_writes_to = call.confine_writes_to;
-  options.own_process_group = true;
+  options.shut_in = call.shut_in;
+  options.own_session = true;
   options.time_limit_ms = static_cast<long long>(adapter_settings.time_limit) * MS_PER_SECOND;
   options.watch = watch;
   options.meanwhile = meanwhile;

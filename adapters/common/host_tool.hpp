@@ -1,7 +1,9 @@
 #pragma once
 // Running a Debian tool: by absolute path, never through a shell, with standard input from
-// /dev/null (or a file), in a process group of its own that is stopped whole at the time limit (and
-// when the tool ends: nothing it started outlives it), and an optional watch that stops it.
+// /dev/null (or a file) and no descriptor of ours beyond standard output and error, in a
+// session of its own without a terminal, whose process group is stopped whole at the time
+// limit (and when the tool ends: nothing it started outlives it), and an optional watch
+// that stops it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ struct ToolCall {
   std::string input_file;          // the tool's standard input; "" is /dev/null
   std::vector<std::string> environment;  // "NAME=value" in place of ours of the same name
   std::string confine_writes_to;   // the tool may write only below this directory; "" anywhere
+  // The tool reads a hostile archive: shut in as far as the system allows (see spawn.hpp),
+  // writing only below confine_writes_to, or nowhere but /dev/null when that is "".
+  bool shut_in = false;
 };
 
 // A call of the program with the arguments, in the directory ("" keeps ours).
