@@ -12,6 +12,7 @@
 
 #include "adapters/archive/safe_extract.hpp"
 #include "adapters/common/settings.hpp"
+#include "platform/spawn.hpp"
 #include "platform/write_confinement.hpp"
 #include "tests/adapters_support.hpp"
 
@@ -92,8 +93,18 @@ TEST_P(SafeExtract, MovesRegularFilesFlatAndDropsLinksAndSpecialFiles) {
   std::vector<std::string> sources = {dir_.at("src/GOOD.TXT"), dir_.at("src/sub"), dir_.at("src/ALIAS"),
                                       dir_.at("src/FIFO")};
   if (GetParam() == Way::CONFINED) {
-    // The kernel refuses the pipe and the tool fails: the archive's verdict, not run again.
+    if (read_only_view_usable()) {
+      // In the read-only view the pipe is made in the target and dropped like the link.
+      EXPECT_EQ(unpack_copy(sources), Outcome::OK);
+      EXPECT_EQ(target(), (std::vector<std::string>{"DEEP.TXT", "GOOD.TXT"}));
+      fs::remove_all(dir_.at("target"));
+      fs::create_directory(dir_.at("target"));
+    }
+    // Under Landlock's rules alone the kernel refuses the pipe and the tool fails: the
+    // archive's verdict, not run again.
+    spawn_without_read_only_view(true);
     EXPECT_EQ(unpack_copy(sources), Outcome::DAMAGED);
+    spawn_without_read_only_view(false);
     EXPECT_EQ(target(), std::vector<std::string>{});
     sources.pop_back();
   }
