@@ -5,6 +5,7 @@
 #include "adapters/archive/archive_slice.hpp"
 
 #include "adapters/archive/safe_extract.hpp"
+#include "adapters/archive/zip_inflation_check.hpp"
 #include "adapters/common/captured_output.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
@@ -105,6 +106,14 @@ Outcome check_archive(const ReadFormat& format, const std::string& archive, cons
   return outcome;
 }
 
+// The checks of the test: the headers and members, then the format's own look at the data.
+Outcome check_for_test(const ReadFormat& format, const std::string& archive, const std::string& dos_archive,
+                       MemberList& members) {
+  Outcome outcome = check_archive(format, archive, dos_archive, members);
+  if (outcome != Outcome::OK || format.check_data == nullptr) return outcome;
+  return format.check_data(archive, members);
+}
+
 bool uses_backslashes(const MemberList& members) {
   for (const Member& member : members.members) {
     if (member.name.find('\\') != std::string::npos) return true;
@@ -163,7 +172,8 @@ Outcome test_checked(const ReadFormat& format, const std::string& archive, const
 
 }  // namespace
 
-const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES, true};
+const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES,
+                               true, false, check_zip_inflation};
 const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
 const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true};
 const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
@@ -180,7 +190,7 @@ Outcome test_while_checking(const ReadFormat& format, const std::string& archive
   Outcome checked = Outcome::OK;
   bool read = false;
   auto check = [&] {
-    checked = check_archive(format, archive, dos_archive, members);
+    checked = check_for_test(format, archive, dos_archive, members);
     read = true;
     return checked == Outcome::OK;
   };
@@ -198,7 +208,7 @@ Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
     return check_made_or_not(test_while_checking(format, archive, dos_archive, captured));
   }
   MemberList members;
-  Outcome outcome = check_archive(format, archive, dos_archive, members);
+  Outcome outcome = check_for_test(format, archive, dos_archive, members);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);
   return check_made_or_not(test_checked(format, archive, members));
 }

@@ -26,6 +26,9 @@ struct ReadFormat {
   // The tool's own test passes archives it cannot read: the test unpacks into a scratch
   // tree instead, and the tool is given the archive from its first header on.
   bool test_by_unpacking = false;
+  // Our own look at the members' data in the test, once the headers passed (the tool
+  // testing meanwhile); its failure stops the tool. nullptr where the tool alone tests.
+  Outcome (*check_data)(const std::string& archive, const MemberList& members) = nullptr;
 };
 
 extern const ReadFormat ZIP_FORMAT;
@@ -35,8 +38,9 @@ extern const ReadFormat ARC_FORMAT;  // also PAK archives made with ARC's method
 extern const ReadFormat ZOO_FORMAT;
 
 // Tests the archive named by a DOS path: missing is Outcome::NOT_FOUND; bad headers,
-// unsafe members or an archive over the limits are Outcome::DAMAGED whatever the tool says
-// (it tests while the headers are read, and is stopped, unheard, when they fail).
+// unsafe members, an archive over the limits or data failing the format's check_data are
+// Outcome::DAMAGED whatever the tool says (it tests while the headers are read and the
+// data checked, and is stopped, unheard, when they fail).
 // A fault of the host (the tool missing, hung or crashed, no memory, a file that cannot be
 // opened or written) is Outcome::NOT_CHECKED: the archive was not judged.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);
