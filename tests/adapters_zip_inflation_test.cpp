@@ -143,5 +143,5 @@ TEST(PkunzipInflation, ABombIsStoppedAsSoonAsItPassesItsDeclaredSize) {
   ProgramRun run = run_program(tools.path("pkunzip.exe"), {"-t", dir.at("BOMB.ZIP")});
   EXPECT_EQ(run.code, 3) << run.out << run.err;
   EXPECT_NE(run.err.find("BOMB.DAT"), std::string::npos) << run.err;
-  EXPECT_EQ(contents(dir.path()), before);
+  EXPECT_TRUE(contents(dir.path()) == before);  // megabytes: not printed
 }
