@@ -145,3 +145,84 @@ TEST(PkunzipInflation, ABombIsStoppedAsSoonAsItPassesItsDeclaredSize) {
   EXPECT_NE(run.err.find("BOMB.DAT"), std::string::npos) << run.err;
   EXPECT_TRUE(contents(dir.path()) == before);  // megabytes: not printed
 }
+
+namespace {
+
+std::string le32_bytes(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+uint16_t le16_at(const std::string& bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+// The first member's original size set to declared: ARC's at 25 of its header.
+std::string arc_declaring(std::string bytes, uint32_t declared) { return bytes.replace(25, 4, le32_bytes(declared)); }
+
+// ZOO's first directory entry starts at 42; its original size at 20 of it.
+std::string zoo_declaring(std::string bytes, uint32_t declared) { return bytes.replace(42 + 20, 4, le32_bytes(declared)); }
+
+// ARJ's first member header follows the main header; its original size is at 16 of the
+// basic header, whose CRC-32 follows it.
+std::string arj_declaring(std::string bytes, uint32_t declared) {
+  size_t member = 4 + le16_at(bytes, 2) + 4 + 2;
+  size_t basic = member + 4, basic_size = le16_at(bytes, member + 2);
+  bytes.replace(basic + 16, 4, le32_bytes(declared));
+  return bytes.replace(basic + basic_size, 4, le32_bytes(test_crc32(bytes.substr(basic, basic_size))));
+}
+
+// A packed member made by the Debian packer (arj a, arc a) from the text, "" when it is missing.
+std::string packed_by(const std::string& packer, const std::vector<std::string>& words, const std::string& text) {
+  if (!have_program(packer)) return "";
+  TempDir dir;
+  write_file(dir.at("LONG.TXT"), text);
+  std::vector<std::string> args = words;
+  args.insert(args.end(), {dir.at("OUT"), "LONG.TXT"});
+  EXPECT_EQ(run_program(packer, args, dir.path()).code, 0) << packer;
+  for (const std::string& name : list_dir(dir.path())) {
+    if (name.rfind("OUT", 0) == 0) return read_file(dir.at(name));
+  }
+  ADD_FAILURE() << packer << " made no archive";
+  return "";
+}
+
+}  // namespace
+
+// The other formats' tools stop at a packed member's declared size themselves, so a member
+// whose data runs past it fails their test on its check sum (as long as the check sum of
+// the declared bytes differs from the whole's, which for data of zero bytes it does not);
+// arj copies a stored member whole and passes it, so the ARJ header check fails it.
+TEST(ArchiveTests, AMemberLongerThanItsDeclaredSizeFailsEveryFormatsTest) {
+  const std::string data = text(3000);
+  const std::vector<TestMember> members = {{"LONG.TXT", data}, {"NEXT.TXT", "next\r\n"}};
+  const std::string arj_packed = packed_by("/usr/bin/arj", {"a", "-i", "-y"}, text(200000));
+  const std::string arc_packed = packed_by("/usr/bin/arc", {"a"}, text(200000));
+  struct Case {
+    const char* adapter;
+    std::vector<std::string> words;
+    const char* tool;
+    const char* name;
+    std::string bytes;
+    int code;
+  } cases[] = {
+      {"arj.exe", {"t"}, "/usr/bin/arj", "LONG.ARJ", arj_declaring(arj_bytes(members), 1000), 3},
+      {"pkunpak.exe", {"-t"}, "/usr/bin/nomarch", "LONG.ARC", arc_declaring(arc_bytes(members), 1000), 1},
+      {"pak.exe", {"T"}, "/usr/bin/nomarch", "LONG.PAK", arc_declaring(arc_bytes(members), 1000), 1},
+      {"zoo.exe", {"-test"}, "/usr/bin/lsar", "LONG.ZOO", zoo_declaring(zoo_bytes(members), 1000), 1},
+      {"arj.exe", {"t"}, "/usr/bin/arj", "PACKED.ARJ", arj_packed.empty() ? "" : arj_declaring(arj_packed, 1000), 3},
+      {"pkunpak.exe", {"-t"}, "/usr/bin/nomarch", "PACKED.ARC", arc_packed.empty() ? "" : arc_declaring(arc_packed, 1000), 1},
+  };
+  TempDir dir;
+  for (const Case& c : cases) write_file(dir.at(c.name), c.bytes);
+  auto before = contents(dir.path());
+  for (const Case& c : cases) {
+    if (!have_program(c.tool) || c.bytes.empty()) continue;
+    std::vector<std::string> args = c.words;
+    args.push_back(dir.at(c.name));
+    ProgramRun run = run_program(adapter(c.adapter), args);
+    EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.out << run.err;
+  }
+  EXPECT_EQ(contents(dir.path()), before);
+}

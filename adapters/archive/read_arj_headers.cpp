@@ -16,6 +16,7 @@ constexpr uint8_t TYPE_BINARY = 0;
 constexpr uint8_t TYPE_TEXT = 1;
 constexpr uint8_t TYPE_DIRECTORY = 3;
 constexpr size_t FIRST_HEADER_MIN = 30;
+constexpr uint8_t METHOD_STORED = 0;
 
 struct Header {
   uint64_t next = 0;     // where the following header starts
@@ -109,6 +110,10 @@ HeaderResult read_arj_headers(const ArchiveFile& file, MemberList& list, long lo
     uint32_t stored_size = le32(header.basic, 12);
     if (header.next + stored_size > file.size) return damaged(list, "truncated member");
     list.members.push_back(header_member(header));
+    // arj copies a stored member's data whole, past its declared size, and passes it.
+    if (byte_at(header.basic, 5) == METHOD_STORED && stored_size > list.members.back().size) {
+      return damaged(list, "member " + list.members.back().name + ": its stored data runs past its declared size");
+    }
     offset = header.next + stored_size;
   }
 }
