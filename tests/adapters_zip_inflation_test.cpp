@@ -112,9 +112,11 @@ TEST(PkunzipInflation, AMemberInflatingPastItsDeclaredSizeIsDamaged) {
     std::string bytes;
     int code;
   } cases[] = {
-      {"SOUND.ZIP", packed_zip_bytes({honest_member("A.TXT", a), honest_member("B.TXT", b), stored("C.TXT", a, 1000)}), 0},
+      {"SOUND.ZIP",
+       packed_zip_bytes({honest_member("A.TXT", a), honest_member("B.TXT", b), stored("C.TXT", a, 1000)}), 0},
       {"ONEMORE.ZIP", packed_zip_bytes({declaring("A.TXT", a, 999)}), 3},
-      {"LAST.ZIP", packed_zip_bytes({honest_member("A.TXT", a), honest_member("B.TXT", b), declaring("C.TXT", b, 1000)}), 3},
+      {"LAST.ZIP",
+       packed_zip_bytes({honest_member("A.TXT", a), honest_member("B.TXT", b), declaring("C.TXT", b, 1000)}), 3},
       {"STORED.ZIP", packed_zip_bytes({honest_member("A.TXT", a), stored("B.TXT", a, 999)}), 3},
       {"BZIP2.ZIP", bzip2, 0},
       {"BADBZIP2.ZIP", flipped(bzip2, bzip2.size() / 2), 3},
@@ -162,7 +164,9 @@ uint16_t le16_at(const std::string& bytes, size_t at) {
 std::string arc_declaring(std::string bytes, uint32_t declared) { return bytes.replace(25, 4, le32_bytes(declared)); }
 
 // ZOO's first directory entry starts at 42; its original size at 20 of it.
-std::string zoo_declaring(std::string bytes, uint32_t declared) { return bytes.replace(42 + 20, 4, le32_bytes(declared)); }
+std::string zoo_declaring(std::string bytes, uint32_t declared) {
+  return bytes.replace(42 + 20, 4, le32_bytes(declared));
+}
 
 // ARJ's first member header follows the main header; its original size is at 16 of the
 // basic header, whose CRC-32 follows it.
@@ -212,7 +216,8 @@ TEST(ArchiveTests, AMemberLongerThanItsDeclaredSizeFailsEveryFormatsTest) {
       {"pak.exe", {"T"}, "/usr/bin/nomarch", "LONG.PAK", arc_declaring(arc_bytes(members), 1000), 1},
       {"zoo.exe", {"-test"}, "/usr/bin/lsar", "LONG.ZOO", zoo_declaring(zoo_bytes(members), 1000), 1},
       {"arj.exe", {"t"}, "/usr/bin/arj", "PACKED.ARJ", arj_packed.empty() ? "" : arj_declaring(arj_packed, 1000), 3},
-      {"pkunpak.exe", {"-t"}, "/usr/bin/nomarch", "PACKED.ARC", arc_packed.empty() ? "" : arc_declaring(arc_packed, 1000), 1},
+      {"pkunpak.exe", {"-t"}, "/usr/bin/nomarch", "PACKED.ARC",
+       arc_packed.empty() ? "" : arc_declaring(arc_packed, 1000), 1},
   };
   TempDir dir;
   for (const Case& c : cases) write_file(dir.at(c.name), c.bytes);
