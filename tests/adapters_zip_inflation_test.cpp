@@ -5,6 +5,7 @@
 
 #include "adapters/archive/read_zip_headers.hpp"
 #include "adapters/archive/zip_member_data.hpp"
+#include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/deflated_zip.hpp"
@@ -146,6 +147,81 @@ TEST(PkunzipInflation, ABombIsStoppedAsSoonAsItPassesItsDeclaredSize) {
   EXPECT_EQ(run.code, 3) << run.out << run.err;
   EXPECT_NE(run.err.find("BOMB.DAT"), std::string::npos) << run.err;
   EXPECT_TRUE(contents(dir.path()) == before);  // megabytes: not printed
+}
+
+namespace {
+
+// A ZIP of one member packed by zip with bzip2 (a method zlib does not know) from data.
+std::string bzip2_zip(const std::string& data) {
+  TempDir dir;
+  write_file(dir.at("BIG.DAT"), data);
+  EXPECT_EQ(run_program(ZIP, {"-q", "-X", "-Z", "bzip2", dir.at("B.ZIP"), "BIG.DAT"}, dir.path()).code, 0);
+  return read_file(dir.at("B.ZIP"));
+}
+
+// The first member's original size, in its central entry and its local header, set to declared.
+std::string zip_declaring(std::string bytes, uint32_t declared) {
+  for (const auto& [signature, at] : {std::pair<std::string, size_t>{"PK\x01\x02", 24}, {"PK\x03\x04", 22}}) {
+    size_t header = bytes.find(signature);
+    for (int i = 0; i < 4; ++i) bytes[header + at + i] = static_cast<char>((declared >> (8 * i)) & 0xFF);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// Members of methods zlib does not know are tested by unzip writing every member out to a
+// pipe that the adapter counts: more bytes than the members declare stop it at once, as
+// damaged; otherwise unzip's verdict stands, as for its own test (which passes a member
+// one byte shorter than declared whose check sum is right).
+TEST(PkunzipInflation, AMemberOfAMethodOnlyUnzipKnowsIsHeldToItsDeclaredSizeToo) {
+  SKIP_UNLESS_INSTALLED(UNZIP);
+  SKIP_UNLESS_INSTALLED(ZIP);
+  const std::string data = text(50000);
+  const std::string sound = bzip2_zip(data);
+  const std::string zeros = bzip2_zip(std::string(8u << 20, '\0'));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int code;
+  } cases[] = {
+      {"SOUND.ZIP", sound, 0},
+      {"ONEMORE.ZIP", zip_declaring(sound, 49999), 3},
+      {"ONELESS.ZIP", zip_declaring(sound, 50001), 0},
+      {"BOMB.ZIP", zip_declaring(zeros, 1000), 3},
+      {"DAMAGED.ZIP", flipped(sound, sound.size() / 2), 3},
+  };
+  TempDir dir;
+  for (const Case& c : cases) write_file(dir.at(c.name), c.bytes);
+  auto before = contents(dir.path());
+  for (const Case& c : cases) {
+    ProgramRun run = run_program(adapter("pkunzip.exe"), {"-t", dir.at(c.name)});
+    EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.out << run.err;
+  }
+  ProgramRun bomb = run_program(adapter("pkunzip.exe"), {"-t", dir.at("BOMB.ZIP")});
+  EXPECT_NE(bomb.err.find("runs past the 1000 bytes"), std::string::npos) << bomb.err;
+  EXPECT_TRUE(contents(dir.path()) == before);
+}
+
+// The streamed test is no verdict when unzip hangs without writing, or is missing: the
+// check was not made (120).
+TEST(PkunzipInflation, AStreamedTestThatCannotBeMadeIsNoVerdict) {
+  SKIP_UNLESS_INSTALLED(ZIP);
+  TempDir dir;
+  write_file(dir.at("SOUND.ZIP"), bzip2_zip(text(50000)));
+  const struct {
+    std::string settings;
+    const char* says;
+  } cases[] = {
+      {"time_limit = 1\nunzip = " + std::string(HANG_TOOL_PATH) + "\n", "ran longer than the time limit"},
+      {"unzip = " + dir.at("missing/unzip") + "\n", "cannot start"},
+  };
+  for (const auto& c : cases) {
+    AdapterCopy tools(c.settings);
+    ProgramRun run = run_program(tools.path("pkunzip.exe"), {"-t", dir.at("SOUND.ZIP")});
+    EXPECT_EQ(run.code, CHECK_NOT_MADE) << c.settings << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
 }
 
 namespace {

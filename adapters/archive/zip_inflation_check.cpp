@@ -7,9 +7,10 @@ namespace adapters {
 
 namespace {
 
-Outcome first_longer_member(ZipDataReader& reader, const MemberList& members) {
+Outcome first_longer_member(ZipDataReader& reader, const MemberList& members, bool& all_read) {
   for (const Member& member : members.members) {
     DataCheck check = check_zip_member_data(reader, member);
+    if (check == DataCheck::NOT_READ_HERE) all_read = false;
     if (check == DataCheck::LONGER) {
       note("member " + member.name + ": its data inflates past the " + std::to_string(member.size) +
            " bytes its headers declare");
@@ -27,7 +28,8 @@ Outcome first_longer_member(ZipDataReader& reader, const MemberList& members) {
 
 // The headers were read from the same file a moment ago: failing to open it or to ready
 // zlib now is a fault of the host, and the archive counts as not checked.
-Outcome check_zip_inflation(const std::string& host_archive, const MemberList& members) {
+Outcome check_zip_inflation(const std::string& host_archive, const MemberList& members, bool& all_read) {
+  all_read = true;
   ArchiveFile file;
   if (!open_archive_file(host_archive, file)) {
     note("cannot open " + host_archive);
@@ -36,7 +38,7 @@ Outcome check_zip_inflation(const std::string& host_archive, const MemberList& m
   ZipDataReader reader;
   Outcome outcome = Outcome::NO_MEMORY;
   if (open_zip_data_reader(file, reader)) {
-    outcome = first_longer_member(reader, members);
+    outcome = first_longer_member(reader, members, all_read);
   } else {
     note("no memory to inflate the members");
   }
