@@ -174,8 +174,9 @@ Outcome check_made_or_not(Outcome outcome) {
 }
 
 // The tool writes every member's data in order: more bytes than all the members declare
-// means that one of them inflates past its size (one that falls short fails the tool's
-// own check sum), and the tool is stopped there.
+// means that one of them inflates past its size, and the tool is stopped there. Within
+// the sum the tool's verdict stands (it passes a member that falls short with the right
+// check sum, which may leave another room to run over by as much).
 Outcome output_within_sizes(CountedOutput& counted, const MemberList& members) {
   uint64_t declared = 0;
   for (const Member& member : members.members) declared += member.size;

@@ -221,7 +221,7 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
     extent.method = le16(central, at + 10);
     extent.crc = le32(central, at + 16);
     // A compressed link's target is read by the unpacking tool.
-    extent.stored_link = member.kind == MemberKind::LINK && le16(central, at + 10) == 0 && extent.compressed <= MAX_LINK_TARGET;
+    extent.stored_link = member.kind == MemberKind::LINK && extent.method == 0 && extent.compressed <= MAX_LINK_TARGET;
     extent.member = list.members.size() - 1;
     at += entry_size;
   }
