@@ -49,14 +49,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The package carries no debugging information, whatever the build type.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# The tools the adapters run are named; the libraries (giflib's libgif7 among them) come
-# from dpkg-shlibdeps, or are named when it is missing.
+# The tools the adapters run are named; the libraries (giflib's libgif7 and zlib among
+# them) come from dpkg-shlibdeps, or are named when it is missing.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, unzip, arj, lhasa, nomarch, arc, unar, clamav, clamdscan")
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgif7, libstdc++6, libc6")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgif7, zlib1g, libstdc++6, libc6")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "clamav-daemon, bubblewrap")
 include(CPack)

@@ -11,6 +11,7 @@
 
 #include "demo/readers/sample_files.hpp"
 #include "tests/adapters_archives.hpp"
+#include "tests/deflated_zip.hpp"
 
 namespace {
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   mkdir(dir.c_str(), 0755);
   write_seed(dir, "fuzz_zip_headers", 1, zip_bytes(MEMBERS, "a comment"));
   write_seed(dir, "fuzz_zip_headers", 2, zip_bytes(WITH_LINK));
+  write_seed(dir, "fuzz_zip_headers", 3,
+             packed_zip_bytes({honest_member("A.TXT", config_text()), honest_member("B.TXT", "short\r\n")}));
   write_seed(dir, "fuzz_arj_headers", 1, arj_bytes(MEMBERS));
   for (int level = 0; level <= 2; ++level) write_seed(dir, "fuzz_lzh_headers", level + 1, lzh_bytes(MEMBERS, level));
   write_seed(dir, "fuzz_lzh_headers", 4, lzh_bytes(WITH_LINK, 2));

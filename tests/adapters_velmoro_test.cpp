@@ -13,6 +13,7 @@
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/deflated_zip.hpp"
 #include "tests/tool_settings.hpp"
 #include "velmoro/run/run_state.hpp"
 
@@ -420,4 +421,34 @@ TEST_F(AdapterBoard, AVirusUploadLowersOnlyTheUserOfTheCallersWholeName) {
     EXPECT_EQ(read_file(board("users.txt")), expected);
     EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
   }
+}
+
+// A ZIP upload whose member declares 1,000 bytes and inflates to 4 GiB fails velmoro's
+// test, not only its unpacking: it is held back whole, the sound upload beside it passes
+// and the board's upload list keeps both records as they were.
+TEST_F(AdapterBoard, AZipBombFailsTheTestAndIsHeldBackWhole) {
+  settings().conversion_letter = "H";
+  settings().failed_action = "B";
+  write_config();
+  std::string a = member("README.TXT", "read me\r\n");
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
+  uint32_t crc = 0;
+  std::string zeros = deflated_zeros(4095, crc);
+  std::string bomb = packed_zip_bytes({{"BOMB.DAT", zeros, 8, crc, 1000}});
+  write_file(upload("BOMB.ZIP"), bomb);
+  std::string good = read_file(upload("GOOD.ZIP"));
+  std::string list = upload_list({"BOMB.ZIP", "GOOD.ZIP"});
+  write_file(board("uplist.bbs"), list);
+
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+
+  std::string log = log_text();
+  EXPECT_NE(verdict_of(log, "BOMB.ZIP").find("Integrity-FAIL"), std::string::npos) << log;
+  EXPECT_NE(verdict_of(log, "BOMB.ZIP").find("Final-MOVED"), std::string::npos) << log;
+  EXPECT_NE(verdict_of(log, "GOOD.ZIP").find("Final-OK"), std::string::npos) << log;
+  EXPECT_TRUE(read_file(board("FAILED/BOMB.ZIP")) == bomb);  // megabytes: not printed
+  EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{"GOOD.ZIP"});
+  EXPECT_EQ(read_file(upload("GOOD.ZIP")), good);
+  EXPECT_EQ(read_file(board("uplist.bbs")), list);
+  EXPECT_FALSE(host_exists(board("WORK")));
 }

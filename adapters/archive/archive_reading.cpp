@@ -4,7 +4,9 @@
 
 #include "adapters/archive/archive_slice.hpp"
 #include "adapters/archive/lsar_listing.hpp"
+#include "adapters/archive/counted_output.hpp"
 #include "adapters/archive/safe_extract.hpp"
+#include "adapters/archive/zip_inflation_check.hpp"
 #include "adapters/common/captured_output.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
@@ -47,6 +49,11 @@ const ToolCode SIMPLE_CODES[] = {
 // (the board's): whatever a member makes relative to the working directory lands there.
 ToolCall unzip_test(const std::string& archive) {
   return make_tool_call(adapter_settings.unzip, {"-tqq", archive}, host_directory_part(archive));
+}
+
+// unzip -p writes the members' data to standard output, checking each as -t does.
+ToolCall unzip_stream(const std::string& archive) {
+  return make_tool_call(adapter_settings.unzip, {"-p", "-qq", archive}, host_directory_part(archive));
 }
 
 ToolCall unzip_unpack(const std::string& archive, const std::string& dir) {
@@ -157,6 +164,19 @@ Outcome check_archive(const ReadFormat& format, const std::string& archive, cons
   return outcome;
 }
 
+// The checks of the test: the headers and members, then the format's own look at the
+// data; stream is set when the tool's streamed output must be counted too.
+Outcome check_for_test(const ReadFormat& format, const std::string& archive, const std::string& dos_archive,
+                       MemberList& members, bool& stream) {
+  stream = false;
+  Outcome outcome = check_archive(format, archive, dos_archive, members);
+  if (outcome != Outcome::OK || format.check_data == nullptr) return outcome;
+  bool all_read = true;
+  outcome = format.check_data(archive, members, all_read);
+  stream = outcome == Outcome::OK && !all_read && format.stream_call != nullptr;
+  return outcome;
+}
+
 bool uses_backslashes(const MemberList& members) {
   for (const Member& member : members.members) {
     if (member.name.find('\\') != std::string::npos) return true;
@@ -216,6 +236,47 @@ ToolCall shut_in_test_call(const ReadFormat& format, const std::string& archive)
   return call;
 }
 
+// The tool writes every member's data in order: more bytes than all the members declare
+// means that one of them inflates past its size, and the tool is stopped there. Within
+// the sum the tool's verdict stands (it passes a member that falls short with the right
+// check sum, which may leave another room to run over by as much).
+Outcome output_within_sizes(CountedOutput& counted, const MemberList& members) {
+  uint64_t declared = 0;
+  for (const Member& member : members.members) declared += member.size;
+  switch (count_output(counted, declared, adapter_settings.time_limit * 1000)) {
+    case CountEnd::WITHIN: return Outcome::OK;
+    case CountEnd::OVER:
+      note("the members' data runs past the " + std::to_string(declared) + " bytes their headers declare");
+      return Outcome::DAMAGED;
+    case CountEnd::TIMED_OUT: note("the test ran longer than the time limit and was stopped"); return Outcome::FAILED;
+    case CountEnd::INTERRUPTED: break;
+  }
+  return Outcome::INTERRUPTED;
+}
+
+// The test of an archive whose members we could not all read ourselves: the tool writes
+// them out and we count, stopping it once it passes what the members declare in all.
+Outcome test_streamed(const ReadFormat& format, const std::string& archive, const MemberList& members) {
+  CountedOutput counted;
+  CapturedOutput captured;
+  if (!open_counted_output(counted) || !open_captured_output(captured)) {
+    note("cannot make a pipe for the tool's output");
+    return Outcome::FAILED;
+  }
+  ToolCall call = format.stream_call(archive);
+  call.shut_in = true;
+  call.output_fd = counted.write_fd;
+  call.error_fd = captured.err;
+  Outcome within = Outcome::OK;
+  ToolRun run = run_host_tool(call, {}, [&] {
+    within = output_within_sizes(counted, members);
+    return within == Outcome::OK;
+  });
+  if (within != Outcome::OK) return within;
+  pass_on_captured_output(captured);
+  return tool_outcome(run, format.codes);
+}
+
 Outcome test_checked(const ReadFormat& format, const std::string& archive, const MemberList& members) {
   if (format.test_by_unpacking) return test_by_unpacking(format, archive, members);
   return tool_outcome(run_host_tool(shut_in_test_call(format, archive)), format.codes);
@@ -223,7 +284,8 @@ Outcome test_checked(const ReadFormat& format, const std::string& archive, const
 
 }  // namespace
 
-const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES, true};
+const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES,
+                               true, false, nullptr, nullptr, check_zip_inflation, unzip_stream};
 const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
 const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true};
 const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
@@ -239,15 +301,16 @@ Outcome test_while_checking(const ReadFormat& format, const std::string& archive
   call.error_fd = captured.err;
   MemberList members;
   Outcome checked = Outcome::OK;
-  bool read = false;
+  bool read = false, stream = false;
   auto check = [&] {
-    checked = check_archive(format, archive, dos_archive, members);
+    checked = check_for_test(format, archive, dos_archive, members, stream);
     read = true;
-    return checked == Outcome::OK;
+    return checked == Outcome::OK && !stream;  // a streamed test takes this one's place
   };
   ToolRun run = run_host_tool(call, {}, check);
   if (!read) check();  // the tool did not start
   if (checked != Outcome::OK) return checked;
+  if (stream) return test_streamed(format, archive, members);
   pass_on_captured_output(captured);
   return tool_outcome(run, format.codes);
 }
@@ -259,8 +322,10 @@ Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
     return check_made_or_not(test_while_checking(format, archive, dos_archive, captured));
   }
   MemberList members;
-  Outcome outcome = check_archive(format, archive, dos_archive, members);
+  bool stream = false;
+  Outcome outcome = check_for_test(format, archive, dos_archive, members, stream);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);
+  if (stream) return check_made_or_not(test_streamed(format, archive, members));
   return check_made_or_not(test_checked(format, archive, members));
 }
 

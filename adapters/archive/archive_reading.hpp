@@ -32,6 +32,14 @@ struct ReadFormat {
   // tools that read their own format only.
   ToolCall (*list_call)(const std::string& archive) = nullptr;
   const char* listed_format = nullptr;
+  // Our own look at the members' data in the test, once the headers passed (the tool
+  // testing meanwhile); its failure stops the tool. all_read is false when it could not
+  // read some member. nullptr where the tool alone tests.
+  Outcome (*check_data)(const std::string& archive, const MemberList& members, bool& all_read) = nullptr;
+  // The tool call that writes every member's data, in order, to standard output, with the
+  // exit codes of test_call. When check_data could not read every member, the test runs
+  // this in place of test_call and counts its output against the members' declared sizes.
+  ToolCall (*stream_call)(const std::string& archive) = nullptr;
 };
 
 extern const ReadFormat ZIP_FORMAT;
@@ -41,9 +49,10 @@ extern const ReadFormat ARC_FORMAT;  // also PAK archives made with ARC's method
 extern const ReadFormat ZOO_FORMAT;
 
 // Tests the archive named by a DOS path: missing is Outcome::NOT_FOUND; bad headers,
-// unsafe members, an archive over the limits or one the tool lists otherwise than the
-// headers are Outcome::DAMAGED whatever the tool says
-// (it tests while the headers are read, and is stopped, unheard, when they fail).
+// unsafe members, an archive over the limits, one the tool lists otherwise than the
+// headers, data failing the format's check_data or more streamed bytes than the members
+// declare are Outcome::DAMAGED whatever the tool says (it tests while the headers are read
+// and the data checked, and is stopped, unheard, when they fail).
 // A fault of the host (the tool missing, hung or crashed, no memory, a file that cannot be
 // opened or written) is Outcome::NOT_CHECKED: the archive was not judged.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);

@@ -15,11 +15,22 @@ namespace adapters {
 // or a device; the archive fails. OTHER: an entry no tool unpacks as a file (a comment record).
 enum class MemberKind { FILE, DIRECTORY, LINK, SPECIAL, OTHER };
 
+// Where a member's packed data lies and how it is packed, as its headers say; filled by
+// the readers of formats whose data the adapters read themselves (ZIP).
+struct PackedData {
+  bool known = false;   // the fields below were filled
+  uint64_t offset = 0;  // the first byte of the packed data in the archive
+  uint64_t size = 0;    // the packed size
+  uint16_t method = 0;  // the format's own method number
+  uint32_t crc = 0;     // the check sum of the original data, as stored
+};
+
 struct Member {
   std::string name;         // the stored path, '/' or '\' between its parts
   MemberKind kind = MemberKind::FILE;
   uint64_t size = 0;        // the original size the header declares
   std::string link_target;  // for a link, when the archive holds it readably
+  PackedData packed;
 };
 
 enum class HeaderResult {

@@ -19,6 +19,7 @@ constexpr size_t FIRST_HEADER_MIN = 30;
 // The extended header arj's Unix port writes for a hard link, a symbolic link or a device:
 // arj makes such a member as that, never as a plain file.
 constexpr char UNIX_SPECIAL_ID = 'U';
+constexpr uint8_t METHOD_STORED = 0;
 
 struct Header {
   uint64_t next = 0;     // where the following header starts
@@ -118,6 +119,10 @@ HeaderResult read_arj_headers(const ArchiveFile& file, MemberList& list, long lo
     uint32_t stored_size = le32(header.basic, 12);
     if (header.next + stored_size > file.size) return damaged(list, "truncated member");
     list.members.push_back(header_member(header));
+    // arj copies a stored member's data whole, past its declared size, and passes it.
+    if (byte_at(header.basic, 5) == METHOD_STORED && stored_size > list.members.back().size) {
+      return damaged(list, "member " + list.members.back().name + ": its stored data runs past its declared size");
+    }
     offset = header.next + stored_size;
   }
 }

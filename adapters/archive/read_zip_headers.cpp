@@ -34,6 +34,8 @@ struct Extent {
   uint64_t compressed = 0;
   bool descriptor = false;
   bool stored_link = false;  // a link whose target is its stored (uncompressed) data
+  uint16_t method = 0;
+  uint32_t crc = 0;
   size_t member = 0;         // its place in the list
 };
 
@@ -109,7 +111,8 @@ bool allowed_gap(const Extent& extent, uint64_t gap) {
 // next member (or the central directory) starts: data running past its declared size
 // or members overlapping fail, as they do for 7-Zip, bsdtar and Python's zipfile.
 // An encrypted local header (its central entry aside) makes the member encrypted too.
-// A stored link's target is read here, from the data after its local header.
+// A stored link's target is read here, from the data after its local header, and every
+// member learns where its packed data lies.
 HeaderResult extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, uint64_t directory_start,
                          MemberList& list, std::string& why) {
   std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.start < b.start; });
@@ -134,6 +137,7 @@ HeaderResult extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, 
       why = "member " + list.members[extent.member].name + ": its data does not match its declared compressed size";
       return HeaderResult::DAMAGED;
     }
+    list.members[extent.member].packed = {true, data, extent.compressed, extent.method, extent.crc};
     if (extent.stored_link) {
       size_t length = static_cast<size_t>(extent.compressed);
       if (const char* target = window_bytes(window, data, length, end)) {
@@ -214,8 +218,10 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
     extent.start = shift + le32(central, at + 42);
     extent.compressed = le32(central, at + 20);
     extent.descriptor = (flags & FLAG_DATA_DESCRIPTOR) != 0;
+    extent.method = le16(central, at + 10);
+    extent.crc = le32(central, at + 16);
     // A compressed link's target is read by the unpacking tool.
-    extent.stored_link = member.kind == MemberKind::LINK && le16(central, at + 10) == 0 && extent.compressed <= MAX_LINK_TARGET;
+    extent.stored_link = member.kind == MemberKind::LINK && extent.method == 0 && extent.compressed <= MAX_LINK_TARGET;
     extent.member = list.members.size() - 1;
     at += entry_size;
   }
