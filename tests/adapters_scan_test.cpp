@@ -276,6 +276,75 @@ TEST(ScannerCommandLines, TheCommandLinesVelmoroGivesAreTakenAndNoOthers) {
   EXPECT_EQ(run_program(tools.path("scan.exe"), {"/SUB", "work\\*.*"}, dir.path()).code, 1);
 }
 
+// The board's own signature for the EICAR test string, as a body signature (.ndb): the
+// string in hexadecimal anywhere in a file of any type.
+void write_board_signature(const std::string& dir) {
+  std::string hex;
+  for (unsigned char ch : eicar_bytes()) {
+    const char* digits = "0123456789abcdef";
+    hex += digits[ch >> 4];
+    hex += digits[ch & 15];
+  }
+  write_file(dir + "/board.ndb", "Board-Eicar:0:*:" + hex + "\n");
+}
+
+// A clamscan that writes down its arguments, then runs the real one.
+std::string recording_clamscan(const std::string& dir) {
+  std::string script = dir + "/clamscan";
+  write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> " + dir + "/calls.txt\nexec " + CLAMSCAN_PATH + " \"$@\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+// A board whose machine has no signatures from a mirror and no clamd keeps its own
+// signature file and scans with clamscan alone, reading nothing of the system's directory.
+TEST(OfflineBoard, TheBoardsOwnSignaturesCatchEicarWithoutClamdOrTheSystemsDatabase) {
+  SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+  TempDir board;
+  write_board_signature(board.at("SIGS"));
+  std::string clamscan = recording_clamscan(board.at("TOOLS"));
+  std::string base = "clamav_database =\nsignature_dirs = " + board.at("SIGS") + "\nclamscan = " + clamscan + "\n";
+  struct Setting {
+    const char* what;
+    std::string text;
+  } settings[] = {
+      {"clamd never asked", base + "clamd_socket =\n"},
+      {"clamd's socket left but nobody listening", base + "clamd_socket = " + board.at("clamd.ctl") + "\n"},
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;
+  } cases[] = {
+      {"a sound file", "hello\r\n", 0},
+      {"EICAR", eicar_bytes(), 1},
+      {"EICAR inside a ZIP", zip_bytes({{"EICAR.COM", eicar_bytes()}}), 1},
+  };
+  for (const Setting& setting : settings) {
+    AdapterCopy tools(setting.text);
+    for (const Case& c : cases) {
+      fs::remove_all(board.at("WORK"));
+      write_file(board.at("WORK/UPLOAD.BIN"), c.bytes);
+      ProgramRun run = run_program(tools.path("scan.exe"), {"/SUB", board.at("WORK") + "\\*.*"}, board.path());
+      std::string context = std::string(setting.what) + ", " + c.what + "\n" + run.out + run.err;
+      EXPECT_EQ(run.code, c.code) << context;
+      if (c.code == 1) EXPECT_NE(run.out.find("UPLOAD.BIN: Board-Eicar.UNOFFICIAL FOUND"), std::string::npos) << context;
+    }
+  }
+  // Every scan read the board's directory and nothing else.
+  std::string calls = read_file(board.at("TOOLS/calls.txt"));
+  EXPECT_EQ(calls.find("/var/lib/clamav"), std::string::npos) << calls;
+  size_t count = 0;
+  for (size_t at = calls.find("--database="); at != std::string::npos; at = calls.find("--database=", at + 1)) {
+    EXPECT_EQ(calls.compare(at, std::string("--database=").size() + board.at("SIGS").size() + 1,
+                            "--database=" + board.at("SIGS") + " "),
+              0)
+        << calls;
+    ++count;
+  }
+  EXPECT_EQ(count, std::size(settings) * std::size(cases)) << calls;
+}
+
 TEST(ScannerSettings, TheScannerKeysTakeAbsolutePathsAndEmptyValues) {
   AdapterSettings saved = adapter_settings;
   TempDir dir;
@@ -299,6 +368,14 @@ TEST(ScannerSettings, TheScannerKeysTakeAbsolutePathsAndEmptyValues) {
   load_adapter_settings(dir.at("adapters.ini"));
   EXPECT_EQ(adapter_settings.clamd_socket, "");
   EXPECT_EQ(adapter_settings.signature_dirs, std::vector<std::string>{});
+
+  // The system's directory: empty reads none, a relative one keeps the value before.
+  write_file(dir.at("adapters.ini"), "clamav_database =\n");
+  load_adapter_settings(dir.at("adapters.ini"));
+  EXPECT_EQ(adapter_settings.clamav_database, "");
+  write_file(dir.at("adapters.ini"), "clamav_database = /srv/clamav\nclamav_database = clamav\n");
+  load_adapter_settings(dir.at("adapters.ini"));
+  EXPECT_EQ(adapter_settings.clamav_database, "/srv/clamav");
 
   // A clamd over TCP: taken as written when HOST:PORT is sound, else the value before stays.
   const char* tcp_settings[][2] = {

@@ -160,14 +160,16 @@ bool holds_signatures(const std::string& dir) {
   return false;
 }
 
-// The system's directory when it holds signatures, then every directory of the settings
-// as given (a missing one makes clamscan fail, as it should).
+// The system's directory when it holds signatures (none when the setting is empty, as on
+// a board that keeps only its own), then every directory of the settings as given (a
+// missing one makes clamscan fail, as it should).
 std::vector<std::string> database_dirs() {
   std::vector<std::string> dirs;
-  if (holds_signatures(adapter_settings.clamav_database)) {
-    dirs.push_back(adapter_settings.clamav_database);
-  } else {
-    note("no signatures in " + adapter_settings.clamav_database);
+  const std::string& system_dir = adapter_settings.clamav_database;
+  if (!system_dir.empty() && holds_signatures(system_dir)) {
+    dirs.push_back(system_dir);
+  } else if (!system_dir.empty()) {
+    note("no signatures in " + system_dir);
   }
   dirs.insert(dirs.end(), adapter_settings.signature_dirs.begin(), adapter_settings.signature_dirs.end());
   return dirs;
