@@ -4,15 +4,22 @@
 // signatures, an unreadable file, a scanner that is missing or hangs); then the command
 // lines they take and the settings they add.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "adapters/common/settings.hpp"
+#include "platform/board_dir.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"
@@ -343,6 +350,156 @@ TEST(OfflineBoard, TheBoardsOwnSignaturesCatchEicarWithoutClamdOrTheSystemsDatab
     ++count;
   }
   EXPECT_EQ(count, std::size(settings) * std::size(cases)) << calls;
+}
+
+// A clamd stand-in on a local socket: it answers PING with PONG, as a live clamd does,
+// then takes every other command and never answers it, holding the connection open.
+class SilentClamd {
+ public:
+  explicit SilentClamd(const std::string& path) {
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    listen(listener_, 16);
+    server_ = std::thread([this] { serve(); });
+  }
+  ~SilentClamd() {
+    stop_ = true;
+    server_.join();
+    for (int fd : held_) close(fd);
+    close(listener_);
+  }
+  // Connections that sent anything but PING: the scans it took.
+  int scans_taken() const { return scans_; }
+  int pings() const { return pings_; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd wait = {listener_, POLLIN, 0};
+      if (poll(&wait, 1, 20) <= 0) continue;
+      int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      char command[64] = {};
+      pollfd readable = {fd, POLLIN, 0};
+      ssize_t got = poll(&readable, 1, 2000) > 0 ? recv(fd, command, sizeof command - 1, 0) : 0;
+      if (got > 0 && std::strncmp(command, "zPING", 5) == 0) {
+        ++pings_;
+        send(fd, "PONG", 5, MSG_NOSIGNAL);
+        close(fd);
+      } else {
+        ++scans_;
+        held_.push_back(fd);
+      }
+    }
+  }
+
+  int listener_ = -1;
+  std::thread server_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> scans_{0};
+  std::atomic<int> pings_{0};
+  std::vector<int> held_;
+};
+
+// The board's directory exported as velmoro does, for the length of a test.
+struct BoardDirExported {
+  explicit BoardDirExported(const std::string& dir) { setenv(BOARD_DIR_VARIABLE, dir.c_str(), 1); }
+  ~BoardDirExported() { unsetenv(BOARD_DIR_VARIABLE); }
+};
+
+double seconds_of(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// After the first scan clamd took and never answered, the rest of the run's uploads are
+// not completed at once, without asking clamd or falling back to clamscan; a later run
+// (another process starting the scanners) asks clamd again.
+TEST(HungClamd, OneTimeoutInARunMakesTheRestOfTheRunNotCompletedAtOnce) {
+  SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+  SKIP_UNLESS_INSTALLED(CLAMDSCAN_PATH);
+  TempDir board;
+  write_eicar_database(board.at("DB"));
+  write_file(board.at("WORK/README.TXT"), "hello\r\n");
+  SilentClamd clamd(board.at("clamd.ctl"));
+  // clamscan could scan: a fallback to it would pass the uploads.
+  AdapterCopy tools("time_limit = 2\nclamd_socket = " + board.at("clamd.ctl") + "\nclamav_database =\nsignature_dirs = " +
+                    board.at("DB") + "\n");
+  BoardDirExported exported(board.path());
+  const std::string target = board.at("WORK") + "\\*.*";
+  ProgramRun first;
+  double first_seconds = seconds_of([&] { first = run_program(tools.path("scan.exe"), {"/SUB", target}, board.path()); });
+  EXPECT_EQ(first.code, 2) << first.out << first.err;
+  EXPECT_GE(first_seconds, 2.0);
+  EXPECT_EQ(clamd.scans_taken(), 1);
+  EXPECT_NE(first.err.find("did not answer within time_limit"), std::string::npos) << first.err;
+  ASSERT_TRUE(host_exists(board.at("clamd-timeout.txt")));
+
+  // The rest of the run, each scanner with its own could-not-check code.
+  for (const Scanner& scanner : SCANNERS) {
+    ProgramRun run;
+    double seconds = seconds_of([&] { run = run_program(tools.path(scanner.program), default_command(scanner, board.at("WORK")), board.path()); });
+    EXPECT_EQ(run.code, scanner.failed) << scanner.program << "\n" << run.out << run.err;
+    EXPECT_LT(seconds, 1.5) << scanner.program;
+    EXPECT_NE(run.err.find("clamd did not answer a scan earlier in this run"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(clamd.scans_taken(), 1) << "clamd was not asked again";
+  EXPECT_EQ(clamd.pings(), 1);
+
+  // A later run: the scanner started by another process asks clamd afresh.
+  ProgramRun later = run_program("/bin/sh", {"-c", "\"$0\" /SUB \"$1\"; exit $?", tools.path("scan.exe"), target}, board.path());
+  EXPECT_EQ(later.code, 2) << later.out << later.err;
+  EXPECT_EQ(clamd.pings(), 2);
+  EXPECT_EQ(clamd.scans_taken(), 2);
+}
+
+// The mark is the board's file and is read as hostile: anything but this run's exact mark
+// is no mark, is left as it was, and the scan goes on as usual.
+TEST(HungClamd, AMarkThatIsNotThisRunsChangesNothing) {
+  SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+  TempDir board;
+  write_eicar_database(board.at("DB"));
+  write_file(board.at("WORK/README.TXT"), "hello\r\n");
+  AdapterCopy tools("clamd_socket =\nclamav_database =\nsignature_dirs = " + board.at("DB") + "\n");
+  BoardDirExported exported(board.path());
+  const std::string marks[] = {
+      "",
+      "1 1\n",
+      std::to_string(getpid()) + "\n",
+      std::to_string(getpid()) + " 0\n",
+      std::string(1 << 20, '7'),
+      std::string("\0\n\xff", 3),
+  };
+  for (const std::string& mark : marks) {
+    write_file(board.at("clamd-timeout.txt"), mark);
+    std::vector<std::string> before = tree_of(board.path());
+    ProgramRun run = run_program(tools.path("scan.exe"), {"/SUB", board.at("WORK") + "\\*.*"}, board.path());
+    EXPECT_EQ(run.code, 0) << mark.size() << " bytes\n" << run.out << run.err;
+    EXPECT_EQ(read_file(board.at("clamd-timeout.txt")), mark);
+    EXPECT_EQ(tree_of(board.path()), before);
+  }
+}
+
+// A link in the mark's place is never written through: the file it points to stays whole.
+TEST(HungClamd, AMarkPlacedAsALinkIsNotWrittenThrough) {
+  SKIP_UNLESS_INSTALLED(CLAMDSCAN_PATH);
+  TempDir board;
+  write_file(board.at("WORK/README.TXT"), "hello\r\n");
+  write_file(board.at("users.txt"), "SYSOP 255\r\n");
+  fs::create_symlink(board.at("users.txt"), board.at("clamd-timeout.txt"));
+  SilentClamd clamd(board.at("clamd.ctl"));
+  AdapterCopy tools("time_limit = 1\nclamd_socket = " + board.at("clamd.ctl") + "\n");
+  BoardDirExported exported(board.path());
+  std::vector<std::string> before = tree_of(board.path());
+  ProgramRun run = run_program(tools.path("scan.exe"), {"/SUB", board.at("WORK") + "\\*.*"}, board.path());
+  EXPECT_EQ(run.code, 2) << run.out << run.err;
+  EXPECT_EQ(clamd.scans_taken(), 1);
+  EXPECT_EQ(read_file(board.at("users.txt")), "SYSOP 255\r\n");
+  EXPECT_EQ(tree_of(board.path()), before);
 }
 
 TEST(ScannerSettings, TheScannerKeysTakeAbsolutePathsAndEmptyValues) {

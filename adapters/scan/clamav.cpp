@@ -15,6 +15,7 @@
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/scan/clamd_socket.hpp"
+#include "adapters/scan/clamd_timeout_mark.hpp"
 #include "platform/ascii_case.hpp"
 
 namespace adapters {
@@ -140,13 +141,15 @@ long long signature_count(const std::string& output) {
 }
 
 ScanVerdict run_scanner(const std::string& program, const std::vector<std::string>& args,
-                        const std::string& scratch, const std::string& dir, std::string& output) {
+                        const std::string& scratch, const std::string& dir, std::string& output,
+                        ToolEnd* end = nullptr) {
   ToolCall call = make_tool_call(program, args);
   call.output_file = scratch + "/report.txt";
-  ScanVerdict verdict = verdict_of(run_host_tool(call));
+  ToolRun run = run_host_tool(call);
+  if (end != nullptr) *end = run.end;
   output = read_text(call.output_file);
   pass_on_report(output, dir);
-  return verdict;
+  return verdict_of(run);
 }
 
 bool holds_signatures(const std::string& dir) {
@@ -230,12 +233,24 @@ ScanVerdict scan_through_clamd(const std::vector<std::string>& files, const std:
                                      "--infected", "--no-summary"};
     args.insert(args.end(), batch.begin(), batch.end());
     std::string output;
-    verdict = std::max(verdict, run_scanner(adapter_settings.clamdscan, args, scratch, dir, output));
+    ToolEnd end = ToolEnd::EXITED;
+    verdict = std::max(verdict, run_scanner(adapter_settings.clamdscan, args, scratch, dir, output, &end));
+    // A clamd that answered PING and then not the scan would hang every later upload too.
+    if (end == ToolEnd::TIMED_OUT) {
+      note("clamd took the scan and did not answer within time_limit");
+      remember_clamd_timeout();
+      return std::max(verdict, ScanVerdict::FAILED);
+    }
   }
   return verdict;
 }
 
 ScanVerdict scan_files(const std::vector<std::string>& files, const std::string& scratch, const std::string& dir) {
+  if (clamd_timed_out_this_run()) {
+    note("not scanned: clamd did not answer a scan earlier in this run (" + clamd_timeout_file() +
+         "); the next run asks it again");
+    return ScanVerdict::FAILED;
+  }
   if (clamd_answers(adapter_settings.clamd_socket)) return scan_through_clamd(files, scratch, dir);
   if (!adapter_settings.clamd_socket.empty()) {
     note("clamd does not answer on " + adapter_settings.clamd_socket + "; scanning with clamscan");
