@@ -352,64 +352,6 @@ TEST(OfflineBoard, TheBoardsOwnSignaturesCatchEicarWithoutClamdOrTheSystemsDatab
   EXPECT_EQ(count, std::size(settings) * std::size(cases)) << calls;
 }
 
-// A clamd stand-in on a local socket: it answers PING with PONG, as a live clamd does,
-// then takes every other command and never answers it, holding the connection open.
-class SilentClamd {
- public:
-  explicit SilentClamd(const std::string& path) {
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    listen(listener_, 16);
-    server_ = std::thread([this] { serve(); });
-  }
-  ~SilentClamd() {
-    stop_ = true;
-    server_.join();
-    for (int fd : held_) close(fd);
-    close(listener_);
-  }
-  // Connections that sent anything but PING: the scans it took.
-  int scans_taken() const { return scans_; }
-  int pings() const { return pings_; }
-
- private:
-  void serve() {
-    while (!stop_) {
-      pollfd wait = {listener_, POLLIN, 0};
-      if (poll(&wait, 1, 20) <= 0) continue;
-      int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      char command[64] = {};
-      pollfd readable = {fd, POLLIN, 0};
-      ssize_t got = poll(&readable, 1, 2000) > 0 ? recv(fd, command, sizeof command - 1, 0) : 0;
-      if (got > 0 && std::strncmp(command, "zPING", 5) == 0) {
-        ++pings_;
-        send(fd, "PONG", 5, MSG_NOSIGNAL);
-        close(fd);
-      } else {
-        ++scans_;
-        held_.push_back(fd);
-      }
-    }
-  }
-
-  int listener_ = -1;
-  std::thread server_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> scans_{0};
-  std::atomic<int> pings_{0};
-  std::vector<int> held_;
-};
-
-// The board's directory exported as velmoro does, for the length of a test.
-struct BoardDirExported {
-  explicit BoardDirExported(const std::string& dir) { setenv(BOARD_DIR_VARIABLE, dir.c_str(), 1); }
-  ~BoardDirExported() { unsetenv(BOARD_DIR_VARIABLE); }
-};
-
 double seconds_of(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
   work();
