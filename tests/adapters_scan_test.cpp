@@ -4,15 +4,22 @@
 // signatures, an unreadable file, a scanner that is missing or hangs); then the command
 // lines they take and the settings they add.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "adapters/common/settings.hpp"
+#include "platform/board_dir.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"
@@ -291,6 +298,167 @@ TEST(ScannerCommandLines, TheCommandLinesVelmoroGivesAreTakenAndNoOthers) {
   EXPECT_EQ(run_program(tools.path("scan.exe"), {"/SUB", "work\\*.*"}, dir.path()).code, 1);
 }
 
+// The board's own signature for the EICAR test string, as a body signature (.ndb): the
+// string in hexadecimal anywhere in a file of any type.
+void write_board_signature(const std::string& dir) {
+  std::string hex;
+  for (unsigned char ch : eicar_bytes()) {
+    const char* digits = "0123456789abcdef";
+    hex += digits[ch >> 4];
+    hex += digits[ch & 15];
+  }
+  write_file(dir + "/board.ndb", "Board-Eicar:0:*:" + hex + "\n");
+}
+
+// A clamscan that writes down its arguments, then runs the real one.
+std::string recording_clamscan(const std::string& dir) {
+  std::string script = dir + "/clamscan";
+  write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> " + dir + "/calls.txt\nexec " + CLAMSCAN_PATH + " \"$@\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+// A board whose machine has no signatures from a mirror and no clamd keeps its own
+// signature file and scans with clamscan alone, reading nothing of the system's directory.
+TEST(OfflineBoard, TheBoardsOwnSignaturesCatchEicarWithoutClamdOrTheSystemsDatabase) {
+  SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+  TempDir board;
+  write_board_signature(board.at("SIGS"));
+  std::string clamscan = recording_clamscan(board.at("TOOLS"));
+  std::string base = "clamav_database =\nsignature_dirs = " + board.at("SIGS") + "\nclamscan = " + clamscan + "\n";
+  struct Setting {
+    const char* what;
+    std::string text;
+  } settings[] = {
+      {"clamd never asked", base + "clamd_socket =\n"},
+      {"clamd's socket left but nobody listening", base + "clamd_socket = " + board.at("clamd.ctl") + "\n"},
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;
+  } cases[] = {
+      {"a sound file", "hello\r\n", 0},
+      {"EICAR", eicar_bytes(), 1},
+      {"EICAR inside a ZIP", zip_bytes({{"EICAR.COM", eicar_bytes()}}), 1},
+  };
+  for (const Setting& setting : settings) {
+    AdapterCopy tools(setting.text);
+    for (const Case& c : cases) {
+      fs::remove_all(board.at("WORK"));
+      write_file(board.at("WORK/UPLOAD.BIN"), c.bytes);
+      ProgramRun run = run_program(tools.path("scan.exe"), {"/SUB", board.at("WORK") + "\\*.*"}, board.path());
+      std::string context = std::string(setting.what) + ", " + c.what + "\n" + run.out + run.err;
+      EXPECT_EQ(run.code, c.code) << context;
+      if (c.code == 1) EXPECT_NE(run.out.find("UPLOAD.BIN: Board-Eicar.UNOFFICIAL FOUND"), std::string::npos) << context;
+    }
+  }
+  // Every scan read the board's directory and nothing else.
+  std::string calls = read_file(board.at("TOOLS/calls.txt"));
+  EXPECT_EQ(calls.find("/var/lib/clamav"), std::string::npos) << calls;
+  size_t count = 0;
+  for (size_t at = calls.find("--database="); at != std::string::npos; at = calls.find("--database=", at + 1)) {
+    EXPECT_EQ(calls.compare(at, std::string("--database=").size() + board.at("SIGS").size() + 1,
+                            "--database=" + board.at("SIGS") + " "),
+              0)
+        << calls;
+    ++count;
+  }
+  EXPECT_EQ(count, std::size(settings) * std::size(cases)) << calls;
+}
+
+double seconds_of(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// After the first scan clamd took and never answered, the rest of the run's uploads are
+// not completed at once, without asking clamd or falling back to clamscan; a later run
+// (another process starting the scanners) asks clamd again.
+TEST(HungClamd, OneTimeoutInARunMakesTheRestOfTheRunNotCompletedAtOnce) {
+  SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+  SKIP_UNLESS_INSTALLED(CLAMDSCAN_PATH);
+  TempDir board;
+  write_eicar_database(board.at("DB"));
+  write_file(board.at("WORK/README.TXT"), "hello\r\n");
+  SilentClamd clamd(board.at("clamd.ctl"));
+  // clamscan could scan: a fallback to it would pass the uploads.
+  AdapterCopy tools("time_limit = 2\nclamd_socket = " + board.at("clamd.ctl") + "\nclamav_database =\nsignature_dirs = " +
+                    board.at("DB") + "\n");
+  BoardDirExported exported(board.path());
+  const std::string target = board.at("WORK") + "\\*.*";
+  ProgramRun first;
+  double first_seconds = seconds_of([&] { first = run_program(tools.path("scan.exe"), {"/SUB", target}, board.path()); });
+  EXPECT_EQ(first.code, 2) << first.out << first.err;
+  EXPECT_GE(first_seconds, 2.0);
+  EXPECT_EQ(clamd.scans_taken(), 1);
+  EXPECT_NE(first.err.find("did not answer within time_limit"), std::string::npos) << first.err;
+  ASSERT_TRUE(host_exists(board.at("clamd-timeout.txt")));
+
+  // The rest of the run, each scanner with its own could-not-check code.
+  for (const Scanner& scanner : SCANNERS) {
+    ProgramRun run;
+    double seconds = seconds_of([&] { run = run_program(tools.path(scanner.program), default_command(scanner, board.at("WORK")), board.path()); });
+    EXPECT_EQ(run.code, scanner.failed) << scanner.program << "\n" << run.out << run.err;
+    EXPECT_LT(seconds, 1.5) << scanner.program;
+    EXPECT_NE(run.err.find("clamd did not answer a scan earlier in this run"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(clamd.scans_taken(), 1) << "clamd was not asked again";
+  EXPECT_EQ(clamd.pings(), 1);
+
+  // A later run: the scanner started by another process asks clamd afresh.
+  ProgramRun later = run_program("/bin/sh", {"-c", "\"$0\" /SUB \"$1\"; exit $?", tools.path("scan.exe"), target}, board.path());
+  EXPECT_EQ(later.code, 2) << later.out << later.err;
+  EXPECT_EQ(clamd.pings(), 2);
+  EXPECT_EQ(clamd.scans_taken(), 2);
+}
+
+// The mark is the board's file and is read as hostile: anything but this run's exact mark
+// is no mark, is left as it was, and the scan goes on as usual.
+TEST(HungClamd, AMarkThatIsNotThisRunsChangesNothing) {
+  SKIP_UNLESS_INSTALLED(CLAMSCAN_PATH);
+  TempDir board;
+  write_eicar_database(board.at("DB"));
+  write_file(board.at("WORK/README.TXT"), "hello\r\n");
+  AdapterCopy tools("clamd_socket =\nclamav_database =\nsignature_dirs = " + board.at("DB") + "\n");
+  BoardDirExported exported(board.path());
+  const std::string marks[] = {
+      "",
+      "1 1\n",
+      std::to_string(getpid()) + "\n",
+      std::to_string(getpid()) + " 0\n",
+      std::string(1 << 20, '7'),
+      std::string("\0\n\xff", 3),
+  };
+  for (const std::string& mark : marks) {
+    write_file(board.at("clamd-timeout.txt"), mark);
+    std::vector<std::string> before = tree_of(board.path());
+    ProgramRun run = run_program(tools.path("scan.exe"), {"/SUB", board.at("WORK") + "\\*.*"}, board.path());
+    EXPECT_EQ(run.code, 0) << mark.size() << " bytes\n" << run.out << run.err;
+    EXPECT_EQ(read_file(board.at("clamd-timeout.txt")), mark);
+    EXPECT_EQ(tree_of(board.path()), before);
+  }
+}
+
+// A link in the mark's place is never written through: the file it points to stays whole.
+TEST(HungClamd, AMarkPlacedAsALinkIsNotWrittenThrough) {
+  SKIP_UNLESS_INSTALLED(CLAMDSCAN_PATH);
+  TempDir board;
+  write_file(board.at("WORK/README.TXT"), "hello\r\n");
+  write_file(board.at("users.txt"), "SYSOP 255\r\n");
+  fs::create_symlink(board.at("users.txt"), board.at("clamd-timeout.txt"));
+  SilentClamd clamd(board.at("clamd.ctl"));
+  AdapterCopy tools("time_limit = 1\nclamd_socket = " + board.at("clamd.ctl") + "\n");
+  BoardDirExported exported(board.path());
+  std::vector<std::string> before = tree_of(board.path());
+  ProgramRun run = run_program(tools.path("scan.exe"), {"/SUB", board.at("WORK") + "\\*.*"}, board.path());
+  EXPECT_EQ(run.code, 2) << run.out << run.err;
+  EXPECT_EQ(clamd.scans_taken(), 1);
+  EXPECT_EQ(read_file(board.at("users.txt")), "SYSOP 255\r\n");
+  EXPECT_EQ(tree_of(board.path()), before);
+}
+
 TEST(ScannerSettings, TheScannerKeysTakeAbsolutePathsAndEmptyValues) {
   AdapterSettings saved = adapter_settings;
   TempDir dir;
@@ -314,6 +482,14 @@ TEST(ScannerSettings, TheScannerKeysTakeAbsolutePathsAndEmptyValues) {
   load_adapter_settings(dir.at("adapters.ini"));
   EXPECT_EQ(adapter_settings.clamd_socket, "");
   EXPECT_EQ(adapter_settings.signature_dirs, std::vector<std::string>{});
+
+  // The system's directory: empty reads none, a relative one keeps the value before.
+  write_file(dir.at("adapters.ini"), "clamav_database =\n");
+  load_adapter_settings(dir.at("adapters.ini"));
+  EXPECT_EQ(adapter_settings.clamav_database, "");
+  write_file(dir.at("adapters.ini"), "clamav_database = /srv/clamav\nclamav_database = clamav\n");
+  load_adapter_settings(dir.at("adapters.ini"));
+  EXPECT_EQ(adapter_settings.clamav_database, "/srv/clamav");
 
   // A clamd over TCP: taken as written when HOST:PORT is sound, else the value before stays.
   const char* tcp_settings[][2] = {

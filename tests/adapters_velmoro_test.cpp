@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -451,4 +452,39 @@ TEST_F(AdapterBoard, AZipBombFailsTheTestAndIsHeldBackWhole) {
   EXPECT_EQ(read_file(upload("GOOD.ZIP")), good);
   EXPECT_EQ(read_file(board("uplist.bbs")), list);
   EXPECT_FALSE(host_exists(board("WORK")));
+}
+
+// A clamd that answers PING and never a scan costs one time_limit in a run, not one per
+// upload: the first upload's scan times out, the rest are not completed at once, and
+// every upload is kept untouched, none passed.
+TEST_F(AdapterBoard, AHungClamdCostsOneTimeLimitForAWholeRun) {
+  SKIP_UNLESS_INSTALLED(CLAMDSCAN_PATH);
+  SilentClamd clamd(board("clamd.ctl"));
+  AdapterCopy tools("time_limit = 2\nclamd_socket = " + board("clamd.ctl") + "\nclamav_database =\n");
+  BoardDirExported exported(board(""));
+  const std::vector<std::string> names = {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP", "FOUR.ZIP"};
+  std::string a = member("README.TXT", "read me\r\n");
+  std::map<std::string, std::string> originals;
+  for (const std::string& name : names) {
+    ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload(name), a}).code, 0);
+    originals[name] = read_file(upload(name));
+  }
+  write_file(board("uplist.bbs"), upload_list(names));
+  settings().scanner_path = tools.path("scan.exe");
+  settings().scanner_params = "NONE";
+  settings().failed_action = "A";
+  write_config();
+  run_state = RunState{};
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  EXPECT_EQ(clamd.scans_taken(), 1) << "clamd was given one scan in the whole run";
+  EXPECT_LT(seconds, 2.0 + 0.5 * names.size()) << "one time limit, not one per upload";
+  std::string log = log_text();
+  size_t failed = 0;
+  for (size_t at = log.find("Virus test-FAIL"); at != std::string::npos; at = log.find("Virus test-FAIL", at + 1)) ++failed;
+  EXPECT_EQ(failed, names.size()) << log;
+  for (const std::string& name : names) EXPECT_EQ(read_file(upload(name)), originals[name]) << name;
 }

@@ -3,17 +3,22 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "adapters/scan/clamd_socket.hpp"
+#include "platform/board_dir.hpp"
 #include "tests/test_support.hpp"
 
 using namespace adapters;
@@ -115,3 +120,44 @@ void ClamdProcess::stop() {
 }
 
 std::string ClamdProcess::log() const { return read_file(dir_ + "/clamd.out"); }
+
+SilentClamd::SilentClamd(const std::string& path) {
+  listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  listen(listener_, 16);
+  server_ = std::thread([this] { serve(); });
+}
+
+SilentClamd::~SilentClamd() {
+  stop_ = true;
+  server_.join();
+  for (int fd : held_) close(fd);
+  close(listener_);
+}
+
+void SilentClamd::serve() {
+  while (!stop_) {
+    pollfd wait = {listener_, POLLIN, 0};
+    if (poll(&wait, 1, 20) <= 0) continue;
+    int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    char command[64] = {};
+    pollfd readable = {fd, POLLIN, 0};
+    ssize_t got = poll(&readable, 1, 2000) > 0 ? recv(fd, command, sizeof command - 1, 0) : 0;
+    if (got > 0 && std::strncmp(command, "zPING", 5) == 0) {
+      ++pings_;
+      send(fd, "PONG", 5, MSG_NOSIGNAL);
+      close(fd);
+    } else {
+      ++scans_;
+      held_.push_back(fd);
+    }
+  }
+}
+
+BoardDirExported::BoardDirExported(const std::string& dir) { setenv(BOARD_DIR_VARIABLE, dir.c_str(), 1); }
+
+BoardDirExported::~BoardDirExported() { unsetenv(BOARD_DIR_VARIABLE); }

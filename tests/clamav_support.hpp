@@ -1,8 +1,11 @@
 #pragma once
 // ClamAV for the scanner adapters' tests and benchmark: the EICAR test file and a
 // signature database for it, both made at run time, and a clamd of the test's own with a
-// private configuration and socket.
+// private configuration and socket; a stand-in clamd that never answers a scan.
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 constexpr const char* CLAMSCAN_PATH = "/usr/bin/clamscan";
 constexpr const char* CLAMDSCAN_PATH = "/usr/bin/clamdscan";
@@ -39,4 +42,36 @@ class ClamdProcess {
   std::string dir_;
   std::string socket_path_;
   std::string tcp_address_;
+};
+
+// A clamd stand-in on a local socket: it answers PING with PONG, as a live clamd does,
+// then takes every other command and never answers it, holding the connection open.
+class SilentClamd {
+ public:
+  explicit SilentClamd(const std::string& path);
+  ~SilentClamd();
+  SilentClamd(const SilentClamd&) = delete;
+  SilentClamd& operator=(const SilentClamd&) = delete;
+  // Connections that sent anything but PING: the scans it took.
+  int scans_taken() const { return scans_; }
+  int pings() const { return pings_; }
+
+ private:
+  void serve();
+
+  int listener_ = -1;
+  std::thread server_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> scans_{0};
+  std::atomic<int> pings_{0};
+  std::vector<int> held_;
+};
+
+// The board's directory exported as velmoro does (VELMORO_BOARD_DIR), while this lives.
+class BoardDirExported {
+ public:
+  explicit BoardDirExported(const std::string& dir);
+  ~BoardDirExported();
+  BoardDirExported(const BoardDirExported&) = delete;
+  BoardDirExported& operator=(const BoardDirExported&) = delete;
 };

@@ -7,8 +7,6 @@
 #include "platform/keyboard.hpp"
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
-#include "platform/text_file.hpp"
-#include "velsetup/config_file.hpp"
 #include "velsetup/startup.hpp"
 
 namespace fs = std::filesystem;
@@ -20,16 +18,11 @@ void SetupTest::SetUp() {
 }
 
 void SetupTest::TearDown() {
-  // A run that ended on an empty script leaves its file open.
-  if (setup_config_file) file_close(setup_config_file);
-  setup_config_file = nullptr;
   keyboard_use_script(false);
   leave_in_process_run(old_cwd_);
 }
 
 int SetupTest::run_setup() {
-  if (setup_config_file) file_close(setup_config_file);
-  setup_config_file = nullptr;
   try {
     return velsetup_main();
   } catch (const RunEnded& ended) {

@@ -1,6 +1,11 @@
 // Runs of velsetup from start to end: the new installation with its guided pass, the
 // paged editor and its exit page, and the failure screens; the file it writes, byte for
 // byte, and what velmoro reads back from it.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -30,6 +35,13 @@ class FlowTest : public SetupTest {
     return dos;
   }
   std::string page_indicator() const { return cells(1, 62, 11); }
+  // The names in the board's directory, sorted.
+  std::vector<std::string> dir_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 };
 
 // The keys of a whole new installation, every item answered.
@@ -295,13 +307,15 @@ TEST_F(FlowTest, ExitPageCancelReturnsToThePageWithItsValues) {
   EXPECT_EQ(cfg_bytes(), expected);
 }
 
-TEST_F(FlowTest, SavingRewritesFromTheStartWithoutShortening) {
+TEST_F(FlowTest, SavingWritesExactlyTheNewBytesAndNeverTouchesTheOldFile) {
   std::string before = existing_file([](Config& c) {
     c.work_dir = "C:\\A\\VERY\\LONG\\NAME\\FOR\\THE\\WORK\\DIRECTORY";
     c.conversion_letter = "c";
   });
   before += "TAIL OF AN OLDER FILE\r\n";
   write_file(cfg_path(), before);
+  // A second name for the old file: if saving wrote into it, this would show it.
+  fs::create_hard_link(cfg_path(), dir_.at("old.cfg"));
   keyboard_script_keys({'1'});
   retype(45, "c:\\w");
   keyboard_script_keys({27, 'a'});
@@ -314,9 +328,11 @@ TEST_F(FlowTest, SavingRewritesFromTheStartWithoutShortening) {
   for (char c : format_config_text(settings))
     written += c == '\n' ? std::string("\r\n") : std::string(1, c);
   ASSERT_LT(written.size(), before.size());
-  EXPECT_EQ(cfg_bytes(), written + before.substr(written.size()));
+  EXPECT_EQ(cfg_bytes(), written) << "shortened: nothing of the older file is left behind";
+  EXPECT_EQ(read_file(dir_.at("old.cfg")), before) << "the old file was replaced, never written";
+  EXPECT_EQ(row(4), "Configuration saved!");
+  EXPECT_EQ(dir_entries(), (std::vector<std::string>{"old.cfg", "velmoro.cfg"})) << "no temporary file left";
 
-  // velmoro reads the 36 lines and ignores what is left behind them.
   DosFile* file = file_open("velmoro.cfg", "r+");
   ASSERT_NE(file, nullptr);
   load_config(file);
@@ -334,6 +350,46 @@ TEST_F(FlowTest, SavingUnchangedValuesStillWrites) {
   keyboard_script_keys({27, 'a'});
   EXPECT_EQ(run_setup(), 0);
   ASSERT_EQ(octal.size(), before.size() + 2);
-  EXPECT_EQ(cfg_bytes(), before + octal.substr(before.size()))
-      << "rewritten in decimal, not shortened";
+  EXPECT_EQ(cfg_bytes(), before) << "rewritten in decimal, two bytes shorter";
+}
+
+// A save that cannot be written whole (here the file size limit stops it half-way) leaves
+// the old file as it was, the same file, and says so.
+TEST_F(FlowTest, AFailedSaveLeavesTheOldFileWholeAndSaysSo) {
+  std::string before = existing_file();
+  struct stat old_info;
+  ASSERT_EQ(stat(cfg_path().c_str(), &old_info), 0);
+  keyboard_script_keys({'1'});
+  retype(12, "c:\\elsewhere");
+  keyboard_script_keys({27, 'a'});
+  rlimit saved_limit;
+  getrlimit(RLIMIT_FSIZE, &saved_limit);
+  rlimit small_limit = {100, saved_limit.rlim_max};
+  struct sigaction ignore = {}, saved_action;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &saved_action);
+  setrlimit(RLIMIT_FSIZE, &small_limit);
+  int code = run_setup();
+  setrlimit(RLIMIT_FSIZE, &saved_limit);
+  sigaction(SIGXFSZ, &saved_action, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(cfg_bytes(), before);
+  struct stat new_info;
+  ASSERT_EQ(stat(cfg_path().c_str(), &new_info), 0);
+  EXPECT_EQ(new_info.st_ino, old_info.st_ino) << "the same file, not a copy";
+  EXPECT_EQ(row(4), "ERROR: Saving of VELMORO.CFG failed!");
+  EXPECT_EQ(attr(4, 1), 0x8C);
+  EXPECT_EQ(row(5), "The file is as it was before.");
+  EXPECT_EQ(dir_entries(), std::vector<std::string>{"velmoro.cfg"}) << "no temporary file left";
+}
+
+// A first installation stopped before its end (here the keys run out on page 1) leaves
+// no file at all, so that the next run asks again instead of reading an empty file.
+TEST_F(FlowTest, AnInstallationLeftHalfWayLeavesNoFile) {
+  type("y");
+  type(" ");
+  retype(12, "c:\\vltmp");
+  EXPECT_EQ(run_setup(), KEYBOARD_SCRIPT_ENDED_EXIT);
+  EXPECT_FALSE(host_exists(cfg_path()));
+  EXPECT_EQ(dir_entries(), std::vector<std::string>{});
 }

@@ -1,12 +1,13 @@
 #pragma once
-// velmoro.cfg as velsetup holds it: open for the whole run and rewritten on saving.
-struct DosFile;
+// velmoro.cfg as velsetup writes it: read once at start-up, then rewritten whole on saving.
 
 constexpr const char* SETUP_CONFIG_NAME = "velmoro.cfg";
 
-// The open configuration file; set at start-up, closed at the end of the run.
-extern DosFile* setup_config_file;
+// Writes every value to a fresh file beside velmoro.cfg, syncs it and renames it over the
+// old one, so that the file is never seen empty, half-written or with an older file's tail;
+// shows "Configuration saved!". A failed write leaves the old file as it was and says so
+// on the screen instead. False when it failed.
+bool save_config();
 
-// Writes every value from the start of the open file without shortening it, then shows
-// "Configuration saved!". Write errors are not reported: the message shows in every case.
-void save_config();
+// True when velmoro.cfg could be written now (a fresh file beside it can be made).
+bool config_file_writable();

@@ -4,7 +4,7 @@
 #include "velsetup/item_editing.hpp"
 #include "velsetup/page_images.hpp"
 
-void run_guided_pass() {
+bool run_guided_pass() {
   for (int page = 1; page <= PAGE_COUNT; ++page) {
     show_page(page);
     show_page_values(page);
@@ -12,5 +12,5 @@ void run_guided_pass() {
     for (const SetupItem& item : setup_items())
       if (item.page == page && item_available(item)) edit_setup_item(item);
   }
-  save_config();
+  return save_config();
 }

@@ -2,5 +2,5 @@
 // The first configuration: every item of every page offered once, then saved.
 
 // Pages 1 to 5 in turn, each item with its editor (page 4's conditional items only while
-// their condition holds); no key skips an item. Ends with save_config.
-void run_guided_pass();
+// their condition holds); no key skips an item. Ends with save_config; false when that failed.
+bool run_guided_pass();

@@ -41,16 +41,17 @@ void show_creation_error() {
                       7);
 }
 
+// velmoro.cfg is opened for writing only to be sure it can be rewritten; it is read and
+// closed at once, and saving replaces it whole.
 int edit_existing_file() {
-  setup_config_file = file_open(SETUP_CONFIG_NAME, "r+");
-  if (!setup_config_file) {
+  DosFile* file = file_open(SETUP_CONFIG_NAME, "r+");
+  if (!file) {
     show_open_error();
     return EXIT_FAILED;
   }
-  read_config(setup_config_file, READ_FOR_VELSETUP, config);
+  read_config(file, READ_FOR_VELSETUP, config);
+  file_close(file);
   run_page_editor();
-  file_close(setup_config_file);
-  setup_config_file = nullptr;
   return EXIT_DONE;
 }
 
@@ -83,14 +84,13 @@ int install_new_file() {
     return EXIT_FAILED;
   }
   show_introduction();
-  setup_config_file = file_open(SETUP_CONFIG_NAME, "wt");
-  if (!setup_config_file) {
+  // Nothing is created before the pass is done: an installation left half-way leaves no
+  // file, not an empty one.
+  if (!config_file_writable()) {
     show_creation_error();
     return EXIT_FAILED;
   }
-  run_guided_pass();
-  file_close(setup_config_file);
-  setup_config_file = nullptr;
+  if (!run_guided_pass()) return EXIT_FAILED;
   show_message_screen({{4, ATTR_LIGHT_GREEN,
                         "Configuration saved!  Run VELSETUP again to make any necessary changes."}},
                       6);

@@ -41,7 +41,6 @@ const PathKey PATH_KEYS[] = {
     {"nomarch", &AdapterSettings::nomarch}, {"arc", &AdapterSettings::arc},
     {"unar", &AdapterSettings::unar},       {"lsar", &AdapterSettings::lsar},
     {"clamscan", &AdapterSettings::clamscan}, {"clamdscan", &AdapterSettings::clamdscan},
-    {"clamav_database", &AdapterSettings::clamav_database},
 };
 
 // Places of the board, which may be relative: the adapters run in the board's directory.
@@ -159,6 +158,10 @@ bool set_scanner_key(const std::string& key, const std::string& value) {
     } else if (tcp || absolute_or_empty(key, value)) {
       adapter_settings.clamd_socket = value;
     }
+    return true;
+  }
+  if (key == "clamav_database") {
+    if (absolute_or_empty(key, value)) adapter_settings.clamav_database = value;
     return true;
   }
   if (key != "signature_dirs") return false;

@@ -26,7 +26,7 @@ struct AdapterSettings {
   std::string clamscan = "/usr/bin/clamscan";    // the virus scanner that loads its own signatures
   std::string clamdscan = "/usr/bin/clamdscan";  // the client of a running clamd
   std::string clamd_socket = "/var/run/clamav/clamd.ctl";  // clamd's local socket or tcp:HOST:PORT; "" never asks clamd
-  std::string clamav_database = "/var/lib/clamav";         // the system's signature directory
+  std::string clamav_database = "/var/lib/clamav";         // the system's signature directory; "" reads none
   std::vector<std::string> signature_dirs;                 // more signature directories for clamscan
   long long gif_max_pixels = 256LL << 20;  // most pixels GIFTEST decodes in one picture
   // The board's own places, absolute or relative to the directory velmoro runs in.

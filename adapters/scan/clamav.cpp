@@ -15,6 +15,7 @@
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/scan/clamd_socket.hpp"
+#include "adapters/scan/clamd_timeout_mark.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/control_escape.hpp"
 
@@ -141,14 +142,16 @@ long long signature_count(const std::string& output) {
 }
 
 ScanVerdict run_scanner(const std::string& program, const std::vector<std::string>& args,
-                        const std::string& scratch, const std::string& dir, std::string& output) {
+                        const std::string& scratch, const std::string& dir, std::string& output,
+                        ToolEnd* end = nullptr) {
   // The scanner works in our scratch directory, never in ours (the board's).
   ToolCall call = make_tool_call(program, args, scratch);
   call.output_file = scratch + "/report.txt";
-  ScanVerdict verdict = verdict_of(run_host_tool(call));
+  ToolRun run = run_host_tool(call);
+  if (end != nullptr) *end = run.end;
   output = read_text(call.output_file);
   pass_on_report(output, dir);
-  return verdict;
+  return verdict_of(run);
 }
 
 bool holds_signatures(const std::string& dir) {
@@ -162,14 +165,16 @@ bool holds_signatures(const std::string& dir) {
   return false;
 }
 
-// The system's directory when it holds signatures, then every directory of the settings
-// as given (a missing one makes clamscan fail, as it should).
+// The system's directory when it holds signatures (none when the setting is empty, as on
+// a board that keeps only its own), then every directory of the settings as given (a
+// missing one makes clamscan fail, as it should).
 std::vector<std::string> database_dirs() {
   std::vector<std::string> dirs;
-  if (holds_signatures(adapter_settings.clamav_database)) {
-    dirs.push_back(adapter_settings.clamav_database);
-  } else {
-    note("no signatures in " + adapter_settings.clamav_database);
+  const std::string& system_dir = adapter_settings.clamav_database;
+  if (!system_dir.empty() && holds_signatures(system_dir)) {
+    dirs.push_back(system_dir);
+  } else if (!system_dir.empty()) {
+    note("no signatures in " + system_dir);
   }
   dirs.insert(dirs.end(), adapter_settings.signature_dirs.begin(), adapter_settings.signature_dirs.end());
   return dirs;
@@ -230,12 +235,24 @@ ScanVerdict scan_through_clamd(const std::vector<std::string>& files, const std:
                                      "--infected", "--no-summary"};
     args.insert(args.end(), batch.begin(), batch.end());
     std::string output;
-    verdict = std::max(verdict, run_scanner(adapter_settings.clamdscan, args, scratch, dir, output));
+    ToolEnd end = ToolEnd::EXITED;
+    verdict = std::max(verdict, run_scanner(adapter_settings.clamdscan, args, scratch, dir, output, &end));
+    // A clamd that answered PING and then not the scan would hang every later upload too.
+    if (end == ToolEnd::TIMED_OUT) {
+      note("clamd took the scan and did not answer within time_limit");
+      remember_clamd_timeout();
+      return std::max(verdict, ScanVerdict::FAILED);
+    }
   }
   return verdict;
 }
 
 ScanVerdict scan_files(const std::vector<std::string>& files, const std::string& scratch, const std::string& dir) {
+  if (clamd_timed_out_this_run()) {
+    note("not scanned: clamd did not answer a scan earlier in this run (" + clamd_timeout_file() +
+         "); the next run asks it again");
+    return ScanVerdict::FAILED;
+  }
   if (clamd_answers(adapter_settings.clamd_socket)) return scan_through_clamd(files, scratch, dir);
   if (!adapter_settings.clamd_socket.empty()) {
     note("clamd does not answer on " + adapter_settings.clamd_socket + "; scanning with clamscan");
