@@ -7,6 +7,7 @@
 enum class UploadEvent {
   NOT_PROCESSED,       // an unknown kind or the empty run: nothing could be done
   REJECTED,            // the reject list or the date test threw it out
+  NAME_REFUSED,        // its name could not be used: held back, never tested
   INTEGRITY_PASSED,    // the archive test, the unpacking or the GIF test passed
   INTEGRITY_FAILED,    // ... failed
   INTEGRITY_NOT_MADE,  // the archive could not be tested on this system: not passed, kept
