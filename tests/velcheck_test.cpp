@@ -104,6 +104,31 @@ TEST_F(VelcheckBoard, EachUploadGetsItsExitCodeAndTheLineItPrints) {
   EXPECT_FALSE(host_exists(dir_.at("WORK")));
 }
 
+// A scanner without any signature cannot complete: velmoro holds the upload in the holding
+// directory under either failed action, byte for byte, and velcheck says the check could
+// not be made (2), not that the upload failed.
+TEST_F(VelcheckBoard, AnUploadThatCouldNotBeScannedIsHeldAndIsCodeTwo) {
+  AdapterCopy unsigned_tools("clamd_socket =\nclamav_database = " + dir_.at("EMPTY") + "\n");
+  for (const char* action : {"A", "B"}) {
+    SCOPED_TRACE(action);
+    fs::remove_all(dir_.at("FAILED"));
+    make_board(dir_, unsigned_tools, action);
+    std::string good = sound_zip();
+    write_file(dir_.at("UP/GOOD.ZIP"), good);
+    ProgramRun run = velcheck({dir_.at("UP/GOOD.ZIP"), "JOHN_DOE"});
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("GOOD.ZIP could not be checked and was held in the board's holding directory"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("ERROR: GOOD.ZIP could not be scanned; the file was not passed."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(read_file(dir_.at("FAILED/GOOD.ZIP")), good);
+    EXPECT_EQ(list_dir(dir_.at("UP")), std::vector<std::string>{});
+  }
+}
+
 TEST_F(VelcheckBoard, AConvertedUploadIsLeftUnderItsNewNameAndAFailureCanBeKept) {
   SKIP_UNLESS_INSTALLED("/usr/bin/arj");
   make_board(dir_, *tools_, "B");
