@@ -14,8 +14,8 @@ enum FileLocation { IN_UPLOAD_DIR = 0, IN_WORK_DIR = 1 };
 // A completed move sets upload_moved.
 int dispose_failed_file(const std::string& name, FileLocation location, int force);
 
-// An upload that was not passed but may be sound (its scan did not complete, or its
-// conversion failed for a reason of the host): moved to failed_dir when failures are kept,
+// An upload that passed its checks but was not passed (its conversion failed for a reason
+// of the host): moved to failed_dir when failures are kept,
 // else left in the upload directory with upload_kept set. Never deleted. 0, or 1 when the
 // move copied it but could not delete the original.
 int hold_unpassed_file(const std::string& name);
