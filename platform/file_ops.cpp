@@ -105,9 +105,11 @@ bool same_file(const struct stat& a, const std::string& host) {
   return stat(host.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Copies an open source onto the target file, keeping the source's times as DOS copy keeps its date.
-bool copy_open_file(int source, const struct stat& info, const std::string& target) {
-  int sink = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// Copies an open source onto the target file, keeping the source's times as DOS copy keeps
+// its date. create_flags is O_TRUNC to write over an existing target, O_EXCL to refuse one.
+bool copy_open_file(int source, const struct stat& info, const std::string& target,
+                    int create_flags) {
+  int sink = open(target.c_str(), O_WRONLY | O_CREAT | create_flags | O_CLOEXEC, 0666);
   if (sink < 0) return false;
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   bool ok = copy_bytes(source, sink) && futimens(sink, times) == 0;
@@ -198,7 +200,17 @@ bool copy_file(const std::string& from, const std::string& to) {
   struct stat info;
   std::string target = copy_target(source_host, to);
   bool ok = fstat(source, &info) == 0 && S_ISREG(info.st_mode) && !same_file(info, target) &&
-            copy_open_file(source, info, target);
+            copy_open_file(source, info, target, O_TRUNC);
+  close(source);
+  return ok;
+}
+
+bool copy_to_new_file(const std::string& from, const std::string& to) {
+  int source = open(host_path(from).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) return false;
+  struct stat info;
+  bool ok = fstat(source, &info) == 0 && S_ISREG(info.st_mode) &&
+            copy_open_file(source, info, host_path(to), O_EXCL);
   close(source);
   return ok;
 }

@@ -23,6 +23,9 @@ void clear_and_delete_matching(const std::string& pattern);
 // "copy FILE TARGET": into TARGET when it is a directory, else onto the file TARGET. The
 // source must be a regular file (a symlink is refused); the copy keeps its modification time.
 bool copy_file(const std::string& from, const std::string& to);
+// Copies FILE to the new file TO, refusing when anything of that name exists there (a
+// symlink too): nothing already in place is ever written over. Same source rules as copy_file.
+bool copy_to_new_file(const std::string& from, const std::string& to);
 // Current directory as a DOS path with drive, "C:\..." with backslashes.
 std::string current_directory();
 bool change_directory(const std::string& dos_path);

@@ -277,8 +277,8 @@ TEST_F(AdapterBoard, NoConversionTargetLosesASoundUpload) {
 }
 
 // A real scanner that cannot complete (no signatures anywhere) passes nothing and deletes
-// nothing: the upload is kept, or held back when failures are kept. A holding directory
-// that is missing keeps the failed upload where it was, with an error line naming both.
+// nothing: the upload is held in the holding directory under either failed action. A
+// holding directory that is missing keeps it where it was, with an error line naming both.
 TEST_F(AdapterBoard, AnUnfinishedScanOrAMissingHoldingDirectoryLosesNothing) {
   SKIP_UNLESS_INSTALLED("/usr/bin/clamscan");
   std::string a = member("README.TXT", "read me\r\n");
@@ -290,10 +290,11 @@ TEST_F(AdapterBoard, AnUnfinishedScanOrAMissingHoldingDirectoryLosesNothing) {
     bool holding_dir;
     const char* final_word;
   } cases[] = {
-      {"scan.exe", "A", true, "Final-KEPT"},
+      {"scan.exe", "A", true, "Final-MOVED"},
       {"scan.exe", "B", true, "Final-MOVED"},
-      {"nav.exe", "A", true, "Final-KEPT"},
+      {"nav.exe", "A", true, "Final-MOVED"},
       {"nav.exe", "B", true, "Final-MOVED"},
+      {"scan.exe", "A", false, "Final-KEPT"},
       {"scan.exe", "B", false, "Final-KEPT"},
   };
   for (const auto& c : cases) {
@@ -350,8 +351,8 @@ TEST_F(AdapterBoard, ConversionLetterEPacksAZipUploadIntoOurOwnZooArchive) {
   EXPECT_FALSE(host_exists(board("WORK")));
 }
 
-// A board whose unzip is missing cannot test a ZIP upload: the sound upload is kept, not
-// deleted as damaged, and the log says why.
+// A board whose unzip is missing cannot test a ZIP upload: the sound upload is held in the
+// holding directory byte for byte, not deleted as damaged, and the log says why.
 TEST_F(AdapterBoard, ASoundZipUploadIsKeptWhenUnzipIsMissing) {
   AdapterCopy tools("unzip = " + board("no-unzip") + "\n");
   std::string copy_dir = tools.path("pkunzip.exe");
@@ -366,12 +367,12 @@ TEST_F(AdapterBoard, ASoundZipUploadIsKeptWhenUnzipIsMissing) {
 
   ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
 
-  EXPECT_EQ(read_file(upload("GOOD.ZIP")), bytes) << "the upload was not touched";
+  EXPECT_EQ(read_file(board("FAILED/GOOD.ZIP")), bytes) << "the upload was not changed";
+  EXPECT_FALSE(host_exists(upload("GOOD.ZIP")));
   EXPECT_NE(log_text().find("ERROR: GOOD.ZIP could not be tested on this system; the file was not passed."),
             std::string::npos)
       << log_text();
-  EXPECT_NE(log_text().find("Final-KEPT"), std::string::npos) << log_text();
-  EXPECT_EQ(list_dir(board("FAILED")), std::vector<std::string>{});
+  EXPECT_NE(log_text().find("Final-MOVED"), std::string::npos) << log_text();
 }
 
 // A virus upload, found by the real scanner, lowers its caller through the built VALIDATE:
@@ -456,7 +457,7 @@ TEST_F(AdapterBoard, AZipBombFailsTheTestAndIsHeldBackWhole) {
 
 // A clamd that answers PING and never a scan costs one time_limit in a run, not one per
 // upload: the first upload's scan times out, the rest are not completed at once, and
-// every upload is kept untouched, none passed.
+// every upload is held untouched, none passed.
 TEST_F(AdapterBoard, AHungClamdCostsOneTimeLimitForAWholeRun) {
   SKIP_UNLESS_INSTALLED(CLAMDSCAN_PATH);
   SilentClamd clamd(board("clamd.ctl"));
@@ -486,5 +487,6 @@ TEST_F(AdapterBoard, AHungClamdCostsOneTimeLimitForAWholeRun) {
   size_t failed = 0;
   for (size_t at = log.find("Virus test-FAIL"); at != std::string::npos; at = log.find("Virus test-FAIL", at + 1)) ++failed;
   EXPECT_EQ(failed, names.size()) << log;
-  for (const std::string& name : names) EXPECT_EQ(read_file(upload(name)), originals[name]) << name;
+  for (const std::string& name : names) EXPECT_EQ(read_file(board("FAILED/" + name)), originals[name]) << name;
+  EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{});
 }

@@ -288,8 +288,9 @@ TEST(VelmoroHostileNames, APlainRunLogsOneEntryAndMailsNoRawControlByte) {
   ASSERT_EQ(run.code, 0) << run.err;
   std::string log = read_file(dir.at("velmoro.log"));
   EXPECT_TRUE(only_line_ends(log, "\r\n")) << log;
-  EXPECT_EQ(count_of(log, "Log opened at "), 1u) << log;
-  EXPECT_EQ(count_of(log, "\r\n   Integrity-"), 1u) << log;
+  // One entry of two lines for each upload, the held one's included.
+  EXPECT_EQ(count_of(log, "Log opened at "), 2u) << log;
+  EXPECT_EQ(count_of(log, "\r\n   Integrity-"), 2u) << log;
   EXPECT_NE(log.find("ERROR: Upload name not valid under DOS: X^J" + FORGED_VERDICT + "^[]0;pwned^G\r\n"),
             std::string::npos)
       << log;
@@ -298,10 +299,12 @@ TEST(VelmoroHostileNames, APlainRunLogsOneEntryAndMailsNoRawControlByte) {
       << log;
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
   std::vector<std::pair<std::string, std::string>> mails = files_in(dir.at("mail/SYSOP/new"));
-  ASSERT_EQ(mails.size(), 1u);
-  const std::string& mail = mails[0].second;
-  EXPECT_TRUE(only_line_ends(mail, "\n")) << mail;
-  EXPECT_NE(mail.find("EVIL^[]0;pwned^G^J   Integrity-OK uploaded the file GAME.ZIP (4 bytes)."),
-            std::string::npos)
-      << mail;
+  ASSERT_EQ(mails.size(), 2u) << "a report for each upload";
+  std::string both;
+  for (const auto& mail : mails) {
+    EXPECT_TRUE(only_line_ends(mail.second, "\n")) << mail.second;
+    both += mail.second;
+  }
+  EXPECT_NE(both.find("EVIL^[]0;pwned^G^J   Integrity-OK uploaded the file GAME.ZIP (4 bytes)."), std::string::npos)
+      << both;
 }

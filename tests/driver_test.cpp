@@ -1,10 +1,13 @@
 // Runs of velmoro on a temporary board: the command line, the status screen, the upload
 // listing and the end of the run.
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "platform/clock.hpp"
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
@@ -129,28 +132,91 @@ TEST_F(DriverTest, TheTableRedrawsAfterSeventeenLinesInScreenModeOnly) {
   EXPECT_EQ(row(6).substr(16, 2), "OK");
 }
 
-TEST_F(DriverTest, NamesDosCannotHoldAreDisposedOfAndLogged) {
-  add_upload("GOOD.ZIP");
-  add_upload("my file.zip");
-  add_upload("LONGNAME9.ZIP");
-  add_upload("A.B.ZIP");
-  add_upload("Twin.zip");
-  add_upload("TWIN.ZIP");
-  settings().failed_action = "B";
-  write_config();
-  EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 0);
-  EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{"GOOD.ZIP"});
-  EXPECT_EQ(list_dir(board("FAILED")),
-            (std::vector<std::string>{"A.B.ZIP", "LONGNAME9.ZIP", "TWIN.ZIP", "Twin.zip",
-                                      "my file.zip"}));
-  for (const char* name : {"my file.zip", "LONGNAME9.ZIP", "A.B.ZIP", "Twin.zip", "TWIN.ZIP"}) {
-    EXPECT_NE(log_text().find(std::string("ERROR: Upload name not valid under DOS: ") + name +
-                              "\r\n"),
+// Names DOS could not hold never reach a tool and are never deleted for their name: held
+// under either failed action, a second name that DOS cannot tell from a held one under a
+// free name, each with its log entry; the upload with a sound name is processed as usual.
+TEST_F(DriverTest, NamesDosCannotHoldAreHeldAndLogged) {
+  for (const char* action : {"A", "B"}) {
+    SCOPED_TRACE(action);
+    fs::remove_all(uploads_dir());
+    fs::remove_all(board("FAILED"));
+    fs::create_directories(uploads_dir());
+    fs::create_directories(board("FAILED"));
+    fs::remove(board("velmoro.log"));
+    add_upload("GOOD.ZIP");
+    add_upload("my file.zip");
+    add_upload("LONGNAME9.ZIP");
+    add_upload("A.B.ZIP");
+    add_upload("Twin.zip", "lower");
+    add_upload("TWIN.ZIP", "upper");
+    settings().failed_action = action;
+    write_config();
+    run_state = RunState{};
+    EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 0);
+    EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{"GOOD.ZIP"});
+    EXPECT_EQ(list_dir(board("FAILED")),
+              (std::vector<std::string>{"A.B.ZIP", "LONGNAME9.ZIP", "TWIN.ZIP", "Twin.001",
+                                        "my file.zip"}));
+    EXPECT_EQ(read_file(board("FAILED/TWIN.ZIP")), "upper");
+    EXPECT_EQ(read_file(board("FAILED/Twin.001")), "lower");
+    for (const char* name : {"my file.zip", "LONGNAME9.ZIP", "A.B.ZIP", "Twin.zip", "TWIN.ZIP"}) {
+      EXPECT_NE(log_text().find(std::string("ERROR: Upload name not valid under DOS: ") + name +
+                                "\r\n"),
+                std::string::npos)
+          << name;
+      EXPECT_NE(log_text().find(std::string(" uploaded the file ") + name +
+                                "\r\n   Integrity-FAIL     Virus test-SKIPPED  "
+                                "Conversion-SKIPPED  Final-MOVED\r\n"),
+                std::string::npos)
+          << name << "\n" << log_text();
+    }
+    EXPECT_NE(log_text().find("ERROR: The holding directory already holds Twin.zip; the file "
+                              "was held as Twin.001.\r\n"),
               std::string::npos)
-        << name;
+        << log_text();
+    EXPECT_EQ(row(6).substr(0, 8), "GOOD.ZIP");
+    EXPECT_EQ(row(7), "............");
   }
-  EXPECT_EQ(row(6).substr(0, 8), "GOOD.ZIP");
-  EXPECT_EQ(row(7), "............");
+}
+
+// An upload named with backslashes would, split as a DOS path through a directory of the
+// upload directory, name the board's own files: it is held where it is, and nothing of the
+// board changes under either failed action.
+TEST_F(DriverTest, AnUploadNamedLikeAPathLeavesTheBoardUnchanged) {
+  write_file(board("FAILED/HELD.ZIP"), "held before");
+  fs::create_directories(uploads_dir() + "/SUB");
+  const std::vector<std::string> names = {"SUB\\..\\..\\velmoro.cfg",
+                                          "SUB\\..\\..\\FAILED\\HELD.ZIP",
+                                          "SUB\\..\\..\\reject.dat"};
+  for (const char* action : {"A", "B"}) {
+    SCOPED_TRACE(action);
+    settings().failed_action = action;
+    settings().mail_reports = "Y";
+    settings().mail_to_1 = "SYSOP";
+    settings().mail_to_2 = "NONE";
+    install_fake_tool(board("tools"), "slmail.exe");
+    write_config();
+    std::string cfg = read_file(board("velmoro.cfg"));
+    std::string reject = read_file(board("reject.dat"));
+    for (const std::string& name : names) add_upload(name, "caller's " + name);
+    fs::remove(board("velmoro.log"));
+    run_state = RunState{};
+    EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 0);
+    EXPECT_EQ(read_file(board("velmoro.cfg")), cfg);
+    EXPECT_EQ(read_file(board("reject.dat")), reject);
+    EXPECT_EQ(list_dir(board("FAILED")), std::vector<std::string>{"HELD.ZIP"});
+    EXPECT_EQ(read_file(board("FAILED/HELD.ZIP")), "held before");
+    for (const std::string& name : names) {
+      EXPECT_EQ(read_file(uploads_dir() + "/" + name), "caller's " + name);
+      EXPECT_NE(log_text().find(" uploaded the file " + name + "\r\n   Integrity-FAIL     "
+                                "Virus test-SKIPPED  Conversion-SKIPPED  Final-KEPT\r\n"),
+                std::string::npos)
+          << name << "\n" << log_text();
+    }
+    EXPECT_NE(read_file(board("velmoro.slm"))
+                  .find(R"(\lrERROR: The file could not be moved to the holding directory; it was left where it was.\no)"),
+              std::string::npos);
+  }
 }
 
 TEST_F(DriverTest, HiddenFilesAndDirectoriesAreNotUploads) {
@@ -203,5 +269,182 @@ TEST_F(DriverTest, InPlainModeOnlyFailuresFillTheTableSoTheRedrawComesLater) {
     // Screen mode: the 18th line starts a new table, six lines on it. Plain mode: the
     // 17th failure fills it and the last upload starts the new one without a failure.
     EXPECT_EQ(run_state.status_row, std::string(mode) == "C" ? 12 : 6);
+  }
+}
+
+namespace {
+
+// What the board does to reach one case of an upload that could not be checked.
+enum class Unchecked { NOT_MADE, SCAN, NAV, GIF, NAME };
+
+struct UncheckedCase {
+  const char* what;
+  Unchecked kind;
+  std::vector<std::string> names;  // the uploads, all held
+  int code;                        // the scripted tool's exit code, where a tool runs
+  const char* cells;               // the log entry's cells before Final-
+  std::string reason;              // the report's line saying why it was not passed
+};
+
+const char* const NOT_TESTED_CELLS =
+    "Integrity-FAIL     Virus test-SKIPPED  Conversion-SKIPPED  Final-";
+const char* const NOT_SCANNED_CELLS =
+    "Integrity-OK       Virus test-FAIL     Conversion-SKIPPED  Final-";
+
+std::string report_line(const std::string& text) { return text + "\r\n\r\n"; }
+
+const std::string SCAN_NOT_DONE =
+    report_line(R"(\lrThe virus scan did not complete; the file was not passed.\no)");
+const std::string PICTURE_NOT_DONE =
+    report_line(R"(\lrThe picture could not be tested; the file was not passed.\no)");
+
+const UncheckedCase UNCHECKED_CASES[] = {
+    {"archiver's tool missing (120)", Unchecked::NOT_MADE, {"GAME.ZIP"}, 120, NOT_TESTED_CELLS,
+     report_line(
+         R"(\lrThe archive could not be tested on this system; the file was not passed.\no)")},
+    // SCAN 2 is also what the ClamAV stand-in gives when it has no signatures at all.
+    {"SCAN 2", Unchecked::SCAN, {"GAME.ZIP"}, 2, NOT_SCANNED_CELLS,
+     report_line(R"(\lrSCAN quit with an unknown error.\no)") + SCAN_NOT_DONE},
+    {"NAV 0", Unchecked::NAV, {"GAME.ZIP"}, 0, NOT_SCANNED_CELLS, SCAN_NOT_DONE},
+    {"NAV 1", Unchecked::NAV, {"GAME.ZIP"}, 1, NOT_SCANNED_CELLS,
+     report_line(R"(\lr***A virus was detected in memory!!!***.\no)") + SCAN_NOT_DONE},
+    {"NAV 255", Unchecked::NAV, {"GAME.ZIP"}, 255, NOT_SCANNED_CELLS,
+     report_line(R"(\lrVirus scan not completed.\no)") + SCAN_NOT_DONE},
+    {"GIFTEST 5", Unchecked::GIF, {"PIC.GIF"}, 5, NOT_TESTED_CELLS,
+     report_line(R"(\lrGIF was not found or an invalid option was given.\no)") +
+         PICTURE_NOT_DONE},
+    {"GIFTEST 255", Unchecked::GIF, {"PIC.GIF"}, 255, NOT_TESTED_CELLS,
+     report_line(R"(\lrGIFTest experienced an unknown error.\no)") + PICTURE_NOT_DONE},
+    {"a name with a blank", Unchecked::NAME, {"my file.zip"}, 0, NOT_TESTED_CELLS,
+     report_line(R"(\lrThe file's name is not a DOS name; the file was not passed.\no)")},
+    {"a long name", Unchecked::NAME, {"LONGNAME9.ZIP"}, 0, NOT_TESTED_CELLS,
+     report_line(R"(\lrThe file's name is not a DOS name; the file was not passed.\no)")},
+    // High bytes are DOS characters: a UTF-8 name fails where its bytes overrun 8.3.
+    {"a UTF-8 name", Unchecked::NAME, {"\xC3\x9C" "bersicht.zip"}, 0, NOT_TESTED_CELLS,
+     report_line(R"(\lrThe file's name is not a DOS name; the file was not passed.\no)")},
+    {"two names DOS cannot tell apart", Unchecked::NAME, {"TWIN.ZIP", "twin.zip"}, 0,
+     NOT_TESTED_CELLS,
+     report_line(
+         R"(\lrDOS cannot tell the file's name from another upload's; the file was not passed.\no)")},
+};
+
+// The board's settings for a case: the tool that answers with the case's code.
+void arrange_unchecked(BoardTest& t, const UncheckedCase& c) {
+  std::string tools = t.board("tools");
+  switch (c.kind) {
+    case Unchecked::NOT_MADE:
+      script_fake_tool(t.board(""), "pkunzip.exe", {std::to_string(c.code)});
+      break;
+    case Unchecked::SCAN:
+    case Unchecked::NAV: {
+      std::string scanner = c.kind == Unchecked::SCAN ? "scan.exe" : "nav.exe";
+      install_fake_tool(tools, scanner);
+      t.settings().scanner_path = t.board("tools/" + scanner);
+      t.settings().scanner_params = "NONE";
+      script_fake_tool(t.board(""), scanner, {std::to_string(c.code)});
+      break;
+    }
+    case Unchecked::GIF:
+      install_fake_tool(tools, "giftest.exe");
+      script_fake_tool(t.board(""), "giftest.exe", {std::to_string(c.code)});
+      break;
+    case Unchecked::NAME:
+      break;
+  }
+}
+
+// A picture with a sound header: 320x200, 256 colours.
+std::string sound_gif() {
+  std::string bytes("GIF89a\x40\x01\xC8\x00\xF7", 11);
+  bytes.resize(800, '\0');
+  return bytes;
+}
+
+}  // namespace
+
+// An upload that could not be checked is never passed, never deleted and never left where
+// callers are offered it: under either failed action it ends in the holding directory, byte
+// for byte, with its log entry and report; only a holding directory that cannot take it
+// keeps it in the upload directory, and the log and the report say so.
+TEST_F(DriverTest, UploadsThatCouldNotBeCheckedAreHeldUnderEitherFailedAction) {
+  const struct {
+    const char* action;
+    bool holding_usable;
+  } boards[] = {{"A", true}, {"B", true}, {"A", false}, {"B", false}};
+  for (const auto& b : boards) {
+    for (const UncheckedCase& c : UNCHECKED_CASES) {
+      SCOPED_TRACE(std::string(c.what) + ", failed action " + b.action +
+                   (b.holding_usable ? "" : ", no holding directory"));
+      fs::remove_all(uploads_dir());
+      fs::remove_all(board("FAILED"));
+      fs::create_directories(uploads_dir());
+      if (b.holding_usable) fs::create_directories(board("FAILED"));
+      for (const char* file : {"velmoro.log", "velmoro.slm", "codes", "calls"}) {
+        fs::remove(board(file));
+      }
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+        if (entry.path().filename().string().rfind("count.", 0) == 0) fs::remove(entry.path());
+      }
+      settings() = board_config_;
+      settings().failed_action = b.action;
+      settings().scanner_path = "NONE";
+      settings().mail_reports = "Y";
+      settings().mail_to_1 = "SYSOP";
+      settings().mail_to_2 = "NONE";
+      install_fake_tool(board("tools"), "slmail.exe");
+      arrange_unchecked(*this, c);
+      write_config();
+      std::map<std::string, std::string> bytes;
+      for (const std::string& name : c.names) {
+        bytes[name] = c.kind == Unchecked::GIF ? sound_gif() : "sound upload of " + name;
+        add_upload(name, bytes[name]);
+      }
+      run_state = RunState{};
+
+      EXPECT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0);
+
+      std::string log = log_text();
+      std::string held_dir = b.holding_usable ? board("FAILED") : uploads_dir();
+      std::vector<std::string> names = c.names;
+      std::sort(names.begin(), names.end());
+      if (c.names.size() == 2 && b.holding_usable) names.back() = "twin.001";
+      EXPECT_EQ(list_dir(held_dir), names);
+      if (b.holding_usable) EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{});
+      if (!b.holding_usable) EXPECT_FALSE(host_exists(board("FAILED")));
+      for (size_t i = 0; i < names.size(); ++i) {
+        std::string original = c.names.size() == 2 ? c.names[i] : names[i];
+        EXPECT_EQ(read_file(held_dir + "/" + names[i]), bytes[original]) << names[i];
+      }
+      const char* word = b.holding_usable ? "MOVED" : "KEPT";
+      for (const std::string& name : c.names) {
+        EXPECT_NE(log.find(" uploaded the file " + name +
+                           "\r\n   " + c.cells + word + "\r\n"),
+                  std::string::npos)
+            << name << "\n" << log;
+      }
+      if (c.kind == Unchecked::NAME) {
+        for (const std::string& name : c.names) {
+          EXPECT_NE(log.find("ERROR: Upload name not valid under DOS: " + name + "\r\n"),
+                    std::string::npos)
+              << log;
+        }
+      }
+      if (!b.holding_usable) {
+        EXPECT_NE(log.find("ERROR: Could not move " + c.names.back() + " to the holding directory " +
+                           board("FAILED") + "!  The file was left where it was.\r\n"),
+                  std::string::npos)
+            << log;
+      }
+      std::string report = read_file(board("velmoro.slm"));
+      std::string verdict =
+          b.holding_usable
+              ? report_line(R"(\whFile has been \lrMOVED\wh.\no)")
+              : report_line(R"(\lrERROR: The file could not be moved to the holding directory; it was left where it was.\no)") +
+                    report_line(R"(\whFile was \yeKEPT\wh in the upload directory, not passed.\no)");
+      EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+      EXPECT_EQ(report.substr(report.size() - std::min(report.size(), verdict.size())), verdict)
+          << report;
+      EXPECT_EQ(report.find("passed all tests"), std::string::npos) << report;
+    }
   }
 }

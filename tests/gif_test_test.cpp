@@ -76,8 +76,10 @@ const GifCase GIF_CASES[] = {
     {"GIFTEST 10 passes", gif(320, 200, 7), 0, 0, 0, "Y", 10, 0, false, 0, ""},
     {"GIFTEST 1: not read", gif(320, 200, 7, 5), 0, 0, 0, "Y", 1, 1, true, 0, ""},
     {"GIFTEST 2", gif(320, 200, 7), 0, 0, 0, "Y", 2, 2, true, 0, ""},
-    {"GIFTEST 5 kept", gif(320, 200, 7), 0, 0, 0, "Y", 5, 5, false, 0, ""},
-    {"GIFTEST 255 kept", gif(320, 200, 7), 0, 0, 0, "Y", 255, 255, false, 0, ""},
+    // GIFTEST could not judge these: held in the holding directory, as failures are here.
+    {"GIFTEST 5 held", gif(320, 200, 7), 0, 0, 0, "Y", 5, 5, true, 0, ""},
+    {"GIFTEST 255 held", gif(320, 200, 7), 0, 0, 0, "Y", 255, 255, true, 0, ""},
+    {"tester not run (120) held", gif(320, 200, 7), 0, 0, 0, "Y", 120, 120, true, 0, ""},
     {"GIFTEST 5 but too small", gif(320, 200, 7), 640, 480, 0, "Y", 5, 40, true, 0,
      "GIF RESOLUTION IS LESS THAN 640x480"},
     // Shorter than the header: an invalid header, never read past the end.
@@ -139,6 +141,37 @@ TEST_F(GifTest, StatusesMinimumsAndTheMarker) {
     EXPECT_EQ(status_text(), "GIF testing done.") << c.what;
     fs::remove(board("FAILED/PIC.GIF"));
     fs::remove(upload("PIC.GIF"));
+  }
+}
+
+// A picture GIFTEST could not judge is held even where failures are deleted: never passed,
+// never deleted, and the report and log say it could not be tested.
+TEST_F(GifTest, APictureThatCouldNotBeTestedIsHeldUnderEitherFailedAction) {
+  settings().mail_reports = "Y";
+  for (const char* action : {"A", "B"}) {
+    for (int status : {5, 255, 120}) {
+      SCOPED_TRACE(std::string(action) + " " + std::to_string(status));
+      settings().failed_action = action;
+      run_state = RunState{};
+      script_giftest(status);
+      start();
+      fs::remove(board("velmoro.log"));
+      fs::remove(board("velmoro.slm"));
+      add_upload("PIC.GIF", gif(320, 200, 7));
+      next_file("PIC.GIF");
+      EXPECT_EQ(test_gif(upload("PIC.GIF"), "PIC.GIF"), status);
+      EXPECT_FALSE(host_exists(upload("PIC.GIF")));
+      EXPECT_EQ(read_file(board("FAILED/PIC.GIF")), gif(320, 200, 7));
+      EXPECT_EQ(run_state.final_result, RESULT_FAILED);
+      EXPECT_EQ(run_state.integrity_result, RESULT_FAILED);
+      EXPECT_EQ(run_state.upload_moved, 1);
+      EXPECT_NE(report().find(R"(\lrThe picture could not be tested; the file was not passed.\no)"),
+                std::string::npos)
+          << report();
+      EXPECT_EQ(log_text(),
+                "ERROR: PIC.GIF could not be tested on this system; the file was not passed.\r\n");
+      fs::remove(board("FAILED/PIC.GIF"));
+    }
   }
 }
 
@@ -281,7 +314,7 @@ TEST_F(GifTest, ErrorsEndTheRun) {
 }
 
 // In a run: a refused picture ends with its own cells, GIFTEST's "not found" with the
-// driver's failed pair, a passing one goes through the date test with an empty work
+// driver's failed pair and the picture held, a passing one goes through the date test with an empty work
 // directory to path N; the marker of one picture does not carry over to the next.
 TEST_F(GifTest, PicturesInARun) {
   install_fake_tool(board("tools"), "slmail.exe");
@@ -304,7 +337,12 @@ TEST_F(GifTest, PicturesInARun) {
                         std::string(19, ' ') + "FAILED");
   EXPECT_EQ(row(8), "B.GIF         FAILED" + std::string(47, ' ') + "FAILED");
   EXPECT_EQ(row(9).substr(0, 18), "A.GIF           OK");
-  EXPECT_EQ(list_dir(uploads_dir()), (std::vector<std::string>{"A.GIF", "B.GIF", "D.GIF"}));
+  EXPECT_EQ(list_dir(uploads_dir()), (std::vector<std::string>{"A.GIF", "D.GIF"}));
+  EXPECT_EQ(list_dir(board("FAILED")), std::vector<std::string>{"B.GIF"});
+  EXPECT_NE(log_text().find("B.GIF\r\n   Integrity-FAIL     Virus test-SKIPPED  "
+                            "Conversion-SKIPPED  Final-MOVED\r\n"),
+            std::string::npos)
+      << log_text();
   EXPECT_NE(report().find(R"(\whGIFLite'd.: No\no)"), std::string::npos) << report();
   EXPECT_EQ(report().find("Yes"), std::string::npos) << report();
   EXPECT_EQ(calls_of("giftest.exe").size(), 4u);

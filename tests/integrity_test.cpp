@@ -184,15 +184,16 @@ TEST_F(IntegrityTest, ExitStatuses) {
        "\\whFile passed integrity test successfully.\\no\r\n\r\n", KEPT},
       {"an archiver ended by Ctrl-C fails the upload", "GAME.ARC", IN_PLACE, {"INT"}, "A", 256, 1,
        CRC_ERROR, DELETED},
-      // The archiver could not judge the archive here: never passed, never deleted.
-      {"ZIP test not made", "GAME.ZIP", IN_PLACE, {"120"}, "A", 120, 1, NOT_TESTED, KEPT},
+      // The archiver could not judge the archive here: never passed, never deleted, held in
+      // the holding directory whatever the failed action.
+      {"ZIP test not made", "GAME.ZIP", IN_PLACE, {"120"}, "A", 120, 1, NOT_TESTED, MOVED},
       {"ARJ unpacking not made, failed files kept", "GAME.ARJ", UNPACKING, {"120"}, "B", 120, 1,
        NOT_TESTED, MOVED},
       {"LHA unpacking not made after its test", "GAME.LZH", UNPACKING, {"0", "120"}, "A", 120, 2,
-       NOT_TESTED, KEPT},
+       NOT_TESTED, MOVED},
       {"ZOO test not made: not a CRC error", "GAME.ZOO", IN_PLACE, {"120"}, "A", 120, 1, NOT_TESTED,
-       KEPT},
-      {"SQZ cannot be tested here", "GAME.SQZ", UNPACKING, {"120"}, "A", 120, 3, NOT_TESTED, KEPT},
+       MOVED},
+      {"SQZ cannot be tested here", "GAME.SQZ", UNPACKING, {"120"}, "A", 120, 3, NOT_TESTED, MOVED},
       {"TD0 check not made", "DISK.TD0", IN_PLACE, {"120"}, "b", 120, 1, NOT_TESTED, MOVED},
   };
   const char* tool_names[][2] = {{"GAME.ZIP", "pkunzip.exe"}, {"GAME.ARJ", "arj.exe"},
@@ -227,25 +228,34 @@ TEST_F(IntegrityTest, ExitStatuses) {
   }
 }
 
-// An archive that could not be tested here is held back as the failed action says (kept in
-// the upload directory under A, moved to the holding directory under B) and the log says why.
+// An archive that could not be tested here is held back in the holding directory under
+// either failed action, and the log says why; only a holding directory that cannot take it
+// leaves it in the upload directory, and the log says that too.
 TEST_F(IntegrityTest, AnArchiveThatCouldNotBeTestedIsHeldBackNotDeleted) {
+  const std::string not_tested =
+      "ERROR: GAME.ZIP could not be tested on this system; the file was not passed.\r\n";
   for (const char* action : {"A", "B"}) {
-    for (Stage stage : {IN_PLACE, UNPACKING}) {
-      SCOPED_TRACE(std::string(action) + (stage == IN_PLACE ? " in place" : " unpacked"));
-      fresh_board();
-      settings().failed_action = action;
-      load_settings();
-      script_fake_tool(dir_.path(), "pkunzip.exe", {"120"});
-      std::string path = upload("GAME.ZIP");
-      EXPECT_EQ(run_stage(stage, path, "GAME.ZIP"), 120);
-      bool moved = std::string(action) == "B";
-      EXPECT_EQ(run_state.upload_kept, moved ? 0 : 1);
-      EXPECT_EQ(host_exists(uploads_dir() + "/GAME.ZIP"), !moved);
-      EXPECT_EQ(read_file(board("FAILED/GAME.ZIP")), moved ? "caller's data" : "");
-      EXPECT_EQ(read_file(board("velmoro.log")),
-                "ERROR: GAME.ZIP could not be tested on this system; the file was not passed.\r\n");
-      EXPECT_EQ(report(), NOT_TESTED);
+    for (bool usable : {true, false}) {
+      for (Stage stage : {IN_PLACE, UNPACKING}) {
+        SCOPED_TRACE(std::string(action) + (usable ? " usable" : " missing") +
+                     (stage == IN_PLACE ? " in place" : " unpacked"));
+        fresh_board();
+        settings().failed_action = action;
+        if (!usable) settings().failed_dir = board("NOWHERE");
+        load_settings();
+        script_fake_tool(dir_.path(), "pkunzip.exe", {"120"});
+        std::string path = upload("GAME.ZIP");
+        EXPECT_EQ(run_stage(stage, path, "GAME.ZIP"), 120);
+        EXPECT_EQ(run_state.upload_kept, usable ? 0 : 1);
+        EXPECT_EQ(run_state.upload_moved, usable ? 1 : 0);
+        EXPECT_EQ(read_file(uploads_dir() + "/GAME.ZIP"), usable ? "" : "caller's data");
+        EXPECT_EQ(read_file(board("FAILED/GAME.ZIP")), usable ? "caller's data" : "");
+        EXPECT_FALSE(host_exists(board("NOWHERE")));
+        std::string kept = "ERROR: Could not move GAME.ZIP to the holding directory " +
+                           board("NOWHERE") + "!  The file was left where it was.\r\n";
+        EXPECT_EQ(read_file(board("velmoro.log")), not_tested + (usable ? "" : kept));
+        EXPECT_EQ(report(), NOT_TESTED);
+      }
     }
   }
 }

@@ -1,4 +1,5 @@
 // Running tools, the junk files, the work directory and the disposal of failed uploads.
+#include <cstdio>
 #include <filesystem>
 
 #include "common/show_text.hpp"
@@ -167,6 +168,97 @@ TEST_F(ToolsTest, AFailedHoldingCopyKeepsTheUpload) {
     EXPECT_EQ(read_file(board("reject.dat")), before);
     EXPECT_EQ(log_text(), "ERROR: Could not move BAD.ZIP to the holding directory " +
                               config.failed_dir + "!  The file was left where it was.\r\n");
+  }
+}
+
+// A move never writes over a file already held: a taken name, also one taken in another
+// case, makes the upload NAME.001 and on, the log says under which name; with every name
+// taken the upload stays where it was. Either way each held file keeps its bytes.
+TEST_F(ToolsTest, AMoveNeverWritesOverAHeldFile) {
+  const struct {
+    const char* what;
+    const char* upload;
+    std::vector<std::string> held;  // already in the holding directory
+    const char* held_as;            // "" when the upload stays where it was
+  } cases[] = {
+      {"free name", "GAME.ZIP", {}, "GAME.ZIP"},
+      {"name taken", "GAME.ZIP", {"GAME.ZIP"}, "GAME.001"},
+      {"taken in another case", "GAME.ZIP", {"game.zip", "GAME.001"}, "GAME.002"},
+      {"a name without extension", "README", {"README"}, "README.001"},
+      {"a long stem is cut to eight", "LONGNAME9.ZIP", {"LONGNAME9.ZIP"}, "LONGNAME.001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(board("FAILED"));
+    fs::create_directories(board("FAILED"));
+    fs::remove(board("velmoro.log"));
+    run_state.upload_moved = run_state.upload_kept = 0;
+    for (const std::string& name : c.held) write_file(board("FAILED/" + name), "held " + name);
+    add_upload(c.upload, "caller's data");
+    for (const char* action : {"A", "B"}) {
+      config.failed_action = action;
+      EXPECT_EQ(hold_unchecked_file(c.upload), 0) << action;
+      EXPECT_EQ(read_file(board("FAILED/") + c.held_as), "caller's data") << action;
+      EXPECT_FALSE(host_exists(uploads_dir() + "/" + c.upload)) << action;
+      EXPECT_EQ(run_state.upload_moved, 1) << action;
+      for (const std::string& name : c.held) {
+        EXPECT_EQ(read_file(board("FAILED/" + name)), "held " + name) << action;
+      }
+      std::string note = c.held.empty() ? "" : "ERROR: The holding directory already holds " +
+                                                   std::string(c.upload) +
+                                                   "; the file was held as " + c.held_as + ".\r\n";
+      EXPECT_EQ(log_text(), note) << action;
+      fs::remove(board("FAILED/") + c.held_as);
+      fs::remove(board("velmoro.log"));
+      add_upload(c.upload, "caller's data");
+    }
+  }
+  // Every name taken: nothing written over, the upload kept and the log says so.
+  fs::remove_all(board("FAILED"));
+  fs::create_directories(board("FAILED"));
+  write_file(board("FAILED/GAME.ZIP"), "held");
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "GAME.%03d", n);
+    write_file(board("FAILED/") + name, "held");
+  }
+  run_state = RunState{};
+  add_upload("GAME.ZIP", "caller's data");
+  config.failed_action = "A";
+  EXPECT_EQ(hold_unchecked_file("GAME.ZIP"), 0);
+  EXPECT_EQ(read_file(uploads_dir() + "/GAME.ZIP"), "caller's data");
+  EXPECT_EQ(run_state.upload_kept, 1);
+  EXPECT_EQ(run_state.hold_refused, 1);
+  EXPECT_EQ(read_file(board("FAILED/GAME.ZIP")), "held");
+  EXPECT_EQ(read_file(board("FAILED/GAME.999")), "held");
+  EXPECT_EQ(log_text(), "ERROR: Could not move GAME.ZIP to the holding directory " +
+                            config.failed_dir + "!  The file was left where it was.\r\n");
+}
+
+// A host name holding a backslash would be split there as a DOS path and name another
+// file, here the board's own settings: such an upload is never copied or deleted.
+TEST_F(ToolsTest, AnUploadNameWithABackslashNamesNoOtherFile) {
+  std::string settings_before = read_file(board("velmoro.cfg"));
+  write_file(board("FAILED/x"), "held");
+  for (const char* name : {"..\\velmoro.cfg", "..\\FAILED\\x", "sub\\GAME.ZIP"}) {
+    SCOPED_TRACE(name);
+    fs::remove(board("velmoro.log"));
+    run_state = RunState{};
+    add_upload(name, "caller's data");
+    for (const char* action : {"A", "B"}) {
+      config.failed_action = action;
+      EXPECT_EQ(hold_unchecked_file(name), 0) << action;
+      EXPECT_EQ(read_file(uploads_dir() + "/" + name), "caller's data") << action;
+      EXPECT_EQ(run_state.upload_kept, 1) << action;
+    }
+    EXPECT_EQ(read_file(board("velmoro.cfg")), settings_before);
+    EXPECT_EQ(list_dir(board("FAILED")), std::vector<std::string>{"x"});
+    EXPECT_EQ(read_file(board("FAILED/x")), "held");
+    EXPECT_NE(log_text().find("ERROR: Could not move " + std::string(name) +
+                              " to the holding directory " + config.failed_dir +
+                              ": its name holds a path separator!  The file was left where it was.\r\n"),
+              std::string::npos)
+        << log_text();
   }
 }
 

@@ -60,7 +60,10 @@ TEST_F(UploadReportTest, StagesWithOneMessagePerCode) {
   const StageCase cases[] = {
       {STAGE_REJECT_LIST, 1, msg(R"(\lrFile was specified in REJECT.DAT\no)")},
       {STAGE_REJECT_LIST, 0, ""},
-      {STAGE_REJECT_LIST, 2, ""},
+      {STAGE_REJECT_LIST, 2, msg(R"(\lrThe file's name is not a DOS name; the file was not passed.\no)")},
+      {STAGE_REJECT_LIST, 3,
+       msg(R"(\lrDOS cannot tell the file's name from another upload's; the file was not passed.\no)")},
+      {STAGE_REJECT_LIST, 4, ""},
       {STAGE_IDENTIFY, 1, msg(R"(\whFile is an ARJ self-extracting archive.\no)")},
       {STAGE_IDENTIFY, 2, msg(R"(\whFile is an LHA self-extracting archive.\no)")},
       {STAGE_IDENTIFY, 6, msg(R"(\whFile is a ZIP self-extracting archive.\no)")},
@@ -307,12 +310,15 @@ TEST_F(UploadReportTest, GifResultsAndPictureData) {
   const std::string data = "\\whFormat....: GIF89a\r\n\\whResolution: 640x480x256\r\n";
   const std::string lite = data + msg(R"(\whGIFLite'd.: Yes\no)");
   const std::string plain = data + msg(R"(\whGIFLite'd.: No\no)");
+  const std::string not_tested =
+      msg(R"(\lrThe picture could not be tested; the file was not passed.\no)");
   const GifCase cases[] = {
       {0, 0, msg(R"(\whGIF passed all tests successfully.\no)") + plain},
       {0, 1, msg(R"(\whGIF passed all tests successfully.\no)") + lite},
       {1, 0, msg(R"(\lrGIF header was invalid or the image was incomplete.\no)")},
-      {255, 1, msg(R"(\lrGIFTest experienced an unknown error.\no)")},
-      {5, 0, msg(R"(\lrGIF was not found or an invalid option was given.\no)") + plain},
+      {255, 1, msg(R"(\lrGIFTest experienced an unknown error.\no)") + not_tested},
+      {5, 0, msg(R"(\lrGIF was not found or an invalid option was given.\no)") + not_tested + plain},
+      {120, 0, not_tested},
       {40, 0, msg(R"(\lrGIF was below minimum resolution.\no)") + plain},
       {50, 1, msg(R"(\lrGIF was below minimum number of colors.\no)") + lite},
       {60, 1, msg(R"(\lrGIF was GIFLite'd -- GIFLite'd GIFs not being accepted.\no)") + lite},

@@ -104,6 +104,31 @@ TEST_F(VelcheckBoard, EachUploadGetsItsExitCodeAndTheLineItPrints) {
   EXPECT_FALSE(host_exists(dir_.at("WORK")));
 }
 
+// A scanner without any signature cannot complete: velmoro holds the upload in the holding
+// directory under either failed action, byte for byte, and velcheck says the check could
+// not be made (2), not that the upload failed.
+TEST_F(VelcheckBoard, AnUploadThatCouldNotBeScannedIsHeldAndIsCodeTwo) {
+  AdapterCopy unsigned_tools("clamd_socket =\nclamav_database = " + dir_.at("EMPTY") + "\n");
+  for (const char* action : {"A", "B"}) {
+    SCOPED_TRACE(action);
+    fs::remove_all(dir_.at("FAILED"));
+    make_board(dir_, unsigned_tools, action);
+    std::string good = sound_zip();
+    write_file(dir_.at("UP/GOOD.ZIP"), good);
+    ProgramRun run = velcheck({dir_.at("UP/GOOD.ZIP"), "JOHN_DOE"});
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("GOOD.ZIP could not be checked and was held in the board's holding directory"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("ERROR: GOOD.ZIP could not be scanned; the file was not passed."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(read_file(dir_.at("FAILED/GOOD.ZIP")), good);
+    EXPECT_EQ(list_dir(dir_.at("UP")), std::vector<std::string>{});
+  }
+}
+
 TEST_F(VelcheckBoard, AConvertedUploadIsLeftUnderItsNewNameAndAFailureCanBeKept) {
   SKIP_UNLESS_INSTALLED("/usr/bin/arj");
   make_board(dir_, *tools_, "B");
@@ -217,8 +242,9 @@ TEST_F(VelcheckBoard, AStoppedCheckStopsVelmoroAndItsToolAndPutsTheUploadBack) {
   if (!tool_gone) kill(tool_pid, SIGKILL);
 }
 
-// A file name holding a forged verdict line and a terminal title sequence: velmoro refuses
-// it, and the reason velcheck prints shows the name escaped on lines of its own making.
+// A file name holding a forged verdict line and a terminal title sequence: velmoro holds
+// it unchecked, and the reason velcheck prints shows the name escaped on lines of its own
+// making.
 TEST_F(VelcheckBoard, AHostileFileNameReachesStandardErrorEscaped) {
   make_board(dir_, *tools_, "A");
   const std::string verdict = "   Integrity-OK       Virus test-OK       Conversion-OK       Final-OK";
@@ -227,9 +253,13 @@ TEST_F(VelcheckBoard, AHostileFileNameReachesStandardErrorEscaped) {
   write_file(dir_.at("UP/") + name, "bytes of the caller");
   write_file(dir_.at("UP/OTHER.ZIP"), sound_zip());
   ProgramRun run = velcheck({dir_.at("UP/") + name, "EVIL\x1b[2J"});
-  EXPECT_EQ(run.code, 1) << run.err;
-  EXPECT_EQ(run.err, "velcheck: " + shown + " was refused before any test\nvelmoro.log:\n"
-                     "  ERROR: Upload name not valid under DOS: " + shown + "\n");
+  EXPECT_EQ(run.code, 2) << run.err;
+  size_t stamp_at = run.err.find("Log opened at ");
+  const std::string stamp = run.err.substr(stamp_at, run.err.find("EVIL", stamp_at) - stamp_at);
+  EXPECT_EQ(run.err, "velcheck: " + shown + " could not be checked and was held in the board's holding directory\n"
+                     "velmoro.log:\n  ERROR: Upload name not valid under DOS: " + shown + "\n"
+                     "  " + stamp + "EVIL^[[2J uploaded the file " + shown + "\n"
+                     "     Integrity-FAIL     Virus test-SKIPPED  Conversion-SKIPPED  Final-MOVED\n");
   EXPECT_EQ(list_dir(dir_.at("UP")), std::vector<std::string>{"OTHER.ZIP"});
   EXPECT_EQ(read_file(dir_.at("UP/OTHER.ZIP")), sound_zip());
 

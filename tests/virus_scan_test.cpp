@@ -93,7 +93,7 @@ TEST_F(VirusScanTest, EachFamilyGetsItsArgumentOrderAndDefaults) {
 }
 
 // A virus disposes of the upload; a scan that did not complete fails it without deleting
-// it: kept in the upload directory, or held back when failures are kept.
+// it: held in the holding directory whatever the failed action.
 TEST_F(VirusScanTest, ExitStatusesByFamily) {
   settings().mail_reports = "Y";
   for (const char* action : {"A", "B"}) {
@@ -112,11 +112,11 @@ TEST_F(VirusScanTest, ExitStatusesByFamily) {
       const std::string what = std::string(c.scanner) + " " + std::to_string(c.status) + " " + action;
       bool failed = c.outcome != Scan::CLEAN;
       bool held = c.outcome == Scan::NOT_COMPLETED;
-      bool moved = failed && std::string(action) == "B";
+      bool moved = held || (failed && std::string(action) == "B");
       EXPECT_EQ(scan_for_viruses("GAME.ZIP"), c.returned) << what;
-      EXPECT_EQ(host_exists(upload("GAME.ZIP")), !failed || (held && !moved)) << what;
+      EXPECT_EQ(host_exists(upload("GAME.ZIP")), !failed) << what;
       EXPECT_EQ(host_exists(board("FAILED/GAME.ZIP")), moved) << what;
-      EXPECT_EQ(run_state.upload_kept, held && !moved ? 1 : 0) << what;
+      EXPECT_EQ(run_state.upload_kept, 0) << what;
       EXPECT_EQ(run_state.virus_found, c.outcome == Scan::VIRUS ? 1 : 0) << what;
       EXPECT_EQ(run_state.final_result, failed ? RESULT_FAILED : 0) << what;
       EXPECT_EQ(run_state.virus_result, failed ? RESULT_FAILED : 0) << what;
@@ -169,15 +169,30 @@ TEST_F(VirusScanTest, AVirusEndsOnlyItsOwnUpload) {
 }
 
 // In a run, a scan that did not complete is never shown as passed, and nothing more is done
-// to the upload.
+// to the upload but holding it: in the holding directory, or where it was when there is none.
 TEST_F(VirusScanTest, AScannerErrorStopsTheUploadButKeepsIt) {
   use_scanner("scan.exe", "NONE");
   script_fake_tool(dir_.path(), "scan.exe", {"2"});
   add_upload("GAME.ZIP");
   write_config();
   EXPECT_EQ(run_velmoro({"N", uploads_dir()}), 0);
-  EXPECT_TRUE(host_exists(upload("GAME.ZIP")));
+  EXPECT_FALSE(host_exists(upload("GAME.ZIP")));
+  EXPECT_EQ(read_file(board("FAILED/GAME.ZIP")), "data");
   EXPECT_EQ(row(6).substr(28, 6), "FAILED") << "the driver's cells appear in plain mode too";
+  EXPECT_NE(log_text().find("Virus test-FAIL     Conversion-SKIPPED  Final-MOVED"),
+            std::string::npos)
+      << log_text();
+
+  fs::remove(board("velmoro.log"));
+  fs::remove(board("FAILED/GAME.ZIP"));
+  fs::remove(board("FAILED"));
+  add_upload("GAME.ZIP");
+  run_state = RunState{};
+  EXPECT_EQ(run_velmoro({"N", uploads_dir()}), 0);
+  EXPECT_EQ(read_file(upload("GAME.ZIP")), "data");
+  EXPECT_NE(log_text().find("ERROR: Could not move GAME.ZIP to the holding directory"),
+            std::string::npos)
+      << log_text();
   EXPECT_NE(log_text().find("Virus test-FAIL     Conversion-SKIPPED  Final-KEPT"),
             std::string::npos)
       << log_text();

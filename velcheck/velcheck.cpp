@@ -116,6 +116,21 @@ std::string failed_stages(const LogVerdict& verdict) {
   return text.empty() ? "a check" : text;
 }
 
+// velmoro holds an upload it could not check (its test not made, its scan not completed,
+// a name it cannot take) and says so with a line ending, or starting, thus.
+bool held_unchecked(const LogVerdict& verdict) {
+  const std::string ending = "; the file was not passed.";
+  const std::string name_refused = "ERROR: Upload name not valid under DOS: ";
+  for (const std::string& line : verdict.lines) {
+    if (line.rfind(name_refused, 0) == 0) return true;
+    if (line.rfind("ERROR: ", 0) == 0 && line.size() >= ending.size() &&
+        line.compare(line.size() - ending.size(), ending.size(), ending) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // What a run left in the private directory goes back beside where the upload was: the
 // upload under its own name when it is still there, else whatever the run made of it.
 // Returns what could not be put back; "" when the directory is empty again.
@@ -146,6 +161,11 @@ VelcheckResult verdict_of(const LogVerdict& verdict, const std::string& private_
       return not_checked("passed, but " + problem + "; the file stays in " + shown(private_dir));
     }
     return {VELCHECK_PASSED, target, ""};
+  }
+  // An upload velmoro held in the holding directory unchecked has not failed.
+  if (verdict.found && word == "MOVED" && held_unchecked(verdict)) {
+    return not_checked(shown(upload.name) + " could not be checked and was held in the board's holding directory" +
+                       log_lines(verdict));
   }
   if (verdict.found && (word == "DELETED" || word == "MOVED")) {
     std::string where = word == "DELETED" ? "deleted" : "moved to the board's holding directory";

@@ -43,7 +43,7 @@ void fail_upload(const std::string& name, const StageTexts& texts) {
 // disk full): it may be sound, so it is held back, never deleted, and never passed.
 void hold_untested(const std::string& name, const StageTexts& texts) {
   log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
-  hold_or_end_run(name, {"ERROR: Attempt to delete file failed!", texts.delete_failed_line, 4,
+  hold_unchecked_or_end_run(name, {"ERROR: Attempt to delete file failed!", texts.delete_failed_line, 4,
                          texts.delete_failed_log});
   record_event(UploadEvent::INTEGRITY_NOT_MADE);
 }

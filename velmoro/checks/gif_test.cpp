@@ -1,5 +1,6 @@
 #include "velmoro/checks/gif_test.hpp"
 
+#include "common/check_status.hpp"
 #include "common/config.hpp"
 #include "common/show_text.hpp"
 #include "platform/ascii_case.hpp"
@@ -55,13 +56,32 @@ void dispose_picture(const std::string& name) {
   record_event(UploadEvent::INTEGRITY_FAILED);
 }
 
-// A pass becomes 0; GIFTEST's "not found" and "unknown error" leave the picture where it is.
+// GIFTEST's "not found" and "unknown error", and a tester that could not run at all, say
+// nothing about the picture: it may be sound, so it is held back, never deleted or passed.
+bool picture_unchecked(int result) {
+  return result == GIFTEST_NOT_FOUND || result == GIFTEST_UNKNOWN_ERROR ||
+         result == CHECK_NOT_MADE;
+}
+
+void hold_picture(const std::string& name) {
+  log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
+  hold_unchecked_or_end_run(name,
+                            {"ERROR: Attempt to delete file failed!", "After GIF integrity test.",
+                             4, "ERROR: Attempt to delete file failed!  After GIF integ test."});
+  record_event(UploadEvent::INTEGRITY_NOT_MADE);
+}
+
+// A pass becomes 0; a picture not checked is held, any other failure disposed of.
 int settle(int result, const std::string& name) {
   if (result == GIFTEST_PASSED || result == GIFTEST_PASSED_TOO) {
     record_event(UploadEvent::INTEGRITY_PASSED);
     return 0;
   }
-  if (result != GIFTEST_NOT_FOUND && result != GIFTEST_UNKNOWN_ERROR) dispose_picture(name);
+  if (picture_unchecked(result)) {
+    hold_picture(name);
+  } else {
+    dispose_picture(name);
+  }
   return result;
 }
 

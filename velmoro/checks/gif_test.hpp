@@ -14,6 +14,7 @@ constexpr int GIFTEST_PASSED_TOO = 10;
 constexpr int GIFTEST_UNKNOWN_ERROR = 255;
 
 // 0 passed; 40, 50 or 60 refused by the minimums; other values GIFTEST's failure. A picture
-// shorter than its header counts as GIFTEST's "header invalid" (1). Every failure but 5 and
-// 255 has the picture disposed of as failed_action says.
+// shorter than its header counts as GIFTEST's "header invalid" (1). 5, 255 and 120 (the
+// check not made) have the picture held back in the holding directory, never deleted; every
+// other failure has it disposed of as failed_action says.
 int test_gif(const std::string& path, const std::string& name);

@@ -21,9 +21,10 @@ void dispose_infected(const std::string& name) {
 }
 
 // The scanner could not judge the files: they may be clean, so the upload is not deleted,
-// but it is not passed either.
+// but it is not passed either, nor left where callers are offered it.
 void hold_unscanned(const std::string& name) {
-  hold_or_end_run(name, DISPOSAL_ERROR);
+  log_error_line("ERROR: " + name + " could not be scanned; the file was not passed.");
+  hold_unchecked_or_end_run(name, DISPOSAL_ERROR);
   record_event(UploadEvent::SCAN_NOT_COMPLETED);
 }
 

@@ -7,7 +7,10 @@
 #include "platform/dir_search.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
+#include "velmoro/report/activity_log.hpp"
+#include "velmoro/report/upload_report.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
@@ -31,10 +34,20 @@ std::map<std::string, int> count_by_dos_name(const std::vector<DirEntry>& found)
   return count;
 }
 
-// Such an upload never reaches a tool: it goes the way of a failed upload.
-void refuse_upload_name(const std::string& name) {
-  log_error_line("ERROR: Upload name not valid under DOS: " + name);
-  dispose_or_end_run(name, 0, {"ERROR: Could not delete rejected file!", "", 3, ""});
+// Such an upload never reaches a tool; it may be sound, so it is held back, never deleted,
+// and gets its own report and log entry.
+void refuse_upload_name(const DirEntry& entry, int reason) {
+  clear_file_state();
+  if (reports_on()) start_report(entry.name, entry.size);
+  log_error_line("ERROR: Upload name not valid under DOS: " + entry.name);
+  hold_unchecked_or_end_run(entry.name, {"ERROR: Could not delete rejected file!", "", 3, ""});
+  record_event(UploadEvent::NAME_REFUSED);
+  if (reports_on()) {
+    report_stage(STAGE_REJECT_LIST, reason);
+    report_stage(STAGE_FINAL, 0);
+  }
+  write_log_entry(entry.name);
+  clear_file_state();
 }
 
 void keep_upload(const DirEntry& entry, std::vector<UploadEntry>& uploads) {
@@ -52,8 +65,12 @@ void list_uploads(std::vector<UploadEntry>& uploads) {
   std::vector<DirEntry> found = search_upload_dir();
   std::map<std::string, int> same_name = count_by_dos_name(found);
   for (const DirEntry& entry : found) {
-    if (!is_dos_name(entry.name) || same_name[upper_ascii(entry.name)] > 1) {
-      refuse_upload_name(entry.name);
+    if (!is_dos_name(entry.name)) {
+      refuse_upload_name(entry, NAME_NOT_DOS);
+      continue;
+    }
+    if (same_name[upper_ascii(entry.name)] > 1) {
+      refuse_upload_name(entry, NAME_NOT_DISTINCT);
       continue;
     }
     if (uploads.size() == MAX_UPLOADS) {

@@ -14,5 +14,7 @@ struct UploadEntry {
 };
 
 // Lists upload_dir in search order. Stops at a 41st file, logging it; names that DOS could
-// not hold, or that differ from another only in case, are disposed of and logged instead.
+// not hold, or that differ from another only in case, are held back instead (moved to the
+// holding directory whatever the failed action, never deleted), each with its log entry
+// and report.
 void list_uploads(std::vector<UploadEntry>& uploads);

@@ -39,14 +39,16 @@ std::string integrity_cell(int16_t result) {
   return stage_cell(result == RESULT_OK ? RESULT_OK : RESULT_FAILED);
 }
 
-// A failed upload was moved only when moving is set, nothing forced its deletion and the
-// holding copy was made; one that stayed where it was is KEPT.
+// A failed upload was moved when the holding copy was made and the original is gone, also
+// under failed action A for one that could not be checked, or else when moving is set and
+// nothing forced its deletion; one that stayed where it was is KEPT.
 const char* final_word() {
   const RunState& rs = run_state;
   if (rs.final_result == RESULT_OK) return "OK";
   if (rs.final_result == RESULT_NOT_PROCESSED) return "SKIPPED";
   if (rs.final_result != RESULT_FAILED) return "";
   if (rs.upload_kept == 1) return "KEPT";
+  if (rs.upload_moved == 1) return "MOVED";
   return rs.move_failed_files == 1 && rs.forced_delete != 1 ? "MOVED" : "DELETED";
 }
 

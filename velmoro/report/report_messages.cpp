@@ -4,6 +4,7 @@
 #include <iterator>
 #include <span>
 
+#include "common/check_status.hpp"
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/control_escape.hpp"
@@ -24,7 +25,11 @@ struct StageRow {
 };
 
 const StageRow SIMPLE_ROWS[] = {
-    {STAGE_REJECT_LIST, 1, R"(\lrFile was specified in REJECT.DAT\no)"},
+    {STAGE_REJECT_LIST, NAME_IN_REJECT_LIST, R"(\lrFile was specified in REJECT.DAT\no)"},
+    {STAGE_REJECT_LIST, NAME_NOT_DOS,
+     R"(\lrThe file's name is not a DOS name; the file was not passed.\no)"},
+    {STAGE_REJECT_LIST, NAME_NOT_DISTINCT,
+     R"(\lrDOS cannot tell the file's name from another upload's; the file was not passed.\no)"},
     {STAGE_IDENTIFY, KIND_ARJ, R"(\whFile is an ARJ self-extracting archive.\no)"},
     {STAGE_IDENTIFY, KIND_LZH, R"(\whFile is an LHA self-extracting archive.\no)"},
     {STAGE_IDENTIFY, KIND_ZIP, R"(\whFile is a ZIP self-extracting archive.\no)"},
@@ -36,11 +41,17 @@ const StageRow SIMPLE_ROWS[] = {
     {STAGE_ADD_FILE, 1, R"(\wh%s was successfully added to archive.\no)"},
 };
 
+// GIFTEST could not judge the picture; it is held back.
+const char* const GIF_NOT_TESTED = R"(\lrThe picture could not be tested; the file was not passed.\no)";
+
 const MessageRow GIF_RESULT_ROWS[] = {
     {0, 0, R"(\whGIF passed all tests successfully.\no)"},
     {1, 1, R"(\lrGIF header was invalid or the image was incomplete.\no)"},
     {5, 5, R"(\lrGIF was not found or an invalid option was given.\no)"},
     {255, 255, R"(\lrGIFTest experienced an unknown error.\no)"},
+    {5, 5, GIF_NOT_TESTED},
+    {255, 255, GIF_NOT_TESTED},
+    {CHECK_NOT_MADE, CHECK_NOT_MADE, GIF_NOT_TESTED},
     {40, 40, R"(\lrGIF was below minimum resolution.\no)"},
     {50, 50, R"(\lrGIF was below minimum number of colors.\no)"},
     {60, 60, R"(\lrGIF was GIFLite'd -- GIFLite'd GIFs not being accepted.\no)"},
@@ -98,6 +109,8 @@ const MessageRow COMPRESS_ROWS[] = {
 
 bool passed() { return rs.final_result == RESULT_OK; }
 bool failed_and_kept() { return rs.final_result == RESULT_FAILED && rs.upload_kept == 1; }
+// Also under failed action A, for an upload that could not be checked.
+bool failed_and_held() { return rs.final_result == RESULT_FAILED && rs.upload_moved == 1; }
 // A forced deletion overrides the move option.
 bool failed_and_moved() {
   return rs.final_result == RESULT_FAILED && rs.move_failed_files == 1 && rs.forced_delete != 1;
@@ -113,11 +126,16 @@ struct VerdictRow {
 };
 
 const char* const DELETED = R"(\whFile has been \lrDELETED\wh.\no)";
+const char* const MOVED = R"(\whFile has been \lrMOVED\wh.\no)";
+// Said before the verdict when the holding directory could not take the upload.
+const char* const NOT_HELD =
+    R"(\lrERROR: The file could not be moved to the holding directory; it was left where it was.\no)";
 
 const VerdictRow VERDICT_ROWS[] = {
     {passed, R"(\whFile passed all tests \bl\iv\wh OK \no\wh.\no)"},
     {failed_and_kept, R"(\whFile was \yeKEPT\wh in the upload directory, not passed.\no)"},
-    {failed_and_moved, R"(\whFile has been \lrMOVED\wh.\no)"},
+    {failed_and_held, MOVED},
+    {failed_and_moved, MOVED},
     {failed_and_deleted, DELETED},
     {deleted_by_force, DELETED},
     {skipped, R"(\whFile was \grSKIPPED\wh.\no)"},
@@ -143,7 +161,7 @@ std::string gif_signature_text() {
 std::string gif_messages(int, int code) {
   std::string text = matching_messages(GIF_RESULT_ROWS, code);
   // GIFTEST could not judge the picture, so its measures mean nothing.
-  if (code == 1 || code == 255) return text;
+  if (code == 1 || code == 255 || code == CHECK_NOT_MADE) return text;
   text += message(fill_in(R"(\whFormat....: %s)", {gif_signature_text()}), 1);
   text += message(fill_in(R"(\whResolution: %ix%ix%i)",
                           {std::to_string(rs.gif_width), std::to_string(rs.gif_height),
@@ -174,10 +192,11 @@ std::string comment_messages(int, int code) {
 std::string compress_messages(int, int code) { return matching_messages(COMPRESS_ROWS, code); }
 
 std::string verdict_messages(int, int) {
+  std::string text = rs.hold_refused == 1 ? message(NOT_HELD) : "";
   for (const VerdictRow& row : VERDICT_ROWS) {
-    if (row.applies()) return message(row.text);
+    if (row.applies()) return text + message(row.text);
   }
-  return "";
+  return text;
 }
 
 using StageWriter = std::string (*)(int stage, int code);

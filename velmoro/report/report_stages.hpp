@@ -18,3 +18,8 @@ enum ReportStage : int16_t {
   STAGE_COMPRESS_LIST = 12,
   STAGE_FINAL = 13,
 };
+
+// Codes of STAGE_REJECT_LIST: REJECT.DAT named the file (1), or its name could not be used.
+constexpr int NAME_IN_REJECT_LIST = 1;
+constexpr int NAME_NOT_DOS = 2;       // not an 8.3 name of the DOS character set
+constexpr int NAME_NOT_DISTINCT = 3;  // DOS could not tell it from another upload's name

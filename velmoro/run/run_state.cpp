@@ -6,6 +6,8 @@ void clear_file_state() {
   RunState& s = run_state;
   s.forced_delete = 0;
   s.upload_kept = 0;
+  s.upload_moved = 0;
+  s.hold_refused = 0;
   s.conversion_result = 0;
   s.virus_result = 0;
   s.archive_modified = 0;

@@ -68,6 +68,8 @@ struct RunState {
   int16_t virus_found = 0;             // scan: the caller uploaded a virus
   int16_t forced_delete = 0;           // disposal: deleted whatever failed_action says
   int16_t upload_kept = 0;             // disposal: a failed upload stayed where it was
+  int16_t upload_moved = 0;            // disposal: the holding copy is made, the original gone
+  int16_t hold_refused = 0;            // disposal: the holding directory could not take it
   int16_t target_exists = 0;           // conversion: the new name was taken
   std::string gif_signature;           // GIF stage: the first six bytes
   int16_t gif_width = 0;               // GIF stage

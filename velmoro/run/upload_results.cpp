@@ -22,6 +22,7 @@ const EventResults EVENT_RESULTS[] = {
     // event                            final                 integrity             virus    conversion
     {UploadEvent::NOT_PROCESSED,      RESULT_NOT_PROCESSED, RESULT_NOT_PROCESSED, SKIPPED, SKIPPED},
     {UploadEvent::REJECTED,           FAILED,               RESULT_REJECTED,      SKIPPED, SKIPPED},
+    {UploadEvent::NAME_REFUSED,       FAILED,               FAILED,               SKIPPED, SKIPPED},
     {UploadEvent::INTEGRITY_PASSED,   KEEP,                 OK,                   KEEP,    KEEP},
     {UploadEvent::INTEGRITY_FAILED,   FAILED,               FAILED,               SKIPPED, SKIPPED},
     {UploadEvent::INTEGRITY_NOT_MADE, FAILED,               FAILED,               SKIPPED, SKIPPED},

@@ -7,9 +7,10 @@
 enum class UploadEvent {
   NOT_PROCESSED,       // an unknown kind or the empty run: nothing could be done
   REJECTED,            // the reject list or the date test threw it out
+  NAME_REFUSED,        // its name could not be used: held back, never tested
   INTEGRITY_PASSED,    // the archive test, the unpacking or the GIF test passed
   INTEGRITY_FAILED,    // ... failed
-  INTEGRITY_NOT_MADE,  // the archive could not be tested on this system: not passed, kept
+  INTEGRITY_NOT_MADE,  // the archive or picture could not be tested here: not passed, held
   LEFT_UNTOUCHED,      // passed, and nothing more is done to it
   SCAN_SKIPPED,        // scanning is off
   VIRUS_FOUND,
