@@ -107,7 +107,9 @@ bool same_file(const struct stat& a, const std::string& host) {
 
 // Copies an open source onto the target file, keeping the source's times as DOS copy keeps its date.
 bool copy_open_file(int source, const struct stat& info, const std::string& target) {
-  int sink = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A name left by an archive may be a link to a board file: it goes, and the copy is new.
+  unlink(target.c_str());
+  int sink = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (sink < 0) return false;
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   bool ok = copy_bytes(source, sink) && futimens(sink, times) == 0;
@@ -131,6 +133,38 @@ bool is_directory(const std::string& dos_path) {
 bool is_regular_file(const std::string& dos_path) {
   struct stat info;
   return host_stat(dos_path, info) && S_ISREG(info.st_mode);
+}
+
+bool names_anything(const std::string& dos_path) {
+  struct stat info;
+  return lstat(host_path(dos_path).c_str(), &info) == 0;
+}
+
+bool is_plain_directory(const std::string& dos_path) {
+  struct stat info;
+  return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_plain_file(const std::string& dos_path) {
+  struct stat info;
+  return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int count_entries(const std::string& dos_path) {
+  DIR* handle = opendir(host_path(dos_path).c_str());
+  if (!handle) return -1;
+  int count = 0;
+  while (const dirent* item = readdir(handle)) {
+    std::string_view name = item->d_name;
+    if (name != "." && name != "..") ++count;
+  }
+  closedir(handle);
+  return count;
+}
+
+bool create_new_file(const std::string& dos_path) {
+  int fd = open(host_path(dos_path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return fd >= 0 && close(fd) == 0;
 }
 
 bool make_directory(const std::string& dos_path) { return mkdir(host_path(dos_path).c_str(), 0777) == 0; }

@@ -5,7 +5,15 @@
 bool path_exists(const std::string& dos_path);
 bool is_directory(const std::string& dos_path);
 bool is_regular_file(const std::string& dos_path);
+// What the name itself is: a symlink is neither, and lies nowhere to count as present.
+bool names_anything(const std::string& dos_path);
+bool is_plain_directory(const std::string& dos_path);
+bool is_plain_file(const std::string& dos_path);
+// The entries of a directory ("." and ".." aside); -1 when it cannot be read.
+int count_entries(const std::string& dos_path);
 bool make_directory(const std::string& dos_path);
+// Creates an empty file; false when the name is taken, by a link or anything else.
+bool create_new_file(const std::string& dos_path);
 // Removes an empty directory.
 bool remove_directory(const std::string& dos_path);
 // Deletes a file; like DOS, refuses directories and read-only files.
@@ -22,6 +30,8 @@ void delete_matching(const std::string& pattern);
 void clear_and_delete_matching(const std::string& pattern);
 // "copy FILE TARGET": into TARGET when it is a directory, else onto the file TARGET. The
 // source must be a regular file (a symlink is refused); the copy keeps its modification time.
+// The copy is always a new file: whatever had its name (a link to another file included)
+// is unlinked first, never written through.
 bool copy_file(const std::string& from, const std::string& to);
 // Current directory as a DOS path with drive, "C:\..." with backslashes.
 std::string current_directory();

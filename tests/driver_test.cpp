@@ -2,6 +2,7 @@
 // listing and the end of the run.
 #include <filesystem>
 
+#include "common/work_dir_place.hpp"
 #include "platform/clock.hpp"
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
@@ -159,6 +160,7 @@ TEST_F(DriverTest, HiddenFilesAndDirectoriesAreNotUploads) {
 }
 
 TEST_F(DriverTest, ALeftOverWorkDirectoryIsEmptied) {
+  write_file(board(std::string("WORK/") + WORK_DIR_MARK), "");
   write_file(board("WORK/OLD.TXT"), "x");
   write_file(board("WORK/SUB/INNER.TXT"), "x");
   add_upload("ONE.ZIP");
