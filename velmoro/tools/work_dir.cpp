@@ -9,6 +9,7 @@
 #include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/file_ops.hpp"
+#include "platform/path_identity.hpp"
 #include "platform/tree_removal.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
@@ -45,11 +46,16 @@ std::vector<BoardPlace> board_places() {
       {"the upload directory", run_state.upload_dir, PlaceRule::APART},
       {"the holding directory", config.failed_dir, PlaceRule::APART},
   };
+  std::string board = resolved_host_path(current_directory());
   for (const ToolPlace& tool : TOOL_PLACES) {
     const std::string& path = config.*tool.path;
     if (lower_ascii(path).find("none") != std::string::npos) continue;
     std::string dir = dos_directory_part(path);
-    places.push_back({tool.what, dir.empty() ? current_directory() : dir, PlaceRule::APART});
+    if (dir.empty()) dir = current_directory();
+    // Tools kept in the board's directory leave it the board's rule: a work directory
+    // inside it stays allowed.
+    bool in_board = resolved_host_path(dir) == board;
+    places.push_back({tool.what, dir, in_board ? PlaceRule::NOT_AT_OR_ABOVE : PlaceRule::APART});
   }
   return places;
 }
