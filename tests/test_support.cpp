@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -70,7 +71,11 @@ std::vector<std::string> tree_snapshot(const std::string& host_dir,
     std::string name = fs::relative(entry.path(), host_dir).string();
     if (std::find(left_out.begin(), left_out.end(), name) != left_out.end()) continue;
     bool file = entry.is_regular_file() && !entry.is_symlink();
-    entries.push_back(file ? name + "=" + read_file(entry.path().string()) : name);
+    std::string bytes = file ? read_file(entry.path().string()) : "";
+    if (bytes.size() > 4096) {
+      bytes = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    entries.push_back(file ? name + "=" + bytes : name);
   }
   std::sort(entries.begin(), entries.end());
   return entries;

@@ -28,7 +28,7 @@ bool host_exists(const std::string& host_path);
 // The names in a host directory, sorted; "." and ".." left out.
 std::vector<std::string> list_dir(const std::string& host_path);
 // Every entry below a host directory, sorted, as its relative path, a regular file's as
-// "path=bytes"; entries whose relative path is in left_out are skipped.
+// "path=bytes" (a file over 4 KiB as its size and a hash of its bytes); entries whose relative path is in left_out are skipped.
 std::vector<std::string> tree_snapshot(const std::string& host_dir,
                                        const std::vector<std::string>& left_out = {});
 // Makes a chain of depth directories below dir, one descriptor at a time (the deepest path

@@ -79,7 +79,8 @@ void clear_contents() {
 }  // namespace
 
 void check_work_dir() {
-  if (const BoardPlace* place = overlapped_place(config.work_dir, board_places())) {
+  std::vector<BoardPlace> places = board_places();
+  if (const BoardPlace* place = overlapped_place(config.work_dir, places)) {
     refuse_work_dir("overlaps " + place->what + "!");
   }
   WorkDirState state = work_dir_state(config.work_dir);
