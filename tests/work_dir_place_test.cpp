@@ -127,6 +127,23 @@ TEST_F(WorkDirPlaceTest, AKilledRunsLeftoversAreClearedAtAnyDepthAndTheRunGoesOn
   EXPECT_EQ(read_file(uploads_dir() + "/ONE.ZIP"), "the caller's upload");
 }
 
+TEST_F(WorkDirPlaceTest, WhatAnUnpackerLeavesAtAnyDepthNeverHarmsTheNextUpload) {
+  // Far below the 512 levels a clean-up by recursion would stop at; the fake tool makes
+  // its members by path, which holds about a thousand such levels.
+  std::string deep;
+  for (int i = 0; i < 1000; ++i) deep += "d/";
+  script_fake_tool_files(dir_.path(), "pkunzip.exe", {{deep + "DEEP.TXT", "deep"}, {"README.TXT", "x"}});
+  settings().conversion_letter = "C";  // so that every upload is unpacked
+  add_upload("TWO.ZIP", "the second upload");
+  use_work_dir(board("WORK"));
+  std::string err;
+  EXPECT_EQ(run_board(err), 0) << err << log_text();
+  EXPECT_EQ(fake_tool_calls(dir_.path()).size(), 2u) << "both uploads were unpacked";
+  EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
+  EXPECT_FALSE(host_exists(board("WORK")));
+  EXPECT_EQ(list_dir(uploads_dir()), (std::vector<std::string>{"ONE.ZIP", "TWO.ZIP"}));
+}
+
 TEST(WorkDirPlaces, APathIsWithinItselfAndItsParentsOnly) {
   const struct {
     const char* inner;
