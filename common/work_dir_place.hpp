@@ -4,15 +4,20 @@
 #include <string>
 #include <vector>
 
-// The file velmoro keeps in every work directory it made, until it removes the directory:
-// the leftovers of a run that was killed are then known to be its own. A dot name, which
-// neither the packers nor the DOS searches of the stages take.
-constexpr const char* WORK_DIR_MARK = ".velmoro-work";
+// The file beside a work directory that velmoro made or took, kept until it removes the
+// directory: the leftovers of a run that was killed are then known to be its own. It holds
+// the directory's device and inode, so that it vouches for that one directory only; it
+// lies outside, where no unpacker, packer or scanner sees it.
+std::string work_dir_mark_path(const std::string& work_dir);
+// Writes the mark for the existing work directory; false when it cannot.
+bool mark_work_dir(const std::string& work_dir);
+// Removes the mark, once the work directory is gone.
+void unmark_work_dir(const std::string& work_dir);
 
 enum class WorkDirState {
   ABSENT,             // nothing has the name: velmoro makes it
   EMPTY,              // an empty directory: velmoro may take it
-  MARKED,             // a directory velmoro made: its contents are a run's leftovers
+  MARKED,             // a directory velmoro marked: its contents are a run's leftovers
   FOREIGN,            // a directory holding files velmoro did not put there
   NOT_A_DIRECTORY,    // a file, a symlink or a directory that cannot be read
 };

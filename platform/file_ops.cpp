@@ -145,11 +145,6 @@ bool is_plain_directory(const std::string& dos_path) {
   return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool is_plain_file(const std::string& dos_path) {
-  struct stat info;
-  return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 int count_entries(const std::string& dos_path) {
   DIR* handle = opendir(host_path(dos_path).c_str());
   if (!handle) return -1;
@@ -162,9 +157,24 @@ int count_entries(const std::string& dos_path) {
   return count;
 }
 
-bool create_new_file(const std::string& dos_path) {
-  int fd = open(host_path(dos_path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  return fd >= 0 && close(fd) == 0;
+bool write_new_file(const std::string& dos_path, const std::string& bytes) {
+  std::string host = host_path(dos_path);
+  unlink(host.c_str());
+  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, bytes.data(), static_cast<ssize_t>(bytes.size()));
+  return close(fd) == 0 && ok;
+}
+
+bool read_small_file(const std::string& dos_path, size_t limit, std::string& bytes) {
+  int fd = open(host_path(dos_path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= limit;
+  bytes.assign(ok ? static_cast<size_t>(info.st_size) : 0, '\0');
+  ok = ok && read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return ok;
 }
 
 bool make_directory(const std::string& dos_path) { return mkdir(host_path(dos_path).c_str(), 0777) == 0; }

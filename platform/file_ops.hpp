@@ -8,12 +8,14 @@ bool is_regular_file(const std::string& dos_path);
 // What the name itself is: a symlink is neither, and lies nowhere to count as present.
 bool names_anything(const std::string& dos_path);
 bool is_plain_directory(const std::string& dos_path);
-bool is_plain_file(const std::string& dos_path);
 // The entries of a directory ("." and ".." aside); -1 when it cannot be read.
 int count_entries(const std::string& dos_path);
 bool make_directory(const std::string& dos_path);
-// Creates an empty file; false when the name is taken, by a link or anything else.
-bool create_new_file(const std::string& dos_path);
+// Writes bytes as a new file: whatever had the name (a link included) is unlinked first.
+bool write_new_file(const std::string& dos_path, const std::string& bytes);
+// The bytes of a regular file (never through a symlink) of at most limit bytes; false
+// for anything else.
+bool read_small_file(const std::string& dos_path, size_t limit, std::string& bytes);
 // Removes an empty directory.
 bool remove_directory(const std::string& dos_path);
 // Deletes a file; like DOS, refuses directories and read-only files.

@@ -57,6 +57,12 @@ std::string resolved_host_path(const std::string& dos_path) {
   return resolved;
 }
 
+std::string entry_identity(const std::string& dos_path) {
+  struct stat info;
+  if (lstat(host_path(dos_path).c_str(), &info) != 0) return "";
+  return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino);
+}
+
 bool host_path_within(const std::string& inner, const std::string& outer) {
   std::string in = lower_ascii(inner);
   std::string out = lower_ascii(outer);

@@ -70,9 +70,9 @@ bool list_names(int fd, std::vector<std::string>& names) {
 
 enum class Step { GO_DOWN, GO_UP, FAILED };
 
-// Unlinks every entry of the open directory that is not a directory (keep_file aside) and
-// names its first subdirectory in subdir.
-Step clear_entries(int fd, const std::string& keep_file, std::string& subdir) {
+// Unlinks every entry of the open directory that is not a directory and names its first
+// subdirectory in subdir.
+Step clear_entries(int fd, std::string& subdir) {
   std::vector<std::string> names;
   if (!list_names(fd, names)) return Step::FAILED;
   for (const std::string& name : names) {
@@ -83,7 +83,7 @@ Step clear_entries(int fd, const std::string& keep_file, std::string& subdir) {
     }
     if (S_ISDIR(info.st_mode)) {
       if (subdir.empty()) subdir = name;
-    } else if (!(S_ISREG(info.st_mode) && name == keep_file) && unlinkat(fd, name.c_str(), 0) != 0) {
+    } else if (unlinkat(fd, name.c_str(), 0) != 0) {
       return Step::FAILED;
     }
   }
@@ -108,14 +108,14 @@ int go_up(int fd, std::vector<Level>& levels) {
 
 }  // namespace
 
-bool remove_directory_contents(const std::string& dos_path, const std::string& keep) {
+bool remove_directory_contents(const std::string& dos_path) {
   std::vector<Level> levels(1);
   // One descriptor at a time, the way down kept in levels: a tree of any depth fits in
   // neither the descriptor limit nor PATH_MAX.
   int fd = open_for_removal(AT_FDCWD, host_path(dos_path), levels[0]);
   while (fd >= 0) {
     std::string subdir;
-    Step step = clear_entries(fd, levels.size() == 1 ? keep : std::string(), subdir);
+    Step step = clear_entries(fd, subdir);
     if (step == Step::FAILED) break;
     if (step == Step::GO_DOWN) {
       Level level;

@@ -3,6 +3,6 @@
 #include <string>
 
 // Removes every entry inside the directory the DOS path names, at any depth, giving each
-// directory owner read, write and search first and never following a symlink; a regular
-// file named keep at the top level stays. True when nothing else is left.
-bool remove_directory_contents(const std::string& dos_path, const std::string& keep);
+// directory owner read, write and search first and never following a symlink; true when
+// it is left empty.
+bool remove_directory_contents(const std::string& dos_path);

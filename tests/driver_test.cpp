@@ -160,8 +160,8 @@ TEST_F(DriverTest, HiddenFilesAndDirectoriesAreNotUploads) {
 }
 
 TEST_F(DriverTest, ALeftOverWorkDirectoryIsEmptied) {
-  write_file(board(std::string("WORK/") + WORK_DIR_MARK), "");
   write_file(board("WORK/OLD.TXT"), "x");
+  ASSERT_TRUE(mark_work_dir(board("WORK")));
   write_file(board("WORK/SUB/INNER.TXT"), "x");
   add_upload("ONE.ZIP");
   EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 0);

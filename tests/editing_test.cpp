@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/work_dir_place.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
@@ -48,12 +47,7 @@ class EditingTest : public CheckTest {
       }
     }
   }
-  // The work directory's entries but its mark.
-  std::vector<std::string> members() const {
-    std::vector<std::string> names = list_dir(board("WORK"));
-    std::erase(names, std::string(WORK_DIR_MARK));
-    return names;
-  }
+  std::vector<std::string> members() const { return list_dir(board("WORK")); }
   std::vector<std::string> calls() const { return fake_tool_calls(dir_.path()); }
   std::string up() const { return run_state.upload_dir; }
 };

@@ -55,8 +55,8 @@ std::string stuck_file;
 // A killed run's leftovers hold a file nothing can remove: the clean-up gets everything
 // else, and the work directory stays.
 void work_dir_keeps_a_file_it_cannot_remove(BoardTest& b) {
-  write_file(b.board(std::string("WORK/") + WORK_DIR_MARK), "");
   write_file(b.board("WORK/SUB/DEEPER/STUCK.TXT"), "x");
+  mark_work_dir(b.board("WORK"));
   stuck_file = b.board("WORK/SUB/DEEPER/STUCK.TXT");
   if (!set_immutable(stuck_file, true)) stuck_file.clear();
   b.add_upload("ONE.ZIP");
@@ -154,8 +154,8 @@ TEST_F(ErrorExitTest, ABadCommandLineLeavesAnExistingWorkDirectoryAlone) {
 
 TEST_F(ErrorExitTest, ARedirectionFailureInTheCleanUpDoesNotStartItOver) {
   fs::create_directories(board("junkout.txt"));
-  write_file(board(std::string("WORK/") + WORK_DIR_MARK), "");
   write_file(board("WORK/OLD.TXT"), "x");
+  ASSERT_TRUE(mark_work_dir(board("WORK")));
   add_upload("ONE.ZIP");
   EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 1);
   EXPECT_EQ(row(1), "ERROR: Could not redirect stdout!");

@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "common/show_text.hpp"
-#include "common/work_dir_place.hpp"
 #include "platform/clock.hpp"
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
@@ -171,7 +170,7 @@ TEST_F(ToolsTest, AFailedHoldingCopyKeepsTheUpload) {
   }
 }
 
-TEST_F(ToolsTest, ClearingTheWorkDirectoryEmptiesEveryLevelButKeepsItsMark) {
+TEST_F(ToolsTest, ClearingTheWorkDirectoryEmptiesEveryLevel) {
   write_file(board("WORK/PLAIN.TXT"), "x");
   write_file(board("WORK/READONLY.TXT"), "x");
   fs::permissions(board("WORK/READONLY.TXT"), fs::perms::owner_read);
@@ -179,14 +178,13 @@ TEST_F(ToolsTest, ClearingTheWorkDirectoryEmptiesEveryLevelButKeepsItsMark) {
   write_file(board("WORK/SUB/INNER.TXT"), "x");
   fs::create_symlink(board("reject.dat"), board("WORK/LINK"));
   clear_work_dir();
-  const std::vector<std::string> only_mark = {WORK_DIR_MARK};
-  EXPECT_EQ(list_dir(board("WORK")), only_mark);
+  EXPECT_TRUE(list_dir(board("WORK")).empty());
   EXPECT_TRUE(host_exists(board("reject.dat"))) << "a link is removed, never followed";
 
   write_file(board("WORK/SUB/DEEPER/FILE.TXT"), "x");
   fs::permissions(board("WORK/SUB/DEEPER"), fs::perms::none);
   clear_work_dir();
-  EXPECT_EQ(list_dir(board("WORK")), only_mark) << "every level is emptied, whatever its modes";
+  EXPECT_TRUE(list_dir(board("WORK")).empty()) << "every level is emptied, whatever its modes";
   EXPECT_TRUE(remove_work_dir());
   EXPECT_FALSE(host_exists(board("WORK")));
 }

@@ -16,17 +16,17 @@ class TreeRemovalTest : public ::testing::Test {
  protected:
   void TearDown() override {
     // Whatever a failed case leaves must not defeat the temporary directory's removal.
-    remove_directory_contents(dir_.path(), "");
+    remove_directory_contents(dir_.path());
   }
   TempDir dir_;
 };
 
 }  // namespace
 
-TEST_F(TreeRemovalTest, RemovesEveryDepthAndModeButTheKeptFile) {
+TEST_F(TreeRemovalTest, RemovesEveryDepthAndMode) {
   std::string work = dir_.at("WORK");
   fs::create_directories(work);
-  write_file(work + "/.mark", "");
+  write_file(work + "/.hidden", "");
   write_file(work + "/PLAIN.TXT", "x");
   write_file(work + "/READONLY.TXT", "x");
   chmod((work + "/READONLY.TXT").c_str(), 0);
@@ -34,13 +34,10 @@ TEST_F(TreeRemovalTest, RemovesEveryDepthAndModeButTheKeptFile) {
   chmod((work + "/SHUT/INNER").c_str(), 0);
   chmod((work + "/SHUT").c_str(), 0);
   make_deep_tree(work, 1500, 0);
-  write_file(work + "/NESTED/.mark", "a kept name below the top is removed");
   ASSERT_EQ(mkfifo((work + "/FIFO").c_str(), 0600), 0);
   chmod(work.c_str(), 0500);
 
-  EXPECT_TRUE(remove_directory_contents(work, ".mark"));
-  EXPECT_EQ(list_dir(work), std::vector<std::string>{".mark"});
-  EXPECT_TRUE(remove_directory_contents(work, ""));
+  EXPECT_TRUE(remove_directory_contents(work));
   EXPECT_TRUE(list_dir(work).empty());
 }
 
@@ -56,10 +53,9 @@ TEST_F(TreeRemovalTest, NeverFollowsALinkOutOfTheDirectory) {
   fs::create_symlink(board + "/SUB", work + "/DEEP/SUB_LINK");
   fs::create_symlink(board + "/USERS.TXT", work + "/USERS.TXT");
   fs::create_hard_link(board + "/USERS.TXT", work + "/DEEP/HARD.TXT");
-  fs::create_symlink(board, work + "/.mark");
 
-  EXPECT_TRUE(remove_directory_contents(work, ".mark"));
-  EXPECT_TRUE(list_dir(work).empty()) << "a link with the kept name is no kept file";
+  EXPECT_TRUE(remove_directory_contents(work));
+  EXPECT_TRUE(list_dir(work).empty());
   EXPECT_EQ(tree_snapshot(board), before);
   EXPECT_EQ(fs::status(board + "/SUB").permissions() & fs::perms::all, fs::perms(0500));
 }
@@ -68,7 +64,7 @@ TEST_F(TreeRemovalTest, ADirectoryThatIsALinkOrMissingIsNotTouched) {
   std::string board = dir_.at("BOARD");
   write_file(board + "/USERS.TXT", "users");
   fs::create_symlink(board, dir_.at("LINK"));
-  EXPECT_FALSE(remove_directory_contents(dir_.at("LINK"), ""));
-  EXPECT_FALSE(remove_directory_contents(dir_.at("MISSING"), ""));
+  EXPECT_FALSE(remove_directory_contents(dir_.at("LINK")));
+  EXPECT_FALSE(remove_directory_contents(dir_.at("MISSING")));
   EXPECT_EQ(read_file(board + "/USERS.TXT"), "users");
 }

@@ -328,8 +328,8 @@ TEST_F(EditorsTest, GifItemEditsTheThreeNumbersInARow) {
 TEST_F(EditorsTest, AnExistingWorkDirectoryIsRefusedWhereItIsTyped) {
   write_file(dir_.at("NOTES/README.TXT"), "the operator's notes");
   fs::create_directories(dir_.at("EMPTY"));
-  write_file(dir_.at("MARKED/") + WORK_DIR_MARK, "");
   write_file(dir_.at("MARKED/LEFT.TXT"), "a killed run's leftover");
+  ASSERT_TRUE(mark_work_dir(dir_.at("MARKED")));
   write_file(dir_.at("USERS.TXT"), "SYSOP|255|255\r\n");
   const struct {
     const char* typed;

@@ -95,6 +95,17 @@ TEST_F(WorkDirPlaceTest, AnExistingDirectoryVelmoroDidNotMakeIsRefusedUnlessEmpt
   EXPECT_NE(err.find(line), std::string::npos) << err;
   EXPECT_EQ(board_files(), before);
 
+  // A mark vouches for the directory it was written for, never a later one of that name.
+  fs::rename(board("WORK"), board("NOTES"));
+  fs::create_directories(board("WORK"));
+  ASSERT_TRUE(mark_work_dir(board("WORK")));
+  fs::remove(board("WORK"));
+  fs::rename(board("NOTES"), board("WORK"));
+  before = board_files();
+  EXPECT_EQ(run_board(err), 1);
+  EXPECT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(board_files(), before);
+
   fs::create_directories(board("ELSEWHERE"));
   fs::create_symlink(board("ELSEWHERE"), board("WORK_LINK"));
   use_work_dir(board("WORK_LINK"));
@@ -109,11 +120,12 @@ TEST_F(WorkDirPlaceTest, AnExistingDirectoryVelmoroDidNotMakeIsRefusedUnlessEmpt
   EXPECT_EQ(run_board(err), 0) << err;
   EXPECT_EQ(fake_tool_calls(dir_.path()).size(), 1u) << "the upload was tested";
   EXPECT_FALSE(host_exists(board("EMPTY"))) << "a directory velmoro took is removed after the run";
+  EXPECT_FALSE(host_exists(work_dir_mark_path(board("EMPTY")))) << "and its mark with it";
 }
 
 TEST_F(WorkDirPlaceTest, AKilledRunsLeftoversAreClearedAtAnyDepthAndTheRunGoesOn) {
-  write_file(board(std::string("WORK/") + WORK_DIR_MARK), "");
   write_file(board("WORK/OLD.TXT"), "left by a killed run");
+  ASSERT_TRUE(mark_work_dir(board("WORK")));
   write_file(board("WORK/SHUT/INNER.TXT"), "x");
   fs::permissions(board("WORK/SHUT"), fs::perms::none);
   make_deep_tree(board("WORK"), 1500, 0);
@@ -123,6 +135,7 @@ TEST_F(WorkDirPlaceTest, AKilledRunsLeftoversAreClearedAtAnyDepthAndTheRunGoesOn
   EXPECT_EQ(run_board(err), 0) << err << log_text();
   EXPECT_EQ(fake_tool_calls(dir_.path()).size(), 1u) << "the upload was tested";
   EXPECT_FALSE(host_exists(board("WORK")));
+  EXPECT_FALSE(host_exists(work_dir_mark_path(board("WORK"))));
   EXPECT_EQ(read_file(board("users.txt")), USERS);
   EXPECT_EQ(read_file(uploads_dir() + "/ONE.ZIP"), "the caller's upload");
 }

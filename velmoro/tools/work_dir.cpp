@@ -36,8 +36,6 @@ const ToolPlace TOOL_PLACES[] = {
     {&Config::scanner_path, "the virus scanner's directory"},
 };
 
-std::string mark_path() { return config.work_dir + "\\" + WORK_DIR_MARK; }
-
 // The places of this board, as the run's settings and current directory name them.
 std::vector<BoardPlace> board_places() {
   std::vector<BoardPlace> places = {
@@ -65,15 +63,9 @@ std::vector<BoardPlace> board_places() {
   refuse_start(full, "Work directory: " + config.work_dir, full + " Work directory: " + config.work_dir);
 }
 
-// Makes sure the mark is there, after a clean-up or when velmoro takes a directory.
-void mark_work_dir() {
-  if (!is_plain_file(mark_path())) create_new_file(mark_path());
-}
-
 void clear_contents() {
   ToolOutputScope tool_output;
-  remove_directory_contents(config.work_dir, WORK_DIR_MARK);
-  mark_work_dir();
+  remove_directory_contents(config.work_dir);
 }
 
 }  // namespace
@@ -103,7 +95,7 @@ void create_work_dir() {
     refuse_work_dir("holds files velmoro did not put there!");
   }
   run_state.work_dir_owned = true;
-  mark_work_dir();
+  if (state != WorkDirState::MARKED) mark_work_dir(config.work_dir);
   // A killed run's leftovers go, at any depth.
   if (state == WorkDirState::MARKED) clear_work_dir();
 }
@@ -115,7 +107,9 @@ void clear_work_dir() {
 }
 
 bool remove_work_dir() {
-  return remove_directory_contents(config.work_dir, "") && remove_directory(config.work_dir);
+  if (!remove_directory_contents(config.work_dir) || !remove_directory(config.work_dir)) return false;
+  unmark_work_dir(config.work_dir);
+  return true;
 }
 
 void enter_work_dir() {

@@ -13,9 +13,9 @@ bool work_dir_is_ours();
 // Makes sure an empty, marked work directory exists (a killed run's leftovers cleared);
 // ends the run when it cannot be created.
 void create_work_dir();
-// Empties the work directory at every depth, whatever the modes, keeping its mark.
+// Empties the work directory at every depth, whatever the modes.
 void clear_work_dir();
-// Removes the work directory and everything in it; false when it is still there.
+// Removes the work directory, everything in it and its mark; false when it is still there.
 bool remove_work_dir();
 // Makes the work directory current, and goes back. Errors are ignored.
 void enter_work_dir();
