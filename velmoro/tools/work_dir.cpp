@@ -6,7 +6,6 @@
 
 #include "common/config.hpp"
 #include "common/work_dir_place.hpp"
-#include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/file_ops.hpp"
 #include "platform/path_identity.hpp"
@@ -46,9 +45,9 @@ std::vector<BoardPlace> board_places() {
   };
   std::string board = resolved_host_path(current_directory());
   for (const ToolPlace& tool : TOOL_PLACES) {
-    const std::string& path = config.*tool.path;
-    if (lower_ascii(path).find("none") != std::string::npos) continue;
-    std::string dir = dos_directory_part(path);
+    // Without a scanner its setting names no place.
+    if (tool.path == &Config::scanner_path && run_state.scan_switch == SWITCH_OFF) continue;
+    std::string dir = dos_directory_part(config.*tool.path);
     if (dir.empty()) dir = current_directory();
     // Tools kept in the board's directory leave it the board's rule: a work directory
     // inside it stays allowed.
