@@ -106,10 +106,12 @@ bool same_file(const struct stat& a, const std::string& host) {
 }
 
 // Copies an open source onto the target file, keeping the source's times as DOS copy keeps
-// its date. create_flags is O_TRUNC to write over an existing target, O_EXCL to refuse one.
-bool copy_open_file(int source, const struct stat& info, const std::string& target,
-                    int create_flags) {
-  int sink = open(target.c_str(), O_WRONLY | O_CREAT | create_flags | O_CLOEXEC, 0666);
+// its date. The copy is always a new file, never written through a link: with replace an
+// existing target name goes first (a name left by an archive may be a link to a board
+// file), without it an existing target refuses the copy.
+bool copy_open_file(int source, const struct stat& info, const std::string& target, bool replace) {
+  if (replace) unlink(target.c_str());
+  int sink = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (sink < 0) return false;
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
   bool ok = copy_bytes(source, sink) && futimens(sink, times) == 0;
@@ -133,6 +135,48 @@ bool is_directory(const std::string& dos_path) {
 bool is_regular_file(const std::string& dos_path) {
   struct stat info;
   return host_stat(dos_path, info) && S_ISREG(info.st_mode);
+}
+
+bool names_anything(const std::string& dos_path) {
+  struct stat info;
+  return lstat(host_path(dos_path).c_str(), &info) == 0;
+}
+
+bool is_plain_directory(const std::string& dos_path) {
+  struct stat info;
+  return lstat(host_path(dos_path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int count_entries(const std::string& dos_path) {
+  DIR* handle = opendir(host_path(dos_path).c_str());
+  if (!handle) return -1;
+  int count = 0;
+  while (const dirent* item = readdir(handle)) {
+    std::string_view name = item->d_name;
+    if (name != "." && name != "..") ++count;
+  }
+  closedir(handle);
+  return count;
+}
+
+bool write_new_file(const std::string& dos_path, const std::string& bytes) {
+  std::string host = host_path(dos_path);
+  unlink(host.c_str());
+  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, bytes.data(), static_cast<ssize_t>(bytes.size()));
+  return close(fd) == 0 && ok;
+}
+
+bool read_small_file(const std::string& dos_path, size_t limit, std::string& bytes) {
+  int fd = open(host_path(dos_path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= limit;
+  bytes.assign(ok ? static_cast<size_t>(info.st_size) : 0, '\0');
+  ok = ok && read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return ok;
 }
 
 bool make_directory(const std::string& dos_path) { return mkdir(host_path(dos_path).c_str(), 0777) == 0; }
@@ -200,7 +244,7 @@ bool copy_file(const std::string& from, const std::string& to) {
   struct stat info;
   std::string target = copy_target(source_host, to);
   bool ok = fstat(source, &info) == 0 && S_ISREG(info.st_mode) && !same_file(info, target) &&
-            copy_open_file(source, info, target, O_TRUNC);
+            copy_open_file(source, info, target, true);
   close(source);
   return ok;
 }
@@ -210,7 +254,7 @@ bool copy_to_new_file(const std::string& from, const std::string& to) {
   if (source < 0) return false;
   struct stat info;
   bool ok = fstat(source, &info) == 0 && S_ISREG(info.st_mode) &&
-            copy_open_file(source, info, host_path(to), O_EXCL);
+            copy_open_file(source, info, host_path(to), false);
   close(source);
   return ok;
 }

@@ -490,3 +490,28 @@ TEST_F(AdapterBoard, AHungClamdCostsOneTimeLimitForAWholeRun) {
   for (const std::string& name : names) EXPECT_EQ(read_file(board("FAILED/" + name)), originals[name]) << name;
   EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{});
 }
+
+// A member stored 1,500 directories deep: whatever its unpacking leaves in the work
+// directory goes with the clean-up, and the next upload on the board is not harmed.
+TEST_F(AdapterBoard, AnUploadNestedFifteenHundredDeepNeverStopsTheBoard) {
+  std::string deep;
+  for (int i = 0; i < 1500; ++i) deep += "d/";
+  write_file(upload("DEEP.ZIP"), zip_bytes({{"README.TXT", "read me\r\n"}, {deep + "DEEP.TXT", "deep"}}));
+  write_file(board("uplist.bbs"), upload_list({"DEEP.ZIP"}));
+
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+  EXPECT_EQ(log_text().find("Could not remove temporary directory"), std::string::npos) << log_text();
+  EXPECT_FALSE(host_exists(board("WORK")));
+
+  std::string a = member("README.TXT", "read me\r\n");
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
+  write_file(board("uplist.bbs"), upload_list({"GOOD.ZIP"}));
+  std::filesystem::remove(board("velmoro.log"));
+  run_state = RunState{};
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+  EXPECT_EQ(zip_members("GOOD.ZIP"), (std::vector<std::pair<std::string, std::string>>{
+                                         {"README.TXT", "read me\r\n"}}));
+  EXPECT_NE(log_text().find("GOOD.ZIP"), std::string::npos);
+  EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
+  EXPECT_FALSE(host_exists(board("WORK")));
+}

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "common/work_dir_place.hpp"
 #include "platform/clock.hpp"
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
@@ -229,6 +230,7 @@ TEST_F(DriverTest, HiddenFilesAndDirectoriesAreNotUploads) {
 
 TEST_F(DriverTest, ALeftOverWorkDirectoryIsEmptied) {
   write_file(board("WORK/OLD.TXT"), "x");
+  ASSERT_TRUE(mark_work_dir(board("WORK")));
   write_file(board("WORK/SUB/INNER.TXT"), "x");
   add_upload("ONE.ZIP");
   EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 0);

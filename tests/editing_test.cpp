@@ -9,6 +9,7 @@
 #include "velmoro/archive/editing.hpp"
 #include "velmoro/driver/config_load.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/tools/redirection.hpp"
 
 namespace fs = std::filesystem;
 
@@ -133,6 +134,28 @@ TEST_F(EditingTest, TheAdvertFileIsCopiedAmongTheMembers) {
   start_with("C", "GAME.ZIP", KIND_ZIP);
   add_advert_file("GAME.ZIP");
   EXPECT_EQ(run_state.archive_modified, 1) << "a failed copy is not noticed";
+}
+
+TEST_F(EditingTest, TheAdvertCopyNeverWritesThroughANameAnArchiveLeft) {
+  const std::string users = "SYSOP|255|255\r\nJOHN DOE|20|20\r\n";
+  write_file(board("users.txt"), users);
+  write_file(board("BBSADVRT.TXT"), "our board");
+  settings().added_file = "BBSADVRT.TXT";
+  settings().failed_action = "A";
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symlink");
+    start_with("C", "GAME.ZIP", KIND_ZIP);
+    if (hard) {
+      fs::create_hard_link(board("users.txt"), work("BBSADVRT.TXT"));
+    } else {
+      fs::create_symlink(board("users.txt"), work("BBSADVRT.TXT"));
+    }
+    add_advert_file("GAME.ZIP");
+    restore_tool_output();
+    EXPECT_EQ(read_file(board("users.txt")), users);
+    EXPECT_FALSE(fs::is_symlink(work("BBSADVRT.TXT")));
+    EXPECT_EQ(read_file(work("BBSADVRT.TXT")), "our board");
+  }
 }
 
 // The comment commands per conversion letter, upload kind and comment mode. {P} is the

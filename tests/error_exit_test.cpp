@@ -1,6 +1,12 @@
 // Each error exit of a run: its screen rows, cursor, log line and exit code.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "common/work_dir_place.hpp"
 #include "platform/clock.hpp"
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
@@ -30,8 +36,29 @@ void work_dir_cannot_be_created(BoardTest& b) {
   b.add_upload("ONE.ZIP");
 }
 
-void work_dir_keeps_a_nested_directory(BoardTest& b) {
-  fs::create_directories(b.board("WORK/SUB/DEEPER"));
+// Sets or clears the immutable flag, which even root's unlink obeys; false where the file
+// system or the process cannot.
+bool set_immutable(const std::string& path, bool on) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+// The file work_dir_keeps_a_file_it_cannot_remove made immutable; "" when it could not.
+std::string stuck_file;
+
+// A killed run's leftovers hold a file nothing can remove: the clean-up gets everything
+// else, and the work directory stays.
+void work_dir_keeps_a_file_it_cannot_remove(BoardTest& b) {
+  write_file(b.board("WORK/SUB/DEEPER/STUCK.TXT"), "x");
+  mark_work_dir(b.board("WORK"));
+  stuck_file = b.board("WORK/SUB/DEEPER/STUCK.TXT");
+  if (!set_immutable(stuck_file, true)) stuck_file.clear();
   b.add_upload("ONE.ZIP");
 }
 
@@ -57,7 +84,7 @@ const ErrorCase CASES[] = {
     {"work directory not created", work_dir_cannot_be_created,
      "ERROR: Could not create temporary directory!", "", 3,
      "ERROR: Could not create temporary directory!", true},
-    {"work directory not removed", work_dir_keeps_a_nested_directory,
+    {"work directory not removed", work_dir_keeps_a_file_it_cannot_remove,
      "ERROR: Could not remove temporary directory!", "", 3,
      "ERROR: Could not remove temporary directory!", true},
     {"stdout not redirected", junk_out_is_a_directory, "ERROR: Could not redirect stdout!",
@@ -80,7 +107,11 @@ class ErrorCaseTest : public BoardTest, public ::testing::WithParamInterface<Err
 TEST_P(ErrorCaseTest, EndsTheRunInTheFixedWay) {
   {
     const ErrorCase& c = GetParam();
+    stuck_file.clear();
     c.arrange(*this);
+    if (c.arrange == work_dir_keeps_a_file_it_cannot_remove && stuck_file.empty()) {
+      GTEST_SKIP() << "the file system cannot make a file immutable here";
+    }
     EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 1);
     EXPECT_EQ(row(1), c.row1);
     EXPECT_EQ(attr(1, 1), 12 | 0x80) << "light red, blinking";
@@ -97,6 +128,7 @@ TEST_P(ErrorCaseTest, EndsTheRunInTheFixedWay) {
     EXPECT_EQ(clock_ms() >= 4000, c.pauses) << clock_ms();
     EXPECT_EQ(run_state.output_redirected, 0);
   }
+  if (!stuck_file.empty()) set_immutable(stuck_file, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorCaseTest, ::testing::ValuesIn(CASES),
@@ -123,6 +155,7 @@ TEST_F(ErrorExitTest, ABadCommandLineLeavesAnExistingWorkDirectoryAlone) {
 TEST_F(ErrorExitTest, ARedirectionFailureInTheCleanUpDoesNotStartItOver) {
   fs::create_directories(board("junkout.txt"));
   write_file(board("WORK/OLD.TXT"), "x");
+  ASSERT_TRUE(mark_work_dir(board("WORK")));
   add_upload("ONE.ZIP");
   EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 1);
   EXPECT_EQ(row(1), "ERROR: Could not redirect stdout!");

@@ -42,6 +42,7 @@ class IntegrityTest : public BoardTest {
     }
     fs::remove_all(board("WORK"));
     fs::create_directories(board("WORK"));
+    run_state.work_dir_owned = true;  // as create_work_dir leaves it
     for (const std::string& name : list_dir(board("FAILED"))) fs::remove(board("FAILED/" + name));
   }
   // Puts the upload in place and names it as the driver does; returns its lower-cased path.

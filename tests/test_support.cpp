@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +62,41 @@ std::vector<std::string> list_dir(const std::string& host_path) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> tree_snapshot(const std::string& host_dir,
+                                       const std::vector<std::string>& left_out) {
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(host_dir)) {
+    std::string name = fs::relative(entry.path(), host_dir).string();
+    if (std::find(left_out.begin(), left_out.end(), name) != left_out.end()) continue;
+    bool file = entry.is_regular_file() && !entry.is_symlink();
+    std::string bytes = file ? read_file(entry.path().string()) : "";
+    if (bytes.size() > 4096) {
+      bytes = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    entries.push_back(file ? name + "=" + bytes : name);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+void make_deep_tree(const std::string& dir, int depth, unsigned mode) {
+  // A level name long enough that a deep chain's path is far past PATH_MAX.
+  const char* level = "level_name_of_twenty";
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < depth && fd >= 0; ++i) {
+    mkdirat(fd, level, 0700);
+    int child = openat(fd, level, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (i > 0) fchmod(fd, mode);
+    close(fd);
+    fd = child;
+  }
+  if (fd < 0) throw std::runtime_error("make_deep_tree: could not make the chain in " + dir);
+  int file = openat(fd, "BOTTOM.TXT", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (file >= 0) close(file);
+  fchmod(fd, mode);
+  close(fd);
 }
 
 void install_fake_tool(const std::string& dir, const std::string& name) {

@@ -27,6 +27,14 @@ std::string read_file(const std::string& host_path);
 bool host_exists(const std::string& host_path);
 // The names in a host directory, sorted; "." and ".." left out.
 std::vector<std::string> list_dir(const std::string& host_path);
+// Every entry below a host directory, sorted, as its relative path, a regular file's as
+// "path=bytes" (a file over 4 KiB as its size and a hash of its bytes); entries whose relative path is in left_out are skipped.
+std::vector<std::string> tree_snapshot(const std::string& host_dir,
+                                       const std::vector<std::string>& left_out = {});
+// Makes a chain of depth directories below dir, one descriptor at a time (the deepest path
+// may be far past PATH_MAX), with BOTTOM.TXT at the bottom; each directory of the chain
+// gets mode once what lies below it is made.
+void make_deep_tree(const std::string& dir, int depth, unsigned mode);
 
 // The fake tool: installs it under a name (a copy of the fake tool binary) in a directory.
 void install_fake_tool(const std::string& dir, const std::string& name);

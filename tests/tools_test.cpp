@@ -262,7 +262,7 @@ TEST_F(ToolsTest, AnUploadNameWithABackslashNamesNoOtherFile) {
   }
 }
 
-TEST_F(ToolsTest, ClearingTheWorkDirectoryEmptiesOneLevel) {
+TEST_F(ToolsTest, ClearingTheWorkDirectoryEmptiesEveryLevel) {
   write_file(board("WORK/PLAIN.TXT"), "x");
   write_file(board("WORK/READONLY.TXT"), "x");
   fs::permissions(board("WORK/READONLY.TXT"), fs::perms::owner_read);
@@ -274,9 +274,11 @@ TEST_F(ToolsTest, ClearingTheWorkDirectoryEmptiesOneLevel) {
   EXPECT_TRUE(host_exists(board("reject.dat"))) << "a link is removed, never followed";
 
   write_file(board("WORK/SUB/DEEPER/FILE.TXT"), "x");
+  fs::permissions(board("WORK/SUB/DEEPER"), fs::perms::none);
   clear_work_dir();
-  EXPECT_TRUE(host_exists(board("WORK/SUB/DEEPER"))) << "only one level is emptied";
-  EXPECT_FALSE(remove_work_dir());
+  EXPECT_TRUE(list_dir(board("WORK")).empty()) << "every level is emptied, whatever its modes";
+  EXPECT_TRUE(remove_work_dir());
+  EXPECT_FALSE(host_exists(board("WORK")));
 }
 
 TEST_F(ToolsTest, EnteringAndLeavingTheWorkDirectory) {

@@ -8,6 +8,7 @@
 #include "velmoro/report/upload_list.hpp"
 #include "velmoro/report/upload_list_records.hpp"
 #include "velmoro/report/upload_list_search.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -59,6 +60,7 @@ class UploadListTest : public BbsTest {
     config.uplist_path = board("UPLIST.BBS");
     config.mail_reports = "y";
     fs::create_directories(board("WORK"));
+    run_state.work_dir_owned = true;  // as create_work_dir leaves it
   }
   void write_list(const std::string& bytes) { write_file(board("UPLIST.BBS"), bytes); }
   std::string list() const { return read_file(board("UPLIST.BBS")); }

@@ -124,6 +124,23 @@ TEST(VelmoroBinary, AnEmptyUploadDirectoryExitsWithZeroAndLogsNothing) {
   EXPECT_FALSE(host_exists(dir.at("WORK")));
 }
 
+// The board's own directory as the work directory: the next run would have emptied it.
+TEST(VelmoroBinary, TheBoardsDirectoryAsWorkDirectoryIsRefusedOnStandardError) {
+  TempDir dir;
+  Config c = tested_only(dir);
+  c.work_dir = dir.path();
+  make_board(dir, c);
+  write_file(dir.at("UPLOADS/ONE.ZIP"), "the caller's upload");
+  write_file(dir.at("users.txt"), "SYSOP|255|255\r\n");
+  std::vector<std::string> before = tree_snapshot(dir.path());
+  ProgramRun run = run_program(VELMORO_PATH, {"N", dir.at("UPLOADS")}, dir.path());
+  EXPECT_EQ(run.code, 1);
+  const std::string line = "ERROR: The work directory overlaps the board's directory!";
+  EXPECT_EQ(run.err.rfind(line, 0), 0u) << run.err;
+  EXPECT_EQ(read_file(dir.at("velmoro.log")).rfind(line, 0), 0u);
+  EXPECT_EQ(tree_snapshot(dir.path(), {"velmoro.log", "velmoro.lck"}), before);
+}
+
 TEST(VelmoroBinary, FortyOneUploadsLeaveTheLastUntouched) {
   TempDir dir;
   make_board(dir);

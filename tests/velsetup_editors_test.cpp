@@ -1,12 +1,17 @@
 // The field editors of velsetup: the text editor's key rules and cells, the tidying of
 // directory values, choices, number entry and the GIF minimums.
+#include <filesystem>
+
 #include "common/config.hpp"
+#include "common/work_dir_place.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
 #include "tests/velsetup_fixture.hpp"
 #include "velsetup/field_editors.hpp"
 #include "velsetup/item_editing.hpp"
 #include "velsetup/page_images.hpp"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -316,4 +321,47 @@ TEST_F(EditorsTest, GifItemEditsTheThreeNumbersInARow) {
   EXPECT_EQ(config.gif_min_height, 480);
   EXPECT_EQ(config.gif_min_colors, 16);
   EXPECT_EQ(cells(6, 54, 15), "640  x480  x16 ");
+}
+
+// The work directory is emptied and removed by every run: an existing directory is refused
+// where it is typed, and the cell is edited again; one velmoro made and marked is kept.
+TEST_F(EditorsTest, AnExistingWorkDirectoryIsRefusedWhereItIsTyped) {
+  write_file(dir_.at("NOTES/README.TXT"), "the operator's notes");
+  fs::create_directories(dir_.at("EMPTY"));
+  write_file(dir_.at("MARKED/LEFT.TXT"), "a killed run's leftover");
+  ASSERT_TRUE(mark_work_dir(dir_.at("MARKED")));
+  write_file(dir_.at("USERS.TXT"), "SYSOP|255|255\r\n");
+  const struct {
+    const char* typed;
+    bool refused;
+  } cases[] = {
+      {".", true}, {"notes", true}, {"EMPTY", true}, {"USERS.TXT", true},
+      {"MARKED", false}, {"NEWWORK", false}, {"NOTES\\NEW", false},
+  };
+  const std::string refusal = "That directory exists: name one that does not, which velmoro makes and removes.";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    set_velsetup_defaults(config);
+    show_page(1);
+    retype(config.work_dir.size(), c.typed);
+    bool ended = false;
+    try {
+      edit_setup_item(*find_setup_item(1, '1'));
+    } catch (const RunEnded&) {
+      ended = true;  // the refused cell waited for more keys
+    }
+    EXPECT_EQ(ended, c.refused);
+    EXPECT_EQ(row(REFUSAL_ROW), c.refused ? refusal : "");
+    EXPECT_EQ(attr(REFUSAL_ROW, 1), 0x0C) << "light red";
+  }
+  EXPECT_EQ(read_file(dir_.at("NOTES/README.TXT")), "the operator's notes");
+
+  set_velsetup_defaults(config);
+  show_page(1);
+  retype(config.work_dir.size(), "NOTES");
+  retype(5, "NEWWORK");
+  edit_setup_item(*find_setup_item(1, '1'));
+  EXPECT_EQ(config.work_dir, "NEWWORK");
+  EXPECT_EQ(row(REFUSAL_ROW), "") << "the reason goes once a value is kept";
+  EXPECT_EQ(cells(7, 1, 7), "NEWWORK");
 }

@@ -1,12 +1,28 @@
 #include "velsetup/item_editing.hpp"
 
+#include "platform/screen.hpp"
 #include "velsetup/field_editors.hpp"
+#include "velsetup/setup_screen.hpp"
 
 namespace {
 
+// The reason a value was refused on REFUSAL_ROW, or the row blanked once one is kept.
+void show_refusal(const char* refusal) {
+  show_attr_text(REFUSAL_ROW, 1, ATTR_LIGHT_RED, std::string(SCREEN_COLS, ' '));
+  if (refusal) show_attr_text(REFUSAL_ROW, 1, ATTR_LIGHT_RED, refusal);
+  screen_set_cursor(24, 1);  // where show_page_values leaves it
+}
+
+// A refused value is edited again, as typed, until one is kept.
 void edit_text_value(const SetupItem& item) {
-  edit_text_item(item.page, item.row, item.col, item.width, item.limit, config.*item.text,
-                 item.mode);
+  for (;;) {
+    edit_text_item(item.page, item.row, item.col, item.width, item.limit, config.*item.text,
+                   item.mode);
+    if (!item.refusal) return;
+    const char* refusal = item.refusal(config.*item.text);
+    show_refusal(refusal);
+    if (!refusal) return;
+  }
 }
 
 void edit_choice_value(const SetupItem& item) {

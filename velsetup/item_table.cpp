@@ -1,5 +1,6 @@
 #include "velsetup/item_table.hpp"
 
+#include "common/work_dir_place.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
 #include "velsetup/key_fold.hpp"
@@ -27,6 +28,21 @@ SetupItem text_item(int page, char key, std::string C::*field, int row, int col,
 
 SetupItem path_item(int page, char key, std::string C::*field, int row, PathMode mode) {
   return text_item(page, key, field, row, 1, PATH_FIELD, PATH_FIELD, mode);
+}
+
+// velmoro empties and removes its work directory after every run: an existing directory
+// would lose its files, unless it is one velmoro made (a killed run's, or the value saved
+// before).
+const char* work_dir_refusal(const std::string& value) {
+  WorkDirState state = work_dir_state(value);
+  if (state == WorkDirState::ABSENT || state == WorkDirState::MARKED) return nullptr;
+  return "That directory exists: name one that does not, which velmoro makes and removes.";
+}
+
+SetupItem work_dir_item() {
+  SetupItem item = path_item(1, '1', &C::work_dir, 7, PATH_STRIP_BACKSLASH);
+  item.refusal = work_dir_refusal;
+  return item;
 }
 
 SetupItem choice_item(int page, char key, std::string C::*field, int row, int col,
@@ -75,7 +91,7 @@ SetupItem gif_item(int page, char key) {
 }
 
 const std::vector<SetupItem> ITEMS = {
-    path_item(1, '1', &C::work_dir, 7, PATH_STRIP_BACKSLASH),
+    work_dir_item(),
     path_item(1, '2', &C::arj_path, 9, PATH_ADD_BACKSLASH),
     path_item(1, '3', &C::lha_path, 11, PATH_ADD_BACKSLASH),
     path_item(1, '4', &C::pkzip_path, 13, PATH_ADD_BACKSLASH),

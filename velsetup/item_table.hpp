@@ -15,6 +15,12 @@ enum ItemCondition { ALWAYS, WHILE_MAIL_REPORTS, WHILE_ACCESS_LOWERED };
 // How a directory value is tidied after editing.
 enum PathMode { PATH_ADD_BACKSLASH = 1, PATH_STRIP_BACKSLASH = 2, PATH_AS_TYPED = 3 };
 
+// Why a text item's new value cannot be kept, or nullptr when it can.
+using ValueRefusal = const char* (*)(const std::string& value);
+
+// The row under page 1's last item where a refused value's reason is shown.
+constexpr int REFUSAL_ROW = 22;
+
 // The C library conversion of a number entry: "%i" into 16 bits or "%li" into 32 bits.
 enum NumberConversion { CONVERSION_I, CONVERSION_LI };
 
@@ -32,6 +38,7 @@ struct SetupItem {
   PathMode mode = PATH_AS_TYPED;  // text items
   const char* answers = nullptr;  // choice items: the letters accepted
   ItemCondition condition = ALWAYS;
+  ValueRefusal refusal = nullptr;  // text items whose value must pass a check
 };
 
 // One of the three numbers of page 5 item 1, all on row 6.

@@ -94,6 +94,7 @@ int run_board(const CommandLine& line) {
   wait_seconds(1);
   draw_status_screen();
   run_state.upload_dir = line.upload_dir + "\\";
+  check_work_dir();
   std::vector<UploadEntry> uploads;
   list_uploads(uploads);
   process_uploads(uploads);

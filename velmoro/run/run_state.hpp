@@ -83,6 +83,7 @@ struct RunState {
   std::string saved_dir;          // enter_work_dir: directory before entering
   int16_t work_drive = 0;         // enter_work_dir: drive of the work directory
   bool cleaning_up = false;       // prepare_error_screen: the clean-up is under way
+  bool work_dir_owned = false;    // create_work_dir: the work directory is this run's to remove
 };
 
 extern RunState run_state;

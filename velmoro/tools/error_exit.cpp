@@ -1,5 +1,7 @@
 #include "velmoro/tools/error_exit.hpp"
 
+#include <cstdio>
+
 #include "common/show_text.hpp"
 #include "platform/control_escape.hpp"
 #include "platform/process.hpp"
@@ -13,13 +15,21 @@
 namespace {
 
 void remove_work_dir_for_error() {
-  if (!work_dir_exists()) return;
+  // A directory this run did not make or take is never cleared: it may be the board's.
+  if (!work_dir_exists() || !work_dir_is_ours()) return;
   clear_work_dir();
   if (!remove_work_dir()) {
     show_error_lines("ERROR: Could not remove temporary directory!", "", 3);
     log_error_line("ERROR: Could not remove temporary directory!");
     fatal_exit(1);
   }
+}
+
+void reset_error_screen() {
+  screen_set_visible_page(0);
+  screen_set_active_page(0);
+  if (screen_mode() && run_state.output_redirected == 1) restore_tool_output();
+  screen_clear();
 }
 
 }  // namespace
@@ -32,10 +42,7 @@ void show_error_lines(const std::string& message, const std::string& second_line
 }
 
 void prepare_error_screen() {
-  screen_set_visible_page(0);
-  screen_set_active_page(0);
-  if (screen_mode() && run_state.output_redirected == 1) restore_tool_output();
-  screen_clear();
+  reset_error_screen();
   // A failure inside the clean-up calls back here; it must not start the clean-up over.
   // Before the configuration is read the work directory is not this run's to remove.
   if (run_state.cleaning_up || !run_state.config_loaded) return;
@@ -83,5 +90,15 @@ void fail_start(const std::string& message, const std::string& second_line, int 
   prepare_error_screen();
   show_error_lines(message, second_line, cursor_row);
   log_error_line(message);
+  process_exit(1);
+}
+
+void refuse_start(const std::string& message, const std::string& second_line,
+                  const std::string& log_text) {
+  // The refused work directory may be the board's: no clean-up goes near it.
+  reset_error_screen();
+  show_error_lines(message, second_line, 4);
+  log_error_line(log_text);
+  std::fputs((log_text + "\n").c_str(), stderr);
   process_exit(1);
 }

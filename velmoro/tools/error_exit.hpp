@@ -34,3 +34,7 @@ struct RunError {
 // Shows the two error lines and places the cursor, without preparing or logging.
 void show_error_lines(const std::string& message, const std::string& second_line,
                       int cursor_row);
+// A setting velmoro will not start with: fail_start's screen, log_text in the log and on
+// standard error (a board without a terminal sees only that), nothing on disk touched.
+[[noreturn]] void refuse_start(const std::string& message, const std::string& second_line,
+                               const std::string& log_text);
