@@ -37,7 +37,9 @@ TEST(ArchiveFileReads, EveryReadGivesTheFilesBytesAndNothingPastTheEnd) {
     std::string bytes;
     bool inside = read.offset + read.length <= content.size();
     EXPECT_EQ(read_bytes(file, read.offset, read.length, bytes), inside) << read.offset << "+" << read.length;
-    if (inside) EXPECT_EQ(bytes, content.substr(read.offset, read.length)) << read.offset << "+" << read.length;
+    if (inside) {
+      EXPECT_EQ(bytes, content.substr(read.offset, read.length)) << read.offset << "+" << read.length;
+    }
   }
   std::string bytes;
   EXPECT_FALSE(read_bytes(file, 200'001, 0, bytes));

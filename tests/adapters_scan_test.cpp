@@ -350,7 +350,9 @@ TEST(OfflineBoard, TheBoardsOwnSignaturesCatchEicarWithoutClamdOrTheSystemsDatab
       ProgramRun run = run_program(tools.path("scan.exe"), {"/SUB", board.at("WORK") + "\\*.*"}, board.path());
       std::string context = std::string(setting.what) + ", " + c.what + "\n" + run.out + run.err;
       EXPECT_EQ(run.code, c.code) << context;
-      if (c.code == 1) EXPECT_NE(run.out.find("UPLOAD.BIN: Board-Eicar.UNOFFICIAL FOUND"), std::string::npos) << context;
+      if (c.code == 1) {
+        EXPECT_NE(run.out.find("UPLOAD.BIN: Board-Eicar.UNOFFICIAL FOUND"), std::string::npos) << context;
+      }
     }
   }
   // Every scan read the board's directory and nothing else.

@@ -411,8 +411,12 @@ TEST_F(DriverTest, UploadsThatCouldNotBeCheckedAreHeldUnderEitherFailedAction) {
       std::sort(names.begin(), names.end());
       if (c.names.size() == 2 && b.holding_usable) names.back() = "twin.001";
       EXPECT_EQ(list_dir(held_dir), names);
-      if (b.holding_usable) EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{});
-      if (!b.holding_usable) EXPECT_FALSE(host_exists(board("FAILED")));
+      if (b.holding_usable) {
+        EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{});
+      }
+      if (!b.holding_usable) {
+        EXPECT_FALSE(host_exists(board("FAILED")));
+      }
       for (size_t i = 0; i < names.size(); ++i) {
         std::string original = c.names.size() == 2 ? c.names[i] : names[i];
         EXPECT_EQ(read_file(held_dir + "/" + names[i]), bytes[original]) << names[i];

@@ -58,7 +58,7 @@ TEST(LsarListing, MalformedOrHostileTextIsRefused) {
 }
 
 TEST(LsarListing, EveryDifferenceFromTheHeadersFails) {
-  MemberList members = members_of({{"A.TXT", MemberKind::FILE, 5, ""}, {"DIR/B.TXT", MemberKind::FILE, 0, ""}});
+  MemberList members = members_of({{"A.TXT", MemberKind::FILE, 5, "", {}}, {"DIR/B.TXT", MemberKind::FILE, 0, "", {}}});
   struct Case {
     std::string text;
     bool matches;
