@@ -9,6 +9,8 @@
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
 #include "velmoro/archive/conversion.hpp"
+#include "velmoro/archive/conversion_recovery.hpp"
+#include "velmoro/archive/upload_replacement.hpp"
 #include "velmoro/driver/config_load.hpp"
 #include "velmoro/run/run_state.hpp"
 
@@ -446,4 +448,100 @@ TEST_F(ConversionTest, ThePathOfGameArjToGameZip) {
   for (int column : {17, 31, 45, 70}) line.replace(column - 1, 2, "OK");
   EXPECT_EQ(row(6), line.substr(0, 71));
   EXPECT_FALSE(host_exists(board("WORK")));
+}
+
+// A run stopped after each step of a conversion, then the next run's start-up. The upload
+// ends converted exactly once, with its record; the original goes only once its archive is
+// whole, and a half-written archive never survives. MOVED_ASIDE with a partial archive is
+// a stop while the packer writes.
+struct StopCase {
+  ReplacementStep step;
+  bool packer_half_done;
+  bool archive_whole;  // the next start finishes the conversion rather than undoing it
+};
+
+TEST_F(ConversionTest, ARunStoppedAtAnyStepIsSettledByTheNextStart) {
+  const StopCase stops[] = {
+      {ReplacementStep::JOURNAL_STARTED, false, false},
+      {ReplacementStep::MOVED_ASIDE, false, false},
+      {ReplacementStep::MOVED_ASIDE, true, false},
+      {ReplacementStep::PACKED, false, false},
+      {ReplacementStep::JOURNAL_PACKED, false, true},
+      {ReplacementStep::RECORD_RENAMED, false, true},
+      {ReplacementStep::ORIGINAL_REMOVED, false, true},
+  };
+  // A conversion to another name, and an archive re-packed under its own.
+  const std::pair<const char*, int16_t> uploads_made[] = {{"GAME.ARJ", KIND_ARJ}, {"GAME.ZIP", KIND_ZIP}};
+  for (const auto& [upload, kind] : uploads_made) {
+    for (const StopCase& stop : stops) {
+      SCOPED_TRACE(std::string(upload) + " stopped after step " +
+                   std::to_string(static_cast<int>(stop.step)) + (stop.packer_half_done ? " mid-pack" : ""));
+      start_with("C", upload);
+      run_state.archive_kind = kind;
+      run_state.archive_modified = kind == KIND_ZIP;
+      packer_makes("pkzip.exe", 2);
+      set_replacement_step_hook([&](ReplacementStep step) {
+        if (step != stop.step) return;
+        if (stop.packer_half_done) write_file(uploads_dir() + "/GAME.ZIP", "PK\x03\x04 half");
+        throw RunEnded{9};
+      });
+      EXPECT_EQ(ends_run([&] { convert_archive(upload); }), 9);
+      set_replacement_step_hook({});
+      if (!stop.archive_whole) {
+        std::string kept = std::string(upload) == "GAME.ZIP" && stop.step != ReplacementStep::JOURNAL_STARTED
+                               ? "GAME.$$$" : upload;
+        EXPECT_EQ(read_file(uploads_dir() + "/" + kept), ORIGINAL) << "the original is still whole";
+      }
+
+      run_state = RunState{};
+      run_state.upload_dir = up();
+      settle_earlier_conversion();
+      EXPECT_FALSE(host_exists(board("VELMORO.JNL")));
+      if (!stop.archive_whole) {
+        EXPECT_EQ(uploads(), Strings{upload}) << "undone: the upload as it came";
+        EXPECT_EQ(read_file(uploads_dir() + "/" + upload), ORIGINAL);
+        EXPECT_EQ(listed_name(), upload);
+        // This run then converts it as any other upload.
+        start(); select_conversion_target();
+        run_state.archive_kind = kind;
+        run_state.archive_modified = kind == KIND_ZIP;
+        EXPECT_EQ(convert_archive(upload), 0);
+      }
+      EXPECT_EQ(uploads(), Strings{"GAME.ZIP"});
+      EXPECT_EQ(read_file(uploads_dir() + "/GAME.ZIP"), "archive made by pkzip.exe");
+      EXPECT_EQ(listed_name(), "GAME.ZIP");
+      EXPECT_FALSE(host_exists(board("VELMORO.JNL")));
+      EXPECT_EQ(read_file(board("uplist.bbs")).size(), 3u + 176u) << "one record, renamed in place";
+    }
+  }
+}
+
+// A journal this program did not write settles nothing: the start ends with an error and
+// every file of the upload directory and the list stays as it was.
+TEST_F(ConversionTest, ADamagedJournalEndsTheStartAndTouchesNothing) {
+  const std::pair<const char*, std::string> journals[] = {
+      {"name reaching out", "PACKED\nUPLOADS\\\n..\\VELMORO.CFG\nGAME.ARJ\nGAME.ZIP\n"},
+      {"archive reaching out", "PACKING\nUPLOADS\\\nGAME.ARJ\nGAME.ARJ\n..\\UPLIST.BBS\n"},
+      {"unknown stage", "DONE\nUPLOADS\\\nGAME.ARJ\nGAME.ARJ\nGAME.ZIP\n"},
+      {"line missing", "PACKED\nUPLOADS\\\nGAME.ARJ\nGAME.ZIP\n"},
+      {"control byte in the directory", "PACKED\nUP\x1bLOADS\\\nGAME.ARJ\nGAME.ARJ\nGAME.ZIP\n"},
+      {"oversized", "PACKED\n" + std::string(2000, 'A') + "\\\nGAME.ARJ\nGAME.ARJ\nGAME.ZIP\n"},
+      {"empty", ""},
+  };
+  for (const auto& [what, bytes] : journals) {
+    SCOPED_TRACE(what);
+    start_with("C", "GAME.ARJ");
+    add_upload("GAME.ZIP", "another upload");
+    write_file(board("VELMORO.JNL"), bytes);
+    std::string list = read_file(board("uplist.bbs"));
+    std::string cfg = read_file(board("velmoro.cfg"));
+    EXPECT_EQ(ends_run([] { settle_earlier_conversion(); }), 1);
+    EXPECT_EQ(row(1), "ERROR: VELMORO.JNL is damaged!");
+    EXPECT_EQ(uploads(), (Strings{"GAME.ARJ", "GAME.ZIP"}));
+    EXPECT_EQ(read_file(upload("GAME.ARJ")), ORIGINAL);
+    EXPECT_EQ(read_file(upload("GAME.ZIP")), "another upload");
+    EXPECT_EQ(read_file(board("uplist.bbs")), list);
+    EXPECT_EQ(read_file(board("velmoro.cfg")), cfg);
+    EXPECT_EQ(read_file(board("VELMORO.JNL")), bytes) << "kept for the operator";
+  }
 }

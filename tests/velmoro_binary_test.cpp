@@ -248,6 +248,47 @@ TEST(VelmoroBinary, AKilledRunFreesTheBoardAtOnce) {
   EXPECT_TRUE(appears(dir.at("count.pkunzip.exe")));
 }
 
+// A run killed while its packer writes: the next run stops the packer it left, which would
+// go on writing into the upload directory, removes the half-written archive and converts
+// the upload once, with its record; the packer left behind never finishes.
+TEST(VelmoroBinary, TheNextRunStopsAKilledRunsPackerAndConvertsTheUploadOnce) {
+  TempDir dir;
+  Config c = tested_only(dir);
+  c.conversion_letter = "A";
+  c.arj_path = dir.path() + "/tools/";
+  c.uplist_path = dir.path() + "/";
+  make_board(dir, c);
+  install_fake_tool(dir.at("tools"), "arj.exe");
+  use_fake_tool_record(dir.path());
+  script_fake_tool_makes(dir.path(), "arj.exe", 4);
+  script_fake_tool_sleep(dir.path(), "arj.exe", 1500);
+  write_file(dir.at("UPLOADS/GAME.ZIP"), "data");
+  write_file(dir.at("uplist.bbs"), upload_list({"GAME.ZIP"}));
+  pid_t pid = start_velmoro({"N", "UPLOADS"}, dir.path());
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 1000 && read_file(dir.at("calls")).find("arj.exe") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(read_file(dir.at("calls")).find("arj.exe"), std::string::npos) << "the packer never started";
+  write_file(dir.at("UPLOADS/GAME.ARJ"), "half an archive");
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+
+  script_fake_tool_sleep(dir.path(), "arj.exe", 0);
+  ProgramRun run = run_program(VELMORO_PATH, {"N", "UPLOADS"}, dir.path());
+  EXPECT_EQ(run.code, 0) << run.err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+  EXPECT_EQ(read_file(dir.at("count.arj.exe")), "1") << "only the second run's packer finished";
+  EXPECT_EQ(list_dir(dir.at("UPLOADS")), std::vector<std::string>{"GAME.ARJ"});
+  EXPECT_EQ(read_file(dir.at("UPLOADS/GAME.ARJ")), "archive made by arj.exe");
+  EXPECT_EQ(read_file(dir.at("uplist.bbs")), upload_list({"GAME.ARJ"}));
+  EXPECT_FALSE(host_exists(dir.at("VELMORO.JNL")));
+  std::string log = read_file(dir.at("velmoro.log"));
+  EXPECT_NE(log.find("Stopped 1 tool process(es) that an earlier run left running."), std::string::npos) << log;
+  EXPECT_NE(log.find("Undid the unfinished conversion of GAME.ZIP by an earlier run."), std::string::npos) << log;
+}
+
 TEST(VelmoroBinary, PlainModePrintsTheBoxInUtf8) {
   TempDir dir;
   make_board(dir);

@@ -1,7 +1,9 @@
 #include "velmoro/archive/upload_replacement.hpp"
 
+#include "platform/durable_file.hpp"
 #include "platform/file_ops.hpp"
 #include "velmoro/archive/base_name.hpp"
+#include "velmoro/archive/conversion_journal.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_list.hpp"
@@ -10,6 +12,15 @@
 #include "velmoro/tools/tool_runner.hpp"
 
 namespace {
+
+// The packer's archive was there but could not be forced to the disk.
+constexpr int ARCHIVE_NOT_SYNCED = -2;
+
+std::function<void(ReplacementStep)> g_step_hook;  // set by set_replacement_step_hook
+
+void step_done(ReplacementStep step) {
+  if (g_step_hook) g_step_hook(step);
+}
 
 std::string upload_path(const std::string& name) { return run_state.upload_dir + name; }
 
@@ -44,10 +55,27 @@ std::string packing_failure_line(const std::string& name, const PackerCommand& p
     return "ERROR: SQZ archives cannot be made on this system; " + name +
            " was not converted.";
   }
-  std::string why = status == 0 ? "reported success but wrote no archive"
-                                : "ended with code " + std::to_string(status);
+  std::string why = status == 0                    ? "reported success but wrote no archive"
+                    : status == ARCHIVE_NOT_SYNCED ? "wrote an archive that did not reach the disk"
+                                                   : "ended with code " + std::to_string(status);
   return "ERROR: " + std::string(packer.tool_name) + " " + why + " packing " + name +
          "; it was not converted.";
+}
+
+// Once the journal is gone the conversion is over; a journal left behind would be replayed
+// against the next upload of the same name.
+void end_journal() {
+  if (!remove_conversion_journal()) fail_run("ERROR: Could not delete VELMORO.JNL!", "", 3);
+}
+
+// Written before the first change, so that a kill at any later point can be settled.
+ConversionJournal start_journal(const std::string& name, const std::string& new_name) {
+  ConversionJournal journal;
+  journal.upload_dir = run_state.upload_dir;
+  journal.name = name;
+  journal.current = new_name == name ? base_name(name) + ASIDE_EXTENSION : name;
+  journal.new_name = new_name;
+  return journal;
 }
 
 // The packer failed: nothing of its work stays. The upload passed its checks, so it is
@@ -57,9 +85,18 @@ int give_up(const std::string& archive, const std::string& current, const std::s
   if (path_exists(archive) && !delete_file(archive)) fail_run(delete_error, "", 3);
   std::string kept = put_back(current, name);
   log_error_line(packing_failure_line(name, packer, status));
+  end_journal();
   hold_or_end_run(kept, {delete_error.c_str(), "", 3, ""});
   if (status == 0) return NO_ARCHIVE_WRITTEN;
   return status > 0 ? status : PACKING_FAILED;
+}
+
+// Without its journal a conversion could not be settled after a kill, so none is begun.
+// The upload passed its checks: it is held as after a packer failure.
+int journal_refused(const std::string& name, const std::string& delete_error) {
+  log_error_line("ERROR: Could not write VELMORO.JNL; " + name + " was not converted.");
+  hold_or_end_run(name, {delete_error.c_str(), "", 3, ""});
+  return PACKING_FAILED;
 }
 
 }  // namespace
@@ -71,11 +108,16 @@ int pack_in_place_of_upload(const std::string& name, const PackerCommand& packer
   std::string archive = upload_path(new_name);
   bool own_name = new_name == name;
   if (!own_name && path_exists(archive)) return refuse_taken_target(name, delete_error);
+  ConversionJournal journal = start_journal(name, new_name);
+  if (!write_conversion_journal(journal)) return journal_refused(name, delete_error);
+  step_done(ReplacementStep::JOURNAL_STARTED);
   std::string current = own_name ? move_aside(name) : name;
   if (current.empty()) {
+    end_journal();
     dispose_or_fail(name, 0, delete_error);
     return PACKING_FAILED;
   }
+  step_done(ReplacementStep::MOVED_ASIDE);
   int status = run_packer(packer, archive, files, from_work_dir);
   if (status == -1) {
     put_back(current, name);
@@ -84,9 +126,22 @@ int pack_in_place_of_upload(const std::string& name, const PackerCommand& packer
   if (status != 0 || !is_regular_file(archive)) {
     return give_up(archive, current, name, packer, status, delete_error);
   }
+  step_done(ReplacementStep::PACKED);
+  journal.stage = ConversionStage::PACKED;
+  if (!sync_file(archive) || !write_conversion_journal(journal)) {
+    return give_up(archive, current, name, packer, ARCHIVE_NOT_SYNCED, delete_error);
+  }
+  step_done(ReplacementStep::JOURNAL_PACKED);
   rename_in_upload_list(name, new_name);
+  step_done(ReplacementStep::RECORD_RENAMED);
   dispose_or_fail(current, 1, delete_error);
+  step_done(ReplacementStep::ORIGINAL_REMOVED);
+  end_journal();
   return 0;
+}
+
+void set_replacement_step_hook(std::function<void(ReplacementStep)> hook) {
+  g_step_hook = std::move(hook);
 }
 
 void record_packing_result(int result) {

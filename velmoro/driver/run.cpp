@@ -10,6 +10,7 @@
 #include "velmoro/driver/board_lock.hpp"
 #include "velmoro/driver/command_line.hpp"
 #include "velmoro/driver/config_load.hpp"
+#include "velmoro/driver/earlier_run.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/driver/pipeline.hpp"
 #include "velmoro/run/run_state.hpp"
@@ -95,6 +96,7 @@ int run_board(const CommandLine& line) {
   draw_status_screen();
   run_state.upload_dir = line.upload_dir + "\\";
   check_work_dir();
+  settle_earlier_run();
   std::vector<UploadEntry> uploads;
   list_uploads(uploads);
   process_uploads(uploads);

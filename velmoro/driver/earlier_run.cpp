@@ -1,0 +1,30 @@
+#include "velmoro/driver/earlier_run.hpp"
+
+#include <string>
+
+#include "common/config.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/tool_marking.hpp"
+#include "velmoro/archive/conversion_recovery.hpp"
+#include "velmoro/tools/error_exit.hpp"
+
+namespace {
+
+// A tool left running goes on writing into the work directory this run is about to use.
+void stop_earlier_tools(const std::string& mark) {
+  int stopped = stop_marked_tools(mark, TOOL_STOP_WAIT_MS);
+  if (stopped < 0) fail_start("ERROR: A tool of an earlier run could not be stopped!", "", 3);
+  if (stopped > 0) {
+    log_error_line("Stopped " + std::to_string(stopped) +
+                   " tool process(es) that an earlier run left running.");
+  }
+}
+
+}  // namespace
+
+void settle_earlier_run() {
+  std::string mark = host_path(config.work_dir);
+  stop_earlier_tools(mark);
+  mark_started_tools(mark);
+  settle_earlier_conversion();
+}

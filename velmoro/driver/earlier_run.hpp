@@ -1,0 +1,8 @@
+#pragma once
+// What an earlier run of this board left behind when it was killed, dealt with before this
+// run touches the work directory or the uploads.
+
+// Stops the tools the earlier run left running in this work directory and waits for them,
+// marks this run's tools so that a later run can do the same, and settles the conversion
+// it left unfinished. Ends the run when a tool cannot be stopped.
+void settle_earlier_run();
