@@ -11,6 +11,7 @@
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/status_table.hpp"
 #include "velmoro/run/upload_results.hpp"
+#include "velmoro/report/stage_reason.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -65,6 +66,7 @@ bool picture_unchecked(int result) {
 
 void hold_picture(const std::string& name) {
   log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
+  note_stage_reason(name);
   hold_unchecked_or_end_run(name,
                             {"ERROR: Attempt to delete file failed!", "After GIF integrity test.",
                              4, "ERROR: Attempt to delete file failed!  After GIF integ test."});
@@ -80,6 +82,8 @@ int settle(int result, const std::string& name) {
   if (picture_unchecked(result)) {
     hold_picture(name);
   } else {
+    // Below a minimum or GIFLite'd is velmoro's own finding; only GIFTEST's own failure has its words.
+    if (result == GIFTEST_HEADER_INVALID) note_stage_reason(name);
     dispose_picture(name);
   }
   return result;
