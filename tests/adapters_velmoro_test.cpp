@@ -421,7 +421,11 @@ TEST_F(AdapterBoard, AVirusUploadLowersOnlyTheUserOfTheCallersWholeName) {
     std::string expected = users;
     expected.replace(expected.find("\n" + c.line) + 1, c.line.size(), c.lowered);
     EXPECT_EQ(read_file(board("users.txt")), expected);
-    EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
+    // The scanner's finding is the one error line: lowering the caller went without one.
+    std::string log = log_text();
+    std::string finding = "ERROR: FREEGAME.ZIP: SCAN: virus found: EICAR.COM: " + std::string(EICAR_SIGNATURE) + " FOUND\r\n";
+    EXPECT_EQ(log.find(finding), 0u) << log;
+    EXPECT_EQ(log.find("ERROR", finding.size()), std::string::npos) << log;
   }
 }
 
@@ -514,4 +518,90 @@ TEST_F(AdapterBoard, AnUploadNestedFifteenHundredDeepNeverStopsTheBoard) {
   EXPECT_NE(log_text().find("GOOD.ZIP"), std::string::npos);
   EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
   EXPECT_FALSE(host_exists(board("WORK")));
+}
+
+// Every stage that fails through a real adapter gives the adapter's own last line on
+// standard error, once in the log before the upload's entry and once in the report after
+// the stage's own message: a damaged ZIP, an unzip that is missing, a virus and its
+// member, a scan without signatures that must never read like a virus. A report SLMAIL
+// could not deliver is logged with SLMAIL's reason instead of passing in silence.
+TEST_F(AdapterBoard, EachFailedStageLogsAndReportsTheAdaptersReason) {
+  std::filesystem::create_directories(board("EMPTY"));
+  write_eicar_database(board("DB"));
+  std::string a = member("README.TXT", "read me\r\n");
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
+  const std::string good = read_file(upload("GOOD.ZIP"));
+  std::filesystem::remove(upload("GOOD.ZIP"));
+  const std::string eicar_zip = zip_bytes({{"EICAR.COM", eicar_bytes()}});
+  const std::string base = "clamd_socket =\nclamav_database = " + board("EMPTY") + "\nmail_dir = " + board("MAIL") + "\n";
+  const struct {
+    const char* what;
+    std::string settings;
+    std::string bytes;
+    bool scanned;
+    std::string reason;
+  } cases[] = {
+      {"a damaged ZIP", base, flipped(good, good.size() / 3), false, "PKUNZIP: archive damaged or unsafe"},
+      {"no unzip", base + "unzip = " + board("no-unzip") + "\n", good, false,
+       "PKUNZIP: the archive could not be checked on this system"},
+      {"a virus", base + "signature_dirs = " + board("DB") + "\n", eicar_zip, true,
+       "SCAN: virus found: EICAR.COM: " + std::string(EICAR_SIGNATURE) + " FOUND"},
+      {"no signatures", base, good, true, "SCAN: no virus signatures in " + board("EMPTY") + ": scan not completed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.scanned && !have_program(CLAMSCAN_PATH)) continue;
+    AdapterCopy tools(c.settings);
+    std::string copy_dir = tools.path("pkunzip.exe");
+    copy_dir.erase(copy_dir.rfind('/') + 1);
+    Config& s = settings();
+    point_tools_at(s, copy_dir);
+    s.scanner_path = c.scanned ? tools.path("scan.exe") : "NONE";
+    s.scanner_params = "NONE";
+    s.mail_reports = "Y";
+    s.mail_to_1 = "SYSOP";
+    s.mail_to_2 = "NONE";
+    s.conversion_letter = "H";
+    write_config();
+    for (const char* old : {"velmoro.log", "velmoro.slm"}) std::filesystem::remove(board(old));
+    std::filesystem::remove_all(board("MAIL"));
+    write_file(upload("UP.ZIP"), c.bytes);
+    write_file(board("uplist.bbs"), upload_list({"UP.ZIP"}));
+    run_state = RunState{};
+
+    ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+
+    std::string log = log_text();
+    size_t reason_at = log.find("ERROR: UP.ZIP: " + c.reason + "\r\n");
+    EXPECT_NE(reason_at, std::string::npos) << log;
+    EXPECT_LT(reason_at, log.find("Log opened at")) << "before the upload's entry";
+    EXPECT_EQ(log.find("could not be mailed"), std::string::npos) << "the report was delivered: " << log;
+    std::string report = read_file(board("velmoro.slm"));
+    EXPECT_NE(report.find(R"(\no)" "\r\n\r\n" R"(\whReason given: )" + c.reason + R"(\no)"), std::string::npos)
+        << report;
+  }
+}
+
+TEST_F(AdapterBoard, AReportThatCouldNotBeMailedIsLoggedWithSlmailsReason) {
+  AdapterCopy tools("mail_command = /bin/false\n");
+  std::string copy_dir = tools.path("pkunzip.exe");
+  copy_dir.erase(copy_dir.rfind('/') + 1);
+  Config& s = settings();
+  point_tools_at(s, copy_dir);
+  s.mail_reports = "Y";
+  s.mail_to_1 = "SYSOP";
+  s.mail_to_2 = "NONE";
+  s.conversion_letter = "H";
+  write_config();
+  std::string a = member("README.TXT", "read me\r\n");
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
+  write_file(board("uplist.bbs"), upload_list({"GOOD.ZIP"}));
+
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
+
+  std::string log = log_text();
+  size_t error_at = log.find("ERROR: The upload report could not be mailed to SYSOP: SLMAIL: mail to SYSOP not delivered");
+  EXPECT_NE(error_at, std::string::npos) << log;
+  EXPECT_LT(error_at, log.find("Log opened at")) << log;
+  EXPECT_NE(log.find("Final-OK"), std::string::npos) << "the upload itself passed";
 }

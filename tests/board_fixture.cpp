@@ -111,3 +111,7 @@ int BoardTest::cursor_row() const {
   screen_get_cursor(row, column);
   return row;
 }
+
+std::string reason_line(const std::string& reason) {
+  return R"(\whReason given: )" + reason + "\\no\r\n\r\n";
+}

@@ -17,6 +17,8 @@ struct RunEnded {
 // Starts an in-process run in dir: dir as the current directory, the virtual screen, the
 // instant clock and an exit hook that throws RunEnded. Returns the directory to go back to.
 std::string enter_in_process_run(const std::string& dir);
+// The report's message after a failed stage, giving its tool's own reason.
+std::string reason_line(const std::string& reason);
 // Ends it: the real clock and exit, and the directory it came from.
 void leave_in_process_run(const std::string& old_cwd);
 

@@ -169,7 +169,8 @@ TEST_F(GifTest, APictureThatCouldNotBeTestedIsHeldUnderEitherFailedAction) {
                 std::string::npos)
           << report();
       EXPECT_EQ(log_text(),
-                "ERROR: PIC.GIF could not be tested on this system; the file was not passed.\r\n");
+                "ERROR: PIC.GIF could not be tested on this system; the file was not passed.\r\n"
+                "ERROR: PIC.GIF: giftest.exe wrote to standard error\r\n");
       fs::remove(board("FAILED/PIC.GIF"));
     }
   }

@@ -207,8 +207,9 @@ TEST_F(IntegrityTest, ExitStatuses) {
     fresh_board();
     settings().failed_action = c.failed_action;
     load_settings();
+    std::string tool_name;
     for (const auto& [upload, tool] : tool_names) {
-      if (std::string(upload) == c.upload) script_fake_tool(dir_.path(), tool, c.codes);
+      if (std::string(upload) == c.upload) script_fake_tool(dir_.path(), tool_name = tool, c.codes);
     }
     std::string path = upload(c.upload);
     const int16_t untouched = 7;
@@ -217,9 +218,12 @@ TEST_F(IntegrityTest, ExitStatuses) {
     std::string before = fs::current_path().string();
     EXPECT_EQ(run_stage(c.stage, path, c.upload), c.result);
     EXPECT_EQ(calls().size(), c.tool_runs);
-    EXPECT_EQ(report(), c.report);
-    EXPECT_EQ(fs::current_path().string(), before);
     bool failed = c.result != 0;
+    // A failed stage adds the last line its tool wrote on standard error; around SQZ that
+    // is the stand-in screen swap's, which runs last.
+    if (tool_name == "sqz.exe") tool_name = "velswap.exe";
+    EXPECT_EQ(report(), c.report + (failed ? reason_line(tool_name + " wrote to standard error") : ""));
+    EXPECT_EQ(fs::current_path().string(), before);
     EXPECT_EQ(run_state.integrity_result, failed ? RESULT_FAILED : RESULT_OK);
     EXPECT_EQ(run_state.final_result, failed ? int16_t{RESULT_FAILED} : untouched);
     EXPECT_EQ(run_state.virus_result, failed ? int16_t{RESULT_SKIPPED} : untouched);
@@ -254,8 +258,9 @@ TEST_F(IntegrityTest, AnArchiveThatCouldNotBeTestedIsHeldBackNotDeleted) {
         EXPECT_FALSE(host_exists(board("NOWHERE")));
         std::string kept = "ERROR: Could not move GAME.ZIP to the holding directory " +
                            board("NOWHERE") + "!  The file was left where it was.\r\n";
-        EXPECT_EQ(read_file(board("velmoro.log")), not_tested + (usable ? "" : kept));
-        EXPECT_EQ(report(), NOT_TESTED);
+        const std::string reason = "ERROR: GAME.ZIP: pkunzip.exe wrote to standard error\r\n";
+        EXPECT_EQ(read_file(board("velmoro.log")), not_tested + reason + (usable ? "" : kept));
+        EXPECT_EQ(report(), NOT_TESTED + reason_line("pkunzip.exe wrote to standard error"));
       }
     }
   }
@@ -322,7 +327,7 @@ TEST_F(IntegrityTest, AFailedUploadThatCannotBeDeletedEndsTheRun) {
     EXPECT_EQ(row(2), c.second_line);
     EXPECT_EQ(attr(2, 1), 15);
     EXPECT_EQ(cursor_row(), 4);
-    EXPECT_EQ(log_text(), c.logged + "\r\n");
+    EXPECT_EQ(log_text(), "ERROR: GAME.ARJ: arj.exe wrote to standard error\r\n" + c.logged + "\r\n");
     EXPECT_EQ(run_state.output_redirected, 0);
     EXPECT_FALSE(host_exists(board("WORK"))) << "the error exit removes the work directory";
     fs::permissions(uploads_dir() + "/GAME.ARJ", fs::perms::owner_all);

@@ -123,6 +123,8 @@ TEST_F(VirusScanTest, ExitStatusesByFamily) {
       EXPECT_EQ(run_state.conversion_result, failed ? RESULT_SKIPPED : 0) << what;
       std::string expected = *c.report ? report_line(c.report) : "";
       if (held) expected += report_line(NOT_PASSED);
+      // A failed scan adds the last line the scanner wrote on standard error.
+      if (failed) expected += reason_line(std::string(c.scanner) + " wrote to standard error");
       EXPECT_EQ(report(), expected) << what;
       EXPECT_EQ(run_state.output_redirected, 0) << what;
       EXPECT_EQ(status_text(), "Virus scanning done.") << what;
@@ -220,6 +222,7 @@ TEST_F(VirusScanTest, AnInfectedUploadThatCannotBeDisposedOfEndsTheRun) {
   EXPECT_EQ(row(2), "After virus scan.");
   EXPECT_EQ(attr(2, 1), 15);
   EXPECT_EQ(cursor_row(), 4);
-  EXPECT_EQ(log_text(), "ERROR: Attempt to delete file failed!  After virus scan.\r\n");
+  EXPECT_EQ(log_text(), "ERROR: GONE.ZIP: nav.exe wrote to standard error\r\n"
+            "ERROR: Attempt to delete file failed!  After virus scan.\r\n");
   EXPECT_EQ(run_state.output_redirected, 0);
 }

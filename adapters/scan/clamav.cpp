@@ -23,6 +23,17 @@ namespace adapters {
 
 namespace {
 
+// The scan's reason, the last line the scanner adapter gives: the first finding, else the
+// first cause that kept the scan from being made.
+std::string first_finding;
+std::string first_failure;
+
+// Notes why the scan could not be made; the first cause is the one the reason names.
+void scan_failure(const std::string& text) {
+  note(text);
+  if (first_failure.empty()) first_failure = text;
+}
+
 // Argument bytes given to one scanner run, far below the system's limit; more files take
 // several runs.
 constexpr size_t MAX_BATCH_BYTES = 512 * 1024;
@@ -79,7 +90,7 @@ std::string make_scratch_dir() {
 bool list_target(const std::string& dir, bool subdirectories, std::vector<std::string>& files) {
   std::vector<TreeEntry> entries;
   if (!list_tree(dir, entries)) {
-    note("cannot read everything in " + dir);
+    scan_failure("cannot read everything in " + dir);
     return false;
   }
   for (const TreeEntry& entry : entries) {
@@ -128,8 +139,9 @@ void pass_on_report(const std::string& output, const std::string& dir) {
       note(line);
       continue;
     }
-    std::string member = starts_with(line, dir + "/") ? line.substr(dir.size() + 1) : line;
-    std::printf("%s\n", escape_controls(member).c_str());
+    std::string member = escape_controls(starts_with(line, dir + "/") ? line.substr(dir.size() + 1) : line);
+    std::printf("%s\n", member.c_str());
+    if (first_finding.empty()) first_finding = member;
   }
   std::fflush(stdout);
 }
@@ -151,7 +163,12 @@ ScanVerdict run_scanner(const std::string& program, const std::vector<std::strin
   if (end != nullptr) *end = run.end;
   output = read_text(call.output_file);
   pass_on_report(output, dir);
-  return verdict_of(run);
+  ScanVerdict verdict = verdict_of(run);
+  if (verdict == ScanVerdict::FAILED && run.end == ToolEnd::EXITED && first_failure.empty()) {
+    first_failure = program + " ended with code " + std::to_string(run.code);
+  }
+  if (run.end != ToolEnd::EXITED && first_failure.empty()) first_failure = program + " did not finish";
+  return verdict;
 }
 
 bool holds_signatures(const std::string& dir) {
@@ -180,6 +197,12 @@ std::vector<std::string> database_dirs() {
   return dirs;
 }
 
+std::string joined(const std::vector<std::string>& dirs) {
+  std::string text;
+  for (const std::string& dir : dirs) text += (text.empty() ? "" : ", ") + dir;
+  return text;
+}
+
 // clamscan reports clean when its directories held only ignore lists: without a
 // signature loaded, a clean answer means nothing.
 ScanVerdict clamscan_batch(const std::vector<std::string>& databases, const std::vector<std::string>& files,
@@ -193,7 +216,7 @@ ScanVerdict clamscan_batch(const std::vector<std::string>& databases, const std:
   std::string output;
   ScanVerdict verdict = run_scanner(adapter_settings.clamscan, args, scratch, dir, output);
   if (verdict == ScanVerdict::CLEAN && signature_count(output) <= 0) {
-    note("clamscan loaded no signatures");
+    scan_failure("no virus signatures loaded from " + joined(databases));
     return ScanVerdict::FAILED;
   }
   return verdict;
@@ -203,7 +226,8 @@ ScanVerdict scan_with_clamscan(const std::vector<std::string>& files, const std:
                                const std::string& dir) {
   std::vector<std::string> databases = database_dirs();
   if (databases.empty()) {
-    note("no signature database to scan with");
+    std::string system_dir = adapter_settings.clamav_database;
+    scan_failure(system_dir.empty() ? "no virus signature directory is set" : "no virus signatures in " + system_dir);
     return ScanVerdict::FAILED;
   }
   ScanVerdict verdict = ScanVerdict::CLEAN;
@@ -239,7 +263,7 @@ ScanVerdict scan_through_clamd(const std::vector<std::string>& files, const std:
     verdict = std::max(verdict, run_scanner(adapter_settings.clamdscan, args, scratch, dir, output, &end));
     // A clamd that answered PING and then not the scan would hang every later upload too.
     if (end == ToolEnd::TIMED_OUT) {
-      note("clamd took the scan and did not answer within time_limit");
+      scan_failure("clamd took the scan and did not answer within time_limit");
       remember_clamd_timeout();
       return std::max(verdict, ScanVerdict::FAILED);
     }
@@ -249,7 +273,7 @@ ScanVerdict scan_through_clamd(const std::vector<std::string>& files, const std:
 
 ScanVerdict scan_files(const std::vector<std::string>& files, const std::string& scratch, const std::string& dir) {
   if (clamd_timed_out_this_run()) {
-    note("not scanned: clamd did not answer a scan earlier in this run (" + clamd_timeout_file() +
+    scan_failure("not scanned: clamd did not answer a scan earlier in this run (" + clamd_timeout_file() +
          "); the next run asks it again");
     return ScanVerdict::FAILED;
   }
@@ -260,22 +284,30 @@ ScanVerdict scan_files(const std::vector<std::string>& files, const std::string&
   return scan_with_clamscan(files, scratch, dir);
 }
 
-}  // namespace
-
-ScanVerdict scan_target(const ScanTarget& target) {
+ScanVerdict scan_directory(const ScanTarget& target) {
   std::string dir = real_directory(target.dir);
   std::vector<std::string> files;
   if (dir.empty() || !list_target(dir, target.subdirectories, files)) {
-    if (dir.empty()) note("no such directory: " + target.dir);
+    if (dir.empty()) scan_failure("no such directory: " + target.dir);
     return ScanVerdict::FAILED;
   }
   std::string scratch = make_scratch_dir();
   if (scratch.empty()) {
-    note("cannot make a scratch directory");
+    scan_failure("cannot make a scratch directory");
     return ScanVerdict::FAILED;
   }
   ScanVerdict verdict = scan_files(files, scratch, dir);
   remove_tree(scratch);
+  return verdict;
+}
+
+}  // namespace
+
+ScanVerdict scan_target(const ScanTarget& target, std::string& reason) {
+  first_finding.clear();
+  first_failure.clear();
+  ScanVerdict verdict = scan_directory(target);
+  reason = verdict == ScanVerdict::INFECTED ? first_finding : verdict == ScanVerdict::FAILED ? first_failure : "";
   return verdict;
 }
 

@@ -16,7 +16,9 @@ struct ScanTarget {
 // Scans every regular file of the target (links and special files are left out, with a
 // note). Each infected member goes to standard output as "MEMBER: SIGNATURE FOUND", the
 // member relative to the directory. No signatures, an unreadable file or directory, and a
-// scanner that is missing, hangs or crashes all fail the scan; none of them is clean.
-ScanVerdict scan_target(const ScanTarget& target);
+// scanner that is missing, hangs or crashes all fail the scan; none of them is clean. The
+// reason is the first finding of an infected scan ("MEMBER: SIGNATURE FOUND", escaped) or
+// the first cause of a failed one ("no virus signatures in DIR"), "" for a clean scan.
+ScanVerdict scan_target(const ScanTarget& target, std::string& reason);
 
 }  // namespace adapters

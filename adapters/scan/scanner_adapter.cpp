@@ -66,10 +66,12 @@ int code_of(const ScannerAdapter& scanner, ScanVerdict verdict) {
   return 2;
 }
 
-const char* verdict_text(ScanVerdict verdict) {
+// The last line on standard error, the one velmoro reports: the finding of an infected
+// scan, or why a failed scan was not made, so that a failure never reads like a virus.
+std::string verdict_text(ScanVerdict verdict, const std::string& reason) {
   if (verdict == ScanVerdict::CLEAN) return "no viruses found";
-  if (verdict == ScanVerdict::INFECTED) return "virus found";
-  return "scan not completed";
+  if (verdict == ScanVerdict::INFECTED) return reason.empty() ? "virus found" : "virus found: " + reason;
+  return reason.empty() ? "scan not completed" : reason + ": scan not completed";
 }
 
 std::string scanner_usage(const ScannerAdapter& scanner) {
@@ -89,9 +91,13 @@ int run_scanner_adapter(const ScannerAdapter& scanner, int argc, char** argv) {
   load_adapter_settings(adapter_settings_path());
   ScanTarget target;
   ScanVerdict verdict = ScanVerdict::FAILED;
-  if (read_command(scanner, tail_words(argc, argv), target)) verdict = scan_target(target);
-  if (interrupted()) verdict = ScanVerdict::FAILED;
-  note(verdict_text(verdict));
+  std::string reason = "command line not taken";
+  if (read_command(scanner, tail_words(argc, argv), target)) verdict = scan_target(target, reason);
+  if (interrupted()) {
+    verdict = ScanVerdict::FAILED;
+    reason = "interrupted";
+  }
+  note(verdict_text(verdict, reason));
   return code_of(scanner, verdict);
 }
 

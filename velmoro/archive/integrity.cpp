@@ -8,6 +8,7 @@
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"
+#include "velmoro/report/stage_reason.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -34,6 +35,7 @@ const StageTexts EXTRACT_TEXTS = {
     "ERROR: Attempt to delete file failed!  After decomp/testing."};
 
 void fail_upload(const std::string& name, const StageTexts& texts) {
+  note_stage_reason(name);
   dispose_or_end_run(name, 0, {"ERROR: Attempt to delete file failed!", texts.delete_failed_line,
                                4, texts.delete_failed_log});
   record_event(UploadEvent::INTEGRITY_FAILED);
@@ -43,6 +45,7 @@ void fail_upload(const std::string& name, const StageTexts& texts) {
 // disk full): it may be sound, so it is held back, never deleted, and never passed.
 void hold_untested(const std::string& name, const StageTexts& texts) {
   log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
+  note_stage_reason(name);
   hold_unchecked_or_end_run(name, {"ERROR: Attempt to delete file failed!", texts.delete_failed_line, 4,
                          texts.delete_failed_log});
   record_event(UploadEvent::INTEGRITY_NOT_MADE);

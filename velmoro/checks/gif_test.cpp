@@ -11,6 +11,7 @@
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/status_table.hpp"
 #include "velmoro/run/upload_results.hpp"
+#include "velmoro/report/stage_reason.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -65,21 +66,26 @@ bool picture_unchecked(int result) {
 
 void hold_picture(const std::string& name) {
   log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
+  note_stage_reason(name);
   hold_unchecked_or_end_run(name,
                             {"ERROR: Attempt to delete file failed!", "After GIF integrity test.",
                              4, "ERROR: Attempt to delete file failed!  After GIF integ test."});
   record_event(UploadEvent::INTEGRITY_NOT_MADE);
 }
 
-// A pass becomes 0; a picture not checked is held, any other failure disposed of.
-int settle(int result, const std::string& name) {
-  if (result == GIFTEST_PASSED || result == GIFTEST_PASSED_TOO) {
+bool giftest_passed(int result) { return result == GIFTEST_PASSED || result == GIFTEST_PASSED_TOO; }
+
+// A pass becomes 0; a picture not checked is held, any other failure disposed of. Only a
+// failure of GIFTEST's own has its words logged: the minimums and the marker are ours.
+int settle(int result, const std::string& name, bool giftest_failed) {
+  if (giftest_passed(result)) {
     record_event(UploadEvent::INTEGRITY_PASSED);
     return 0;
   }
   if (picture_unchecked(result)) {
     hold_picture(name);
   } else {
+    if (giftest_failed) note_stage_reason(name);
     dispose_picture(name);
   }
   return result;
@@ -90,10 +96,11 @@ int settle(int result, const std::string& name) {
 int test_gif(const std::string& path, const std::string& name) {
   show_progress("Testing GIF and getting image data...");
   int result = run_giftest({path});
+  bool giftest_failed = !giftest_passed(result);
   // GIFTEST may have written on the status line.
   blank_after_name();
   if (result != GIFTEST_HEADER_INVALID) result = measure_picture(path, result);
-  result = settle(result, name);
+  result = settle(result, name, giftest_failed);
   if (reports_on()) report_stage(STAGE_GIF, result);
   show_progress("GIF testing done.");
   return result;

@@ -4,6 +4,7 @@
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"
+#include "velmoro/report/stage_reason.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -16,6 +17,7 @@ const RunError DISPOSAL_ERROR = {"ERROR: Attempt to delete file failed!", "After
                                  "ERROR: Attempt to delete file failed!  After virus scan."};
 
 void dispose_infected(const std::string& name) {
+  note_stage_reason(name);
   dispose_or_end_run(name, 0, DISPOSAL_ERROR);
   record_event(UploadEvent::VIRUS_FOUND);
 }
@@ -24,6 +26,7 @@ void dispose_infected(const std::string& name) {
 // but it is not passed either, nor left where callers are offered it.
 void hold_unscanned(const std::string& name) {
   log_error_line("ERROR: " + name + " could not be scanned; the file was not passed.");
+  note_stage_reason(name);
   hold_unchecked_or_end_run(name, DISPOSAL_ERROR);
   record_event(UploadEvent::SCAN_NOT_COMPLETED);
 }

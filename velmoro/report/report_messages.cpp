@@ -199,6 +199,9 @@ std::string verdict_messages(int, int) {
   return text;
 }
 
+// Follows the messages of a stage that failed, in the words of the tool that failed it.
+const char* const TOOL_REASON = R"(\whReason given: %s\no)";
+
 using StageWriter = std::string (*)(int stage, int code);
 
 // Indexed by the stage number.
@@ -233,4 +236,9 @@ std::string report_header(const std::string& file_name, uint32_t size) {
 std::string stage_messages(int stage, int code) {
   if (stage < 0 || stage >= static_cast<int>(std::size(STAGE_WRITERS))) return "";
   return STAGE_WRITERS[stage](stage, code);
+}
+
+std::string reason_messages(const std::string& reason) {
+  if (reason.empty()) return "";
+  return message(fill_in(TOOL_REASON, {reason}));
 }

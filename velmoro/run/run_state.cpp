@@ -16,6 +16,7 @@ void clear_file_state() {
   s.virus_found = 0;
   s.target_exists = 0;
   s.gif_lite = 0;
+  s.stage_reason.clear();
   // Uploads that no test reaches (COMPRESS.DAT) would otherwise log the previous result.
   s.integrity_result = 0;
 }

@@ -76,6 +76,7 @@ struct RunState {
   int16_t gif_height = 0;              // GIF stage
   int16_t gif_colors = 0;              // GIF stage
   int16_t gif_lite = 0;                // GIF stage: the GIFLITE marker was found
+  std::string stage_reason;            // a failed stage: its tool's reason, until reported
 
   // Tools and the work directory.
   int16_t output_redirected = 0;  // redirection: tool output goes to the junk files
