@@ -541,9 +541,8 @@ TEST_F(AdapterBoard, EachFailedStageLogsAndReportsTheAdaptersReason) {
     bool scanned;
     std::string reason;
   } cases[] = {
-      {"a damaged ZIP", base, flipped(good, good.size() / 3), false, "PKUNZIP: archive damaged or unsafe"},
-      {"no unzip", base + "unzip = " + board("no-unzip") + "\n", good, false,
-       "PKUNZIP: the archive could not be checked on this system"},
+      {"a damaged ZIP", base, flipped(good, good.size() / 3), false, "PKUNZIP: unzip says: README.TXT bad CRC "},
+      {"no unzip", base + "unzip = " + board("no-unzip") + "\n", good, false, "PKUNZIP: cannot start " + board("no")},
       {"a virus", base + "signature_dirs = " + board("DB") + "\n", eicar_zip, true,
        "SCAN: virus found: EICAR.COM: " + std::string(EICAR_SIGNATURE) + " FOUND"},
       {"no signatures", base, good, true, "SCAN: no virus signatures in " + board("EMPTY") + ": scan not completed"},
@@ -572,12 +571,13 @@ TEST_F(AdapterBoard, EachFailedStageLogsAndReportsTheAdaptersReason) {
     ASSERT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 0) << log_text();
 
     std::string log = log_text();
-    size_t reason_at = log.find("ERROR: UP.ZIP: " + c.reason + "\r\n");
+    // The reason may be cut to a screen line: what is checked is its start.
+    size_t reason_at = log.find("ERROR: UP.ZIP: " + c.reason);
     EXPECT_NE(reason_at, std::string::npos) << log;
     EXPECT_LT(reason_at, log.find("Log opened at")) << "before the upload's entry";
     EXPECT_EQ(log.find("could not be mailed"), std::string::npos) << "the report was delivered: " << log;
     std::string report = read_file(board("velmoro.slm"));
-    EXPECT_NE(report.find(R"(\no)" "\r\n\r\n" R"(\whReason given: )" + c.reason + R"(\no)"), std::string::npos)
+    EXPECT_NE(report.find(R"(\no)" "\r\n\r\n" R"(\whReason given: )" + c.reason), std::string::npos)
         << report;
   }
 }

@@ -312,7 +312,13 @@ Outcome test_while_checking(const ReadFormat& format, const std::string& archive
   if (checked != Outcome::OK) return checked;
   if (stream) return test_streamed(format, archive, members);
   pass_on_captured_output(captured);
-  return tool_outcome(run, format.codes);
+  Outcome outcome = tool_outcome(run, format.codes);
+  // What the tool last said names the member it failed on: the operator's reason.
+  std::string said = last_captured_line(captured);
+  if (outcome != Outcome::OK && run.end == ToolEnd::EXITED && !said.empty()) {
+    note(call.program.substr(call.program.rfind('/') + 1) + " says: " + said);
+  }
+  return outcome;
 }
 
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {

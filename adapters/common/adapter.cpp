@@ -38,7 +38,12 @@ int run_adapter(const Adapter& adapter, int argc, char** argv) {
     note("command line not accepted: " + joined(words));
   }
   if (interrupted()) outcome = Outcome::INTERRUPTED;
-  if (outcome != Outcome::OK) note(outcome_text(outcome));
+  // The last line is what velmoro shows the operator as the reason: the cause the adapter
+  // found first, then what it made of it, so that a cut line still names the cause.
+  if (outcome != Outcome::OK) {
+    std::string cause = last_note();
+    note(cause.empty() ? std::string(outcome_text(outcome)) : cause + "; " + outcome_text(outcome));
+  }
   return dos_exit_code(adapter.codes, outcome);
 }
 

@@ -14,6 +14,7 @@ namespace adapters {
 namespace {
 
 constexpr size_t PASS_ON_CHUNK = 64 * 1024;
+constexpr off_t LAST_LINE_TAIL = 4096;
 
 // The tool's lines may quote member names: their control characters are escaped, the
 // line ends kept.
@@ -26,6 +27,31 @@ void pass_on(int from, int to) {
     if (!write_all(to, escape_controls_keeping_lines(std::string_view(buffer, static_cast<size_t>(got))))) return;
     offset += got;
   }
+}
+
+std::string last_line_of(int fd) {
+  off_t end = lseek(fd, 0, SEEK_END);
+  if (end <= 0) return "";
+  off_t from = end > LAST_LINE_TAIL ? end - LAST_LINE_TAIL : 0;
+  char buffer[LAST_LINE_TAIL];
+  ssize_t got = pread(fd, buffer, static_cast<size_t>(end - from), from);
+  if (got <= 0) return "";
+  std::string tail(buffer, static_cast<size_t>(got));
+  size_t last = tail.find_last_not_of(" \t\r\n");
+  if (last == std::string::npos) return "";
+  size_t start = tail.find_last_of('\n', last);
+  start = start == std::string::npos ? 0 : start + 1;
+  // Tools pad their columns: a run of blanks is one blank here.
+  std::string line;
+  for (size_t at = start; at <= last; ++at) {
+    bool blank = tail[at] == ' ' || tail[at] == '\t';
+    if (!blank) {
+      line += tail[at];
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  return line;
 }
 
 }  // namespace
@@ -50,6 +76,11 @@ bool read_captured_output(const CapturedOutput& captured, size_t max_bytes, std:
     if (got < 0 || text.size() + static_cast<size_t>(got) > max_bytes) return false;
     text.append(buffer, static_cast<size_t>(got));
   }
+}
+
+std::string last_captured_line(const CapturedOutput& captured) {
+  std::string line = last_line_of(captured.err);
+  return line.empty() ? last_line_of(captured.out) : line;
 }
 
 void pass_on_captured_output(const CapturedOutput& captured) {

@@ -23,5 +23,8 @@ bool read_captured_output(const CapturedOutput& captured, size_t max_bytes, std:
 // Writes what was captured to our standard output and error, in that order, control
 // characters other than line feeds escaped.
 void pass_on_captured_output(const CapturedOutput& captured);
+// The last line holding text in what the tool wrote to standard error, else to standard
+// output (only the last few kilobytes are read); "" when it wrote nothing.
+std::string last_captured_line(const CapturedOutput& captured);
 
 }  // namespace adapters

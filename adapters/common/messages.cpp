@@ -9,15 +9,19 @@ namespace adapters {
 namespace {
 
 std::string program_name = "ADAPTER";
+std::string last_text;
 
 }  // namespace
 
 void set_program_name(const std::string& name) { program_name = name; }
 
 void note(const std::string& text) {
+  last_text = text;
   std::string line = program_name + ": " + escape_controls(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
+
+const std::string& last_note() { return last_text; }
 
 }  // namespace adapters

@@ -10,5 +10,7 @@ void set_program_name(const std::string& name);
 // escaped: a member name, a caller name or a tool's line can neither drive the terminal
 // nor start a line of its own.
 void note(const std::string& text);
+// The text of the last note written so far, unescaped; "" before the first.
+const std::string& last_note();
 
 }  // namespace adapters
