@@ -208,8 +208,8 @@ TEST(VelmoroBinary, TwoNodesOnOneBoardTakeTurns) {
   EXPECT_FALSE(host_exists(dir.at("FAILED")));
 }
 
-// A run killed while its tool runs frees the board at once: the tool it started, still
-// running, does not hold the turn.
+// A run killed while its tool runs frees the board at once, and the tool it started does
+// not run on without it: it is told to stop by the kernel as its parent dies.
 TEST(VelmoroBinary, AKilledRunFreesTheBoardAtOnce) {
   TempDir dir;
   make_board(dir);
@@ -227,8 +227,9 @@ TEST(VelmoroBinary, AKilledRunFreesTheBoardAtOnce) {
   EXPECT_FALSE(host_exists(dir.at("count.pkunzip.exe"))) << "the tool had already ended";
   EXPECT_EQ(lock_file_try(lock), LockAttempt::TAKEN);
   lock_file_close(lock);
-  // The orphaned tool finishes before its board is removed.
-  EXPECT_TRUE(appears(dir.at("count.pkunzip.exe")));
+  // Left running, the tool would have counted its call after its two seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  EXPECT_FALSE(host_exists(dir.at("count.pkunzip.exe"))) << "the tool outlived the run";
 }
 
 TEST(VelmoroBinary, PlainModePrintsTheBoxInUtf8) {

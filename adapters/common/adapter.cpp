@@ -4,6 +4,7 @@
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 
@@ -39,6 +40,9 @@ int run_adapter(const Adapter& adapter, int argc, char** argv) {
   }
   if (interrupted()) outcome = Outcome::INTERRUPTED;
   if (outcome != Outcome::OK) note(outcome_text(outcome));
+  // A signal meant for the board, or an interrupted tool, says nothing about the archive:
+  // whatever the DOS program answers to a Ctrl-Break, the check was not made.
+  if (outcome == Outcome::INTERRUPTED) return CHECK_NOT_MADE;
   return dos_exit_code(adapter.codes, outcome);
 }
 
