@@ -16,7 +16,7 @@ const CommandForm ARJ_FORMS[] = {
 
 const OutcomeCode ARJ_CODES[] = {
     {Outcome::OK, 0},           {Outcome::WARNING, 1},        {Outcome::NOTHING_TO_DO, 1},
-    {Outcome::FAILED, 2},       {Outcome::NOT_POSSIBLE, 2},   {Outcome::INTERRUPTED, 2},
+    {Outcome::FAILED, 2},       {Outcome::NOT_POSSIBLE, 2},
     {Outcome::DAMAGED, 3},      {Outcome::WRITE_FAILED, 5},   {Outcome::CANNOT_CREATE, 5},
     {Outcome::NOT_FOUND, 6},    {Outcome::CANNOT_OPEN, 6},    {Outcome::BAD_PARAMETERS, 7},
     {Outcome::NO_MEMORY, 8},    {Outcome::NOT_CHECKED, CHECK_NOT_MADE},

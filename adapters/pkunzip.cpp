@@ -15,7 +15,7 @@ const OutcomeCode PKUNZIP_CODES[] = {
     {Outcome::OK, 0},           {Outcome::WARNING, 1},       {Outcome::DAMAGED, 3},
     {Outcome::NO_MEMORY, 4},    {Outcome::NOT_FOUND, 9},     {Outcome::CANNOT_OPEN, 9},
     {Outcome::BAD_PARAMETERS, 10}, {Outcome::NOTHING_TO_DO, 11}, {Outcome::WRITE_FAILED, 50},
-    {Outcome::CANNOT_CREATE, 50}, {Outcome::INTERRUPTED, 255}, {Outcome::FAILED, 1},
+    {Outcome::CANNOT_CREATE, 50}, {Outcome::FAILED, 1},
     {Outcome::NOT_CHECKED, CHECK_NOT_MADE},
 };
 

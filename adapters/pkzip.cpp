@@ -16,7 +16,7 @@ const OutcomeCode PKZIP_CODES[] = {
     {Outcome::OK, 0},            {Outcome::DAMAGED, 3},        {Outcome::NO_MEMORY, 4},
     {Outcome::NOTHING_TO_DO, 12}, {Outcome::NOT_FOUND, 13},    {Outcome::WRITE_FAILED, 14},
     {Outcome::CANNOT_CREATE, 14}, {Outcome::BAD_PARAMETERS, 16}, {Outcome::CANNOT_OPEN, 18},
-    {Outcome::INTERRUPTED, 255},  {Outcome::FAILED, 3},
+    {Outcome::FAILED, 3},
 };
 
 Outcome pack(const Request& request) { return pack_zip(request.archive, request.files); }

@@ -18,7 +18,7 @@ const CommandForm SQZ_FORMS[] = {
 
 const OutcomeCode SQZ_CODES[] = {
     {Outcome::OK, 0},          {Outcome::NOT_FOUND, 7},       {Outcome::NOTHING_TO_DO, 8},
-    {Outcome::CANNOT_CREATE, 11}, {Outcome::BAD_PARAMETERS, 22}, {Outcome::INTERRUPTED, 24},
+    {Outcome::CANNOT_CREATE, 11}, {Outcome::BAD_PARAMETERS, 22},
     {Outcome::NOT_POSSIBLE, 25}, {Outcome::FAILED, 25},       {Outcome::NOT_CHECKED, CHECK_NOT_MADE},
 };
 

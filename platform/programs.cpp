@@ -71,19 +71,71 @@ int decode_status(const SpawnResult& result) {
   return RUN_NOT_STARTED;
 }
 
+// Signals of the board that velmoro lets pass while a program of its runs: the program is
+// in a process group of its own, so the terminal's Ctrl-C and Ctrl-\ never reach it, and
+// we wait on as before.
+constexpr int PASSED_OVER_SIGNALS[] = {SIGINT, SIGQUIT};
+// Signals that end velmoro: the program is stopped first, so that it never outlives us.
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP};
+constexpr int SIGNAL_SLOTS = 2;
+// An adapter stopped by SIGTERM stops its own tool and removes what it unpacked first.
+constexpr int CHILD_STOP_GRACE_MS = 3000;
+
+volatile sig_atomic_t ending_signal = 0;
+
+void note_ending_signal(int sig) { ending_signal = sig; }
+
+bool ending_requested() { return ending_signal != 0; }
+
+struct SavedActions {
+  struct sigaction passed_over[SIGNAL_SLOTS];
+  struct sigaction ending[SIGNAL_SLOTS];
+};
+
+void take_signals_for_the_run(SavedActions& saved) {
+  struct sigaction ignore = {}, note = {};
+  ignore.sa_handler = SIG_IGN;
+  note.sa_handler = note_ending_signal;
+  sigemptyset(&note.sa_mask);
+  ending_signal = 0;
+  for (int i = 0; i < SIGNAL_SLOTS; ++i) {
+    sigaction(PASSED_OVER_SIGNALS[i], &ignore, &saved.passed_over[i]);
+    sigaction(ENDING_SIGNALS[i], nullptr, &saved.ending[i]);
+    // One ignored by whoever started us (nohup) stays ignored.
+    if (saved.ending[i].sa_handler != SIG_IGN) sigaction(ENDING_SIGNALS[i], &note, nullptr);
+  }
+}
+
+void give_signals_back(const SavedActions& saved) {
+  for (int i = 0; i < SIGNAL_SLOTS; ++i) {
+    sigaction(PASSED_OVER_SIGNALS[i], &saved.passed_over[i], nullptr);
+    sigaction(ENDING_SIGNALS[i], &saved.ending[i], nullptr);
+  }
+}
+
+// Ends by the signal that came while the program ran, as it would have ended us then: our
+// own handler first (it leaves the terminal usable), the default if that one returns.
+void end_by(int sig) {
+  raise(sig);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 int start_and_wait(const std::string& host, std::vector<std::string> words) {
   SpawnOptions options;
   options.program = host;
   options.argv = std::move(words);
-  // Ctrl-C at the terminal is the child's to handle, as under DOS; the parent waits on.
-  // The child stays in our process group, so that the terminal's Ctrl-C reaches it.
-  struct sigaction ignore = {}, old_int, old_quit;
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
+  // The program keeps the terminal for its output; none of ours reads the keyboard.
+  options.own_process_group = true;
+  // Killed though we are, it is told to stop: an adapter takes its tool with it.
+  options.parent_death_signal = SIGTERM;
+  options.stop_requested = ending_requested;
+  options.stop_grace_ms = CHILD_STOP_GRACE_MS;
+  SavedActions saved;
+  take_signals_for_the_run(saved);
   int result = decode_status(spawn_and_wait(options));
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
+  give_signals_back(saved);
+  if (ending_signal != 0) end_by(ending_signal);
   return result;
 }
 

@@ -14,6 +14,9 @@ constexpr int RUN_ENDED_BY_CRITICAL = 512;   // high byte 2: any other signal
 // then as written (host programs carry no extension);
 // a missing "x.exe" or "x.com" is tried as "x". Returns the exit code 0-255, 256 when the
 // child ended by SIGINT, 512 by another signal, -1 when it cannot be started.
+// The child runs in a process group of its own, so the terminal's signals reach only us.
+// Meanwhile SIGINT and SIGQUIT are ignored; on SIGTERM or SIGHUP (unless ignored) the child's
+// group is stopped and then we end by that signal. Should we die, the child gets SIGTERM.
 int program_run(const std::string& path, const std::vector<std::string>& args);
 // True when the arguments joined as program_run joins them fit the command tail.
 bool command_tail_fits(const std::vector<std::string>& args);

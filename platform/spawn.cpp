@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -167,6 +168,86 @@ int start_child(pid_t& pid, const SpawnOptions& options, char* const argv[], cha
   return result;
 }
 
+// In a forked child until its exec: only async-signal-safe calls. False on a failure,
+// with errno set.
+bool open_onto(int stream, const char* path, int flags) {
+  int fd = open(path, flags | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = dup2(fd, stream) == stream;
+  close(fd);
+  return ok;
+}
+
+bool redirect_forked(int stream, const SpawnStream& to) {
+  if (!to.file.empty()) return open_onto(stream, to.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  return to.fd < 0 || dup2(to.fd, stream) == stream;
+}
+
+// The forked child's part of what start_child asks of posix_spawn, then the death signal;
+// every descriptor from 3 up ends at the exec, the error pipe's write end included.
+bool prepare_forked(const SpawnOptions& options, pid_t parent) {
+  struct sigaction by_default = {};
+  by_default.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &by_default, nullptr);  // some refuse: fine
+  if (options.own_session ? setsid() < 0 : options.own_process_group && setpgid(0, 0) != 0) return false;
+  if (prctl(PR_SET_PDEATHSIG, options.parent_death_signal) != 0) return false;
+  if (getppid() != parent) return false;  // we died before the signal was asked for
+  if (!options.stdin_file.empty() && !open_onto(STDIN_FILENO, options.stdin_file.c_str(), O_RDONLY)) return false;
+  if (options.stdin_file.empty() && options.stdin_null && !open_onto(STDIN_FILENO, "/dev/null", O_RDONLY)) return false;
+  if (!redirect_forked(STDOUT_FILENO, options.out) || !redirect_forked(STDERR_FILENO, options.err)) return false;
+  if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) return false;
+  if (options.file_size_limit > 0) {
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    rlim_t wanted = static_cast<rlim_t>(options.file_size_limit) + 1;
+    if (limit.rlim_max == RLIM_INFINITY || wanted < limit.rlim_max) limit.rlim_cur = wanted;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  return close_range(FIRST_UNINHERITED_FD, ~0U, CLOSE_RANGE_CLOEXEC) == 0;
+}
+
+// The child reports a failure before or in its exec through a close-on-exec pipe: an
+// empty read means it runs the program. Signals stay blocked across the fork, so that
+// none reaches the child before its handlers are back at their defaults.
+int start_forked_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  sigset_t all, saved;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &saved);
+  pid_t parent = getpid();
+  pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    sigset_t none;
+    sigemptyset(&none);
+    if (prepare_forked(options, parent) && sigprocmask(SIG_SETMASK, &none, nullptr) == 0) {
+      execve(options.program.c_str(), argv, envp);
+    }
+    int failure = errno;
+    ssize_t ignored = write(report[1], &failure, sizeof failure);
+    (void)ignored;
+    _exit(127);
+  }
+  int fork_error = errno;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    return fork_error;
+  }
+  int failure = 0;
+  ssize_t got;
+  while ((got = read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (got <= 0) return 0;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return failure != 0 ? failure : ECHILD;
+}
+
 // The rules are put on a thread of ours that only starts the child, which inherits them;
 // the rest of this process stays free to write where it must.
 int start_confined_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
@@ -284,7 +365,9 @@ SpawnResult wait_with_timers(const SpawnOptions& options, Child& child) {
     long long wake = std::min(deadline, next_watch);
     if (options.stop_requested) wake = std::min(wake, now + SPAWN_STOP_CHECK_MS * NS_PER_MS);
     if (ended_within(child, wake == NO_TIME ? NO_TIME : wake - now)) return ended_result(child);
-    if (options.stop_requested && options.stop_requested()) return stopped(child, SpawnEnd::CANCELLED, 0);
+    if (options.stop_requested && options.stop_requested()) {
+      return stopped(child, SpawnEnd::CANCELLED, static_cast<long long>(std::max(options.stop_grace_ms, 0)) * NS_PER_MS);
+    }
     now = now_ns();
     if (deadline != NO_TIME && now >= deadline) return stopped(child, SpawnEnd::TIMED_OUT, SPAWN_TERM_GRACE_MS * NS_PER_MS);
     if (next_watch != NO_TIME && now >= next_watch) {
@@ -331,8 +414,9 @@ int start(Child& child, const SpawnOptions& options) {
   std::vector<char*> argv = argument_vector(options, words);
   std::vector<std::string> entries;
   std::vector<char*> envp = environment_vector(options, entries);
-  return needs_rules(options) ? start_confined_child(child.pid, options, argv.data(), envp.data())
-                              : start_child(child.pid, options, argv.data(), envp.data());
+  if (needs_rules(options)) return start_confined_child(child.pid, options, argv.data(), envp.data());
+  if (options.parent_death_signal != 0) return start_forked_child(child.pid, options, argv.data(), envp.data());
+  return start_child(child.pid, options, argv.data(), envp.data());
 }
 
 }  // namespace
@@ -348,6 +432,9 @@ SpawnResult spawn_and_wait(const SpawnOptions& options) {
   Child child;
   child.own_group = options.own_process_group || options.own_session;
   child.under_view = options.shut_in && read_only_view_usable();
+  // The forked start runs no bubblewrap and puts no rules on a thread of its own.
+  bool confined = options.shut_in || !options.confine_writes_to.empty();
+  if (options.parent_death_signal != 0 && confined) return {SpawnEnd::FAILED, 0};
   // bubblewrap would start and fail in the program's place, as though the program had.
   if (child.under_view && access(options.program.c_str(), X_OK) != 0) return {SpawnEnd::FAILED, 0};
   int started = child.under_view ? start(child, in_view(options)) : start(child, options);

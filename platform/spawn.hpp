@@ -57,6 +57,11 @@ struct SpawnOptions {
   bool own_process_group = false;
   // The child leads a session of its own (and so a process group): no terminal reaches it.
   bool own_session = false;
+  // When not 0, the kernel sends the child this signal when the calling thread ends, even
+  // by SIGKILL, so that it never runs on without us; a child already orphaned at its start
+  // ends at once. posix_spawn cannot ask for this, so such a child is started with fork.
+  // Not with confine_writes_to or shut_in (the child is not started).
+  int parent_death_signal = 0;
   long long time_limit_ms = 0;    // 0: wait as long as it takes
   // Called every watch_interval_ms while the child runs (less often when a call is slow);
   // true stops the child.
@@ -66,8 +71,10 @@ struct SpawnOptions {
   // the child runs. False stops the child at once.
   std::function<bool()> meanwhile;
   // Checked whenever the wait wakes (a signal wakes it, and it wakes at least every
-  // SPAWN_STOP_CHECK_MS); true stops the child at once.
+  // SPAWN_STOP_CHECK_MS); true stops the child: at once, or after SIGTERM and at most
+  // stop_grace_ms for it to end by itself.
   std::function<bool()> stop_requested;
+  int stop_grace_ms = 0;
 };
 
 // Time a timed-out child gets between SIGTERM and SIGKILL.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -114,29 +115,78 @@ TEST(AdapterPrograms, AHungToolIsKilledAtTheTimeLimitOfTheSettingsFile) {
   EXPECT_EQ(tree_of(dir.at("WORK")), std::vector<std::string>{".keep"});
 }
 
+// Whatever signal stops an adapter while its tool runs, and whatever the DOS program's own
+// code for a Ctrl-Break, the check was not made: code 120, the tool gone, nothing unpacked.
 TEST(AdapterPrograms, AnInterruptedAdapterStopsItsToolAndCleansUp) {
-  TempDir dir;
-  AdapterCopy tools("unzip = " + std::string(HANG_TOOL_PATH) + "\n");
-  write_file(dir.at("GAME.ZIP"), zip_bytes({{"A.TXT", "a"}}));
-  write_file(dir.at("WORK/.keep"), "");
-  setenv("HANG_TOOL_PID_FILE", dir.at("tool.pid").c_str(), 1);
-  std::string program = tools.path("pkunzip.exe");
-  std::vector<std::string> words = {program, "-o", dir.at("GAME.ZIP"), dir.at("WORK")};
-  std::vector<char*> argv = argv_of(words);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-  unsetenv("HANG_TOOL_PID_FILE");
-  // Wait (at most ten seconds) until the tool runs.
-  for (int i = 0; i < 1000 && read_file(dir.at("tool.pid")).empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  struct Case {
+    const char* adapter;
+    const char* tool_key;
+    const char* command;
+    std::string archive;
+  };
+  const Case cases[] = {
+      {"pkunzip.exe", "unzip", "-o", zip_bytes({{"A.TXT", "a"}})},
+      {"arj.exe", "arj", "e", arj_bytes({{"A.TXT", "a"}})},
+  };
+  for (const Case& each : cases) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(std::string(each.adapter) + " stopped by " + strsignal(sig));
+      TempDir dir;
+      AdapterCopy tools(std::string(each.tool_key) + " = " + HANG_TOOL_PATH + "\n");
+      write_file(dir.at("UPLOAD.DAT"), each.archive);
+      write_file(dir.at("WORK/.keep"), "");
+      setenv("HANG_TOOL_PID_FILE", dir.at("tool.pid").c_str(), 1);
+      std::string program = tools.path(each.adapter);
+      std::vector<std::string> words = {program, each.command};
+      if (std::string(each.adapter) == "arj.exe") words.push_back("-y");
+      words.insert(words.end(), {dir.at("UPLOAD.DAT"), dir.at("WORK")});
+      std::vector<char*> argv = argv_of(words);
+      pid_t pid = 0;
+      ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+      unsetenv("HANG_TOOL_PID_FILE");
+      // Wait (at most ten seconds) until the tool runs.
+      for (int i = 0; i < 1000 && read_file(dir.at("tool.pid")).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      pid_t tool = static_cast<pid_t>(std::atoi(read_file(dir.at("tool.pid")).c_str()));
+      ASSERT_GT(tool, 0);
+      kill(pid, sig);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), CHECK_NOT_MADE);
+      EXPECT_NE(kill(tool, 0), 0) << "the tool was left running";
+      EXPECT_EQ(tree_of(dir.at("WORK")), std::vector<std::string>{".keep"});
+      EXPECT_EQ(read_file(dir.at("UPLOAD.DAT")), each.archive);
+    }
   }
-  pid_t tool = static_cast<pid_t>(std::atoi(read_file(dir.at("tool.pid")).c_str()));
-  ASSERT_GT(tool, 0);
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 255);  // PKUNZIP: Control-C or Control-Break
-  EXPECT_NE(kill(tool, 0), 0) << "the tool was left running";
-  EXPECT_EQ(tree_of(dir.at("WORK")), std::vector<std::string>{".keep"});
+}
+
+// A tool that is itself stopped by a signal from outside has not judged the archive, nor
+// failed to pack it: the check or the packing was not made.
+TEST(AdapterPrograms, AToolEndedByAStopSignalLeavesTheWorkNotMade) {
+  struct Case {
+    const char* adapter;
+    const char* tool;
+    const char* command;
+  };
+  const Case cases[] = {{"pkunzip.exe", "unzip", "-t"}, {"pkzip.exe", "zip", "-ex"}};
+  for (const Case& each : cases) {
+    for (const char* ending : {"INT", "TERM"}) {
+      SCOPED_TRACE(std::string(each.adapter) + " " + ending);
+      TempDir dir;
+      install_fake_tool(dir.at("tools"), each.tool);
+      use_fake_tool_record(dir.path());  // shut in, the stand-in reads its script but writes no record
+      script_fake_tool(dir.path(), each.tool, {ending});
+      AdapterCopy tools(std::string(each.tool) + " = " + dir.at(std::string("tools/") + each.tool) + "\n");
+      write_file(dir.at("GAME.ZIP"), zip_bytes({{"A.TXT", "a"}}));
+      write_file(dir.at("A.TXT"), "a");
+      std::vector<std::string> args = {each.command, dir.at("GAME.ZIP")};
+      if (std::string(each.tool) == "zip") args = {each.command, dir.at("NEW.ZIP"), dir.at("A.TXT")};
+      ProgramRun run = run_program(tools.path(each.adapter), args);
+      EXPECT_EQ(run.code, CHECK_NOT_MADE) << run.err;
+      EXPECT_NE(run.err.find("ended by signal"), std::string::npos) << run.err;
+      EXPECT_FALSE(host_exists(dir.at("NEW.ZIP")));
+    }
+  }
 }

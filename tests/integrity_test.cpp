@@ -183,8 +183,11 @@ TEST_F(IntegrityTest, ExitStatuses) {
       {"TD0 check fails", "DISK.TD0", UNPACKING, {"2"}, "A", 2, 1, CRC_ERROR, DELETED},
       {"TD0 check passes", "DISK.TD0", IN_PLACE, {"0"}, "A", 0, 1,
        "\\whFile passed integrity test successfully.\\no\r\n\r\n", KEPT},
-      {"an archiver ended by Ctrl-C fails the upload", "GAME.ARC", IN_PLACE, {"INT"}, "A", 256, 1,
-       CRC_ERROR, DELETED},
+      // An archiver stopped by a signal finished nothing: its test was not made, and the
+      // upload is held in the holding directory whatever the failed action.
+      {"an archiver ended by Ctrl-C", "GAME.ARC", IN_PLACE, {"INT"}, "A", 120, 1, NOT_TESTED, MOVED},
+      {"an archiver ended by SIGTERM, failed files kept", "GAME.ZIP", UNPACKING, {"TERM"}, "B", 120,
+       1, NOT_TESTED, MOVED},
       // The archiver could not judge the archive here: never passed, never deleted, held in
       // the holding directory whatever the failed action.
       {"ZIP test not made", "GAME.ZIP", IN_PLACE, {"120"}, "A", 120, 1, NOT_TESTED, MOVED},

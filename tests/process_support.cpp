@@ -1,6 +1,7 @@
 #include "tests/process_support.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -27,4 +28,16 @@ bool wait_until_gone(pid_t pid) {
     std::this_thread::sleep_for(GONE_PAUSE);
   }
   return false;
+}
+
+std::vector<pid_t> processes_naming(const std::string& text) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(name));
+    std::string command = read_file("/proc/" + name + "/cmdline");
+    if (command.find(text) != std::string::npos && !has_ended(pid)) found.push_back(pid);
+  }
+  return found;
 }

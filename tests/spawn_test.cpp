@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -71,48 +72,64 @@ TEST_P(Spawn, ExitCodesAndSignalsComeBackAsTheyAre) {
       {"exit 255", SpawnEnd::EXITED, 255},       {"kill -INT $$", SpawnEnd::SIGNALLED, SIGINT},
       {"kill -SEGV $$", SpawnEnd::SIGNALLED, SIGSEGV},
   };
-  // Without timers the wait blocks; with them it watches the clock.
-  for (long long time_limit_ms : {0LL, 60'000LL}) {
-    for (const Case& c : cases) {
-      SpawnOptions options = shell(c.script);
-      options.time_limit_ms = time_limit_ms;
-      SpawnResult result = spawn_and_wait(options);
-      EXPECT_EQ(result.end, c.end) << c.script << " " << time_limit_ms;
-      EXPECT_EQ(result.code, c.code) << c.script << " " << time_limit_ms;
+  // Without timers the wait blocks; with them it watches the clock. A child that dies
+  // with us is started by fork, the rest by posix_spawn: both the same.
+  for (int death_signal : {0, SIGTERM}) {
+    for (long long time_limit_ms : {0LL, 60'000LL}) {
+      for (const Case& c : cases) {
+        SpawnOptions options = shell(c.script);
+        options.time_limit_ms = time_limit_ms;
+        options.parent_death_signal = death_signal;
+        SpawnResult result = spawn_and_wait(options);
+        EXPECT_EQ(result.end, c.end) << c.script << " " << time_limit_ms << " " << death_signal;
+        EXPECT_EQ(result.code, c.code) << c.script << " " << time_limit_ms << " " << death_signal;
+      }
     }
+    SpawnOptions missing;
+    missing.program = dir_.at("no-such-program");
+    missing.parent_death_signal = death_signal;
+    EXPECT_EQ(spawn_and_wait(missing).end, SpawnEnd::FAILED);
+    SpawnOptions bad_dir = shell("exit 0");
+    bad_dir.dir = dir_.at("no-such-dir");
+    bad_dir.parent_death_signal = death_signal;
+    EXPECT_EQ(spawn_and_wait(bad_dir).end, SpawnEnd::FAILED);
   }
-  SpawnOptions missing;
-  missing.program = dir_.at("no-such-program");
-  EXPECT_EQ(spawn_and_wait(missing).end, SpawnEnd::FAILED);
-  SpawnOptions bad_dir = shell("exit 0");
-  bad_dir.dir = dir_.at("no-such-dir");
-  EXPECT_EQ(spawn_and_wait(bad_dir).end, SpawnEnd::FAILED);
 }
 
 TEST_P(Spawn, StreamsDirectoryAndTheFileSizeLimitReachTheChild) {
-  write_file(dir_.at("work/.keep"), "");
-  int err_fd = open(dir_.at("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(err_fd, 0);
-  SpawnOptions options = shell("pwd; cat; echo oops >&2");
-  options.dir = dir_.at("work");
-  options.stdin_null = true;
-  options.out.file = dir_.at("out.txt");
-  options.err.fd = err_fd;
-  EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
-  close(err_fd);
-  EXPECT_EQ(read_file(dir_.at("out.txt")), dir_.at("work") + "\n");
-  EXPECT_EQ(read_file(dir_.at("err.txt")), "oops\n");
+  for (int death_signal : {0, SIGTERM}) {
+    SCOPED_TRACE(death_signal);
+    write_file(dir_.at("work/.keep"), "");
+    write_file(dir_.at("in.txt"), "given\n");
+    int err_fd = open(dir_.at("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(err_fd, 0);
+    SpawnOptions options = shell("pwd; cat; echo oops >&2");
+    options.dir = dir_.at("work");
+    options.stdin_null = true;
+    options.out.file = dir_.at("out.txt");
+    options.err.fd = err_fd;
+    options.parent_death_signal = death_signal;
+    EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
+    options.stdin_file = dir_.at("in.txt");
+    options.out.file = dir_.at("read.txt");
+    EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
+    close(err_fd);
+    EXPECT_EQ(read_file(dir_.at("out.txt")), dir_.at("work") + "\n");
+    EXPECT_EQ(read_file(dir_.at("read.txt")), dir_.at("work") + "\ngiven\n");
+    EXPECT_EQ(read_file(dir_.at("err.txt")), "oops\noops\n");
 
-  rlimit before, after;
-  getrlimit(RLIMIT_FSIZE, &before);
-  SpawnOptions writer = shell("exec head -c 5000 /dev/zero > big");
-  writer.dir = dir_.at("work");
-  writer.file_size_limit = 1000;
-  SpawnResult result = spawn_and_wait(writer);
-  EXPECT_EQ(result.end, SpawnEnd::SIGNALLED);
-  EXPECT_EQ(result.code, SIGXFSZ);
-  getrlimit(RLIMIT_FSIZE, &after);
-  EXPECT_EQ(after.rlim_cur, before.rlim_cur) << "our own limit is back";
+    rlimit before, after;
+    getrlimit(RLIMIT_FSIZE, &before);
+    SpawnOptions writer = shell("exec head -c 5000 /dev/zero > big");
+    writer.dir = dir_.at("work");
+    writer.file_size_limit = 1000;
+    writer.parent_death_signal = death_signal;
+    SpawnResult result = spawn_and_wait(writer);
+    EXPECT_EQ(result.end, SpawnEnd::SIGNALLED);
+    EXPECT_EQ(result.code, SIGXFSZ);
+    getrlimit(RLIMIT_FSIZE, &after);
+    EXPECT_EQ(after.rlim_cur, before.rlim_cur) << "our own limit is back";
+  }
 }
 
 TEST_P(Spawn, TheChildHasOurEnvironmentWithTheGivenEntriesInPlace) {
@@ -133,15 +150,18 @@ TEST_P(Spawn, TheChildHasOurEnvironmentWithTheGivenEntriesInPlace) {
 TEST_P(Spawn, TheChildLeadsAGroupOfItsOwnOnlyWhenAsked) {
   // Field 5 of /proc/PID/stat is the process group.
   for (bool own_group : {false, true}) {
-    SpawnOptions options = shell("echo $$; cut -d' ' -f5 /proc/$$/stat");
-    options.own_process_group = own_group;
-    options.out.file = dir_.at("ids.txt");
-    ASSERT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
-    std::string ids = read_file(dir_.at("ids.txt"));
-    size_t cut = ids.find('\n');
-    ASSERT_NE(cut, std::string::npos) << ids;
-    int pid = std::atoi(ids.c_str()), group = std::atoi(ids.c_str() + cut + 1);
-    EXPECT_EQ(group, own_group ? pid : static_cast<int>(getpgrp())) << ids;
+    for (int death_signal : {0, SIGTERM}) {
+      SpawnOptions options = shell("echo $$; cut -d' ' -f5 /proc/$$/stat");
+      options.own_process_group = own_group;
+      options.parent_death_signal = death_signal;
+      options.out.file = dir_.at("ids.txt");
+      ASSERT_EQ(spawn_and_wait(options).end, SpawnEnd::EXITED);
+      std::string ids = read_file(dir_.at("ids.txt"));
+      size_t cut = ids.find('\n');
+      ASSERT_NE(cut, std::string::npos) << ids;
+      int pid = std::atoi(ids.c_str()), group = std::atoi(ids.c_str() + cut + 1);
+      EXPECT_EQ(group, own_group ? pid : static_cast<int>(getpgrp())) << ids;
+    }
   }
 }
 
@@ -195,6 +215,56 @@ TEST_P(Spawn, AStopRequestStopsTheChild) {
   options.stop_requested = [&] { return ++checks == 2; };
   EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::CANCELLED);
   EXPECT_EQ(checks, 2);
+}
+
+// With a grace time the stopped child is asked first: one that handles SIGTERM ends in its
+// own way, and what it started goes with it.
+TEST_P(Spawn, AStopRequestWithAGraceTimeLetsTheChildEndByItself) {
+  SpawnOptions options = shell("trap 'echo asked > \"$0\"; exit 0' TERM; while :; do sleep 0.05; done");
+  options.argv.push_back(dir_.at("asked.txt"));
+  options.own_process_group = true;
+  options.err.file = "/dev/null";  // the shell's word on its stopped sleep
+  int checks = 0;
+  options.stop_requested = [&] { return ++checks == 3; };
+  options.stop_grace_ms = 2000;
+  EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::CANCELLED);
+  EXPECT_EQ(read_file(dir_.at("asked.txt")), "asked\n");
+}
+
+// The spawner killed outright (SIGKILL: nothing of it runs) leaves no child running: the
+// kernel gives the child its death signal.
+TEST_P(Spawn, AChildAskedToDieWithUsDiesEvenWhenWeAreKilled) {
+  setenv("HANG_TOOL_PID_FILE", dir_.at("child.pid").c_str(), 1);
+  pid_t spawner = fork();
+  if (spawner == 0) {
+    SpawnOptions options = hang_tool();
+    options.own_process_group = true;
+    options.parent_death_signal = SIGTERM;
+    spawn_and_wait(options);
+    _exit(0);
+  }
+  unsetenv("HANG_TOOL_PID_FILE");
+  ASSERT_GT(spawner, 0);
+  for (int i = 0; i < 1000 && read_file(dir_.at("child.pid")).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid_t child = std::atoi(read_file(dir_.at("child.pid")).c_str());
+  ASSERT_GT(child, 0);
+  kill(spawner, SIGKILL);
+  int status = 0;
+  waitpid(spawner, &status, 0);
+  EXPECT_TRUE(wait_until_gone(child)) << "the child outlived its parent";
+}
+
+TEST(SpawnDeathSignal, IsRefusedForAConfinedChild) {
+  TempDir dir;
+  SpawnOptions options = shell("exit 0");
+  options.parent_death_signal = SIGTERM;
+  options.confine_writes_to = dir.path();
+  EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::FAILED);
+  options.confine_writes_to.clear();
+  options.shut_in = true;
+  EXPECT_EQ(spawn_and_wait(options).end, SpawnEnd::FAILED);
 }
 
 // Confined, the child writes below its directory as it likes, to /dev/null, and nowhere

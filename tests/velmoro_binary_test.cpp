@@ -225,8 +225,8 @@ TEST(VelmoroBinary, TwoNodesOnOneBoardTakeTurns) {
   EXPECT_FALSE(host_exists(dir.at("FAILED")));
 }
 
-// A run killed while its tool runs frees the board at once: the tool it started, still
-// running, does not hold the turn.
+// A run killed while its tool runs frees the board at once, and the tool it started does
+// not run on without it: it is told to stop by the kernel as its parent dies.
 TEST(VelmoroBinary, AKilledRunFreesTheBoardAtOnce) {
   TempDir dir;
   make_board(dir);
@@ -244,13 +244,14 @@ TEST(VelmoroBinary, AKilledRunFreesTheBoardAtOnce) {
   EXPECT_FALSE(host_exists(dir.at("count.pkunzip.exe"))) << "the tool had already ended";
   EXPECT_EQ(lock_file_try(lock), LockAttempt::TAKEN);
   lock_file_close(lock);
-  // The orphaned tool finishes before its board is removed.
-  EXPECT_TRUE(appears(dir.at("count.pkunzip.exe")));
+  // Left running, the tool would have counted its call after its two seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  EXPECT_FALSE(host_exists(dir.at("count.pkunzip.exe"))) << "the tool outlived the run";
 }
 
-// A run killed while its packer writes: the next run stops the packer it left, which would
-// go on writing into the upload directory, removes the half-written archive and converts
-// the upload once, with its record; the packer left behind never finishes.
+// A run killed while its packer writes: the packer dies with the run (or, should it have
+// escaped, the next run stops it), the next run removes the half-written archive and
+// converts the upload once, with its record; the packer left behind never finishes.
 TEST(VelmoroBinary, TheNextRunStopsAKilledRunsPackerAndConvertsTheUploadOnce) {
   TempDir dir;
   Config c = tested_only(dir);
@@ -285,7 +286,6 @@ TEST(VelmoroBinary, TheNextRunStopsAKilledRunsPackerAndConvertsTheUploadOnce) {
   EXPECT_EQ(read_file(dir.at("uplist.bbs")), upload_list({"GAME.ARJ"}));
   EXPECT_FALSE(host_exists(dir.at("VELMORO.JNL")));
   std::string log = read_file(dir.at("velmoro.log"));
-  EXPECT_NE(log.find("Stopped 1 tool process(es) that an earlier run left running."), std::string::npos) << log;
   EXPECT_NE(log.find("Undid the unfinished conversion of GAME.ZIP by an earlier run."), std::string::npos) << log;
 }
 

@@ -4,6 +4,7 @@
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
+#include "common/check_status.hpp"
 
 namespace adapters {
 
@@ -44,6 +45,9 @@ int run_adapter(const Adapter& adapter, int argc, char** argv) {
     std::string cause = last_note();
     note(cause.empty() ? std::string(outcome_text(outcome)) : cause + "; " + outcome_text(outcome));
   }
+  // A signal meant for the board, or an interrupted tool, says nothing about the archive:
+  // whatever the DOS program answers to a Ctrl-Break, the check was not made.
+  if (outcome == Outcome::INTERRUPTED) return CHECK_NOT_MADE;
   return dos_exit_code(adapter.codes, outcome);
 }
 

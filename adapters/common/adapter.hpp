@@ -22,7 +22,7 @@ struct Adapter {
 
 // Loads the settings, matches the command tail against the forms, runs the operation and
 // returns the DOS program's exit code for the outcome. A tail no form takes gets the
-// code of Outcome::BAD_PARAMETERS.
+// code of Outcome::BAD_PARAMETERS; an interrupted adapter or tool gives CHECK_NOT_MADE.
 int run_adapter(const Adapter& adapter, int argc, char** argv);
 
 }  // namespace adapters

@@ -64,6 +64,9 @@ void install_interrupt_handlers() {
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
   for (int signal_number : INTERRUPT_SIGNALS) sigaction(signal_number, &action, nullptr);
+  // velmoro runs us in a process group of our own, behind its terminal's foreground: our
+  // output there must not stop us where the terminal stops background writers (tostop).
+  signal(SIGTTOU, SIG_IGN);
   // A core file of a crashing tool would land among the unpacked members.
   rlimit no_core = {0, 0};
   setrlimit(RLIMIT_CORE, &no_core);

@@ -49,7 +49,8 @@ struct ToolRun {
 using RunWatch = std::function<bool()>;
 constexpr int TOOL_WATCH_INTERVAL_MS = 150;
 
-// Catches the termination signals, so that an interrupted adapter can clean up; done once.
+// Catches the termination signals, so that an interrupted adapter can clean up, and
+// ignores SIGTTOU, so that output to a terminal we do not lead never stops us; done once.
 void install_interrupt_handlers();
 // True once a termination signal has arrived.
 bool interrupted();

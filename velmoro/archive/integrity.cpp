@@ -13,6 +13,7 @@
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"
+#include "velmoro/tools/tool_runner.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ void fail_upload(const std::string& name, const StageTexts& texts) {
 }
 
 // The archiver could not judge the archive here (its tool missing, hung or crashed, the
-// disk full): it may be sound, so it is held back, never deleted, and never passed.
+// disk full, the archiver itself stopped by a signal): it may be sound, so it is held back, never deleted, and never passed.
 void hold_untested(const std::string& name, const StageTexts& texts) {
   log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
   note_stage_reason(name);
@@ -56,6 +57,8 @@ int run_archiver(const StageTexts& texts, std::span<const ArchiverCommand> comma
                  const std::string& path, const std::string& name) {
   ToolOutputScope tool_output;
   int result = run_archiver_commands(commands, run_state.archive_kind, path);
+  // An archiver stopped by a signal finished no test: the archive may be sound.
+  if (tool_ended_by_signal(result)) result = CHECK_NOT_MADE;
   if (result == CHECK_NOT_MADE) {
     hold_untested(name, texts);
   } else if (result != 0) {

@@ -24,6 +24,10 @@ int run_tool(const std::string& path, const std::vector<std::string>& args) {
   return program_run(path, args);
 }
 
+bool tool_ended_by_signal(int status) {
+  return status == RUN_ENDED_BY_CTRL_C || status == RUN_ENDED_BY_CRITICAL;
+}
+
 int run_tool_or_fail(const std::string& path, const std::vector<std::string>& args,
                      const std::string& tool_name) {
   int status = run_tool(path, args);

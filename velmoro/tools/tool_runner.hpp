@@ -8,6 +8,9 @@ constexpr const char* SCREEN_SWAP_PROGRAM = "velswap.exe";
 // Runs a program by its full path with the arguments and waits: -1 when it cannot be
 // started (also for a command tail over 125 characters), else its exit status.
 int run_tool(const std::string& path, const std::vector<std::string>& args);
+// True for the status of a program that was ended by a signal (Ctrl-C or another): it
+// finished nothing, so its status is no verdict on the file it worked on.
+bool tool_ended_by_signal(int status);
 // run_tool, ending the run with report_tool_failure when the program cannot be started.
 int run_tool_or_fail(const std::string& path, const std::vector<std::string>& args,
                      const std::string& tool_name);
