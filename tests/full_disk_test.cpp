@@ -1,11 +1,13 @@
 // Runs on a board whose disk is full: velmoro.log or velmoro.slm refuse every write (each
-// a link to /dev/full, which opens but takes no byte), as a full disk does.
+// a link to /dev/full, which opens but takes no byte), as a full disk does. What must reach
+// standard error is read from runs of the real binary.
 #include <algorithm>
 #include <filesystem>
 
 #include "tests/board_fixture.hpp"
 #include "tests/test_support.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/tools/error_exit.hpp"
 
 namespace fs = std::filesystem;
 
@@ -51,10 +53,9 @@ class FullDiskTest : public BoardTest {
 // empty on that disk, is never mailed.
 TEST_F(FullDiskTest, ALogEntryThatCannotBeWrittenEndsTheRunAndNothingEmptyIsMailed) {
   refuse_writes({"velmoro.log", "velmoro.slm"});
-  testing::internal::CaptureStderr();
-  int code = run_velmoro({"C", uploads_dir()});
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 1);
+  ProgramRun run = run_program(VELMORO_PATH, {"N", uploads_dir()}, dir_.path());
+  const std::string& err = run.err;
+  EXPECT_EQ(run.code, 1);
   EXPECT_NE(err.find("ERROR: VELMORO.SLM could not be written whole; the report was not mailed.\n"),
             std::string::npos) << err;
   // The first upload listed, whichever of them that is.
@@ -62,10 +63,18 @@ TEST_F(FullDiskTest, ALogEntryThatCannotBeWrittenEndsTheRunAndNothingEmptyIsMail
   EXPECT_NE(entry, std::string::npos) << err;
   EXPECT_NE(err.find(".ZIP is not in velmoro.log.\n", entry), std::string::npos) << err;
   EXPECT_EQ(err.find("ERROR: Log file write failed!", entry + 1), std::string::npos) << err;
+  EXPECT_EQ(calls_of("slmail"), 0u);
+  EXPECT_EQ(calls_of("pkunzip"), 1u) << "only the first upload was tested";
+  expect_uploads_unchanged();
+}
+
+// The same run as the operator's screen shows it: the error on its two rows.
+TEST_F(FullDiskTest, ALogEntryThatCannotBeWrittenIsShownOnTheScreen) {
+  refuse_writes({"velmoro.log", "velmoro.slm"});
+  EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 1);
   EXPECT_EQ(row(1), "ERROR: Log file write failed!");
   EXPECT_EQ(row(2), "The disk may be full.");
   EXPECT_EQ(calls_of("slmail"), 0u);
-  EXPECT_EQ(calls_of("pkunzip"), 1u) << "only the first upload was tested";
   expect_uploads_unchanged();
 }
 
@@ -73,10 +82,9 @@ TEST_F(FullDiskTest, ALogEntryThatCannotBeWrittenEndsTheRunAndNothingEmptyIsMail
 // the log still takes every upload's entry and the run goes on.
 TEST_F(FullDiskTest, AReportThatCannotBeWrittenIsNotMailed) {
   refuse_writes({"velmoro.slm"});
-  testing::internal::CaptureStderr();
-  int code = run_velmoro({"C", uploads_dir()});
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 0);
+  ProgramRun run = run_program(VELMORO_PATH, {"N", uploads_dir()}, dir_.path());
+  const std::string& err = run.err;
+  EXPECT_EQ(run.code, 0) << err;
   std::string refused = "ERROR: VELMORO.SLM could not be written whole; the report was not mailed.\n";
   size_t said = 0;
   for (size_t at = err.find(refused); at != std::string::npos; at = err.find(refused, at + 1)) ++said;
@@ -93,4 +101,13 @@ TEST_F(FullDiskTest, AReportThatCannotBeWrittenIsNotMailed) {
 TEST_F(FullDiskTest, AReportWrittenWholeIsMailed) {
   EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 0);
   EXPECT_EQ(calls_of("slmail"), std::size(UPLOADS));
+}
+
+// An error line the log cannot take reaches standard error instead, escaped as the log
+// would have it, so that a name in it still cannot start a line of its own.
+TEST_F(FullDiskTest, AnErrorLineTheLogCannotTakeGoesToStandardError) {
+  refuse_writes({"velmoro.log"});
+  testing::internal::CaptureStderr();
+  log_error_line("ERROR: Upload name not valid under DOS: A\nB.ZIP");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Upload name not valid under DOS: A^JB.ZIP\n");
 }
