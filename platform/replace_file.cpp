@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/own_temporaries.hpp"
+
 namespace {
 
 struct Beside {
@@ -32,8 +34,7 @@ int make_beside(const std::string& host_path, Beside& beside) {
   if (beside.target.empty()) return -1;
   size_t slash = beside.target.rfind('/');
   beside.dir = slash == std::string::npos ? "." : beside.target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? beside.target : beside.target.substr(slash + 1);
-  beside.temporary = (slash == std::string::npos ? "" : beside.dir) + "." + name + "-XXXXXX";
+  beside.temporary = own_temporary_template(beside.target);
   return mkstemp(beside.temporary.data());
 }
 

@@ -106,12 +106,13 @@ DosFile* file_open(const std::string& dos_path, const char* mode) {
   return file;
 }
 
-void file_close(DosFile* file) {
-  if (!file) return;
+bool file_close(DosFile* file) {
+  if (!file) return false;
   auto& files = open_files();
   files.erase(std::remove(files.begin(), files.end(), file), files.end());
-  std::fclose(file->stream);
+  bool closed = std::fclose(file->stream) == 0;
   delete file;
+  return closed;
 }
 
 void file_close_all() {
@@ -166,6 +167,5 @@ bool append_text_file(const std::string& dos_path, const std::string& text) {
   DosFile* file = file_open(dos_path, "at");
   if (!file) return false;
   bool ok = file_write(file, text) && file_flush(file);
-  file_close(file);
-  return ok;
+  return file_close(file) && ok;
 }

@@ -10,7 +10,8 @@ struct DosFile;
 
 // Opens a DOS path; nullptr when it cannot be opened.
 DosFile* file_open(const std::string& dos_path, const char* mode);
-void file_close(DosFile* file);
+// Closes the file; false when what was still buffered could not be written (a full disk).
+bool file_close(DosFile* file);
 // Closes every file still open (the error exit).
 void file_close_all();
 // Reads up to size bytes (text mode: translated); returns the count, 0 at the end.

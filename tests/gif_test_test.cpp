@@ -281,6 +281,8 @@ const GifError GIF_ERRORS[] = {
        fs::permissions(t.upload("PIC.GIF"), fs::perms::owner_read, fs::perm_options::add);
      },
      "ERROR: Attempt to delete file failed!", "After GIF integrity test.",
+     "ERROR: Could not delete PIC.GIF from the upload directory; its holding copy FAILED_DIR\\PIC.GIF "
+     "was removed again.  The file was left where it was.\r\n"
      "ERROR: Attempt to delete file failed!  After GIF integ test.\r\n"},
     {"GIFTEST missing", [](GifTest& t) { fs::remove(t.board("tools/giftest.exe")); },
      "ERROR: Execution of GIFTEST.EXE failed!", "May not exist or has wrong path in VELSETUP.",
@@ -305,7 +307,10 @@ TEST_F(GifTest, ErrorsEndTheRun) {
     EXPECT_EQ(attr(1, 1), 12 | 0x80) << c.what;
     EXPECT_EQ(row(2), c.row2) << c.what;
     EXPECT_EQ(cursor_row(), 4) << c.what;
-    EXPECT_EQ(log_text(), c.logged) << c.what;
+    std::string logged = c.logged;
+    if (size_t at = logged.find("FAILED_DIR"); at != std::string::npos) logged.replace(at, 10, config.failed_dir);
+    EXPECT_EQ(log_text(), logged) << c.what;
+    EXPECT_TRUE(list_dir(board("FAILED")).empty()) << c.what << ": a file in one place only";
     EXPECT_EQ(run_state.output_redirected, 0) << c.what;
     if (host_exists(upload("PIC.GIF"))) {
       fs::permissions(upload("PIC.GIF"), fs::perms::owner_all, fs::perm_options::add);

@@ -1,7 +1,9 @@
 #include "tests/test_support.hpp"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,4 +185,15 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   run.out = read_file(capture.at("out"));
   run.err = read_file(capture.at("err"));
   return run;
+}
+
+bool make_host_immutable(const std::string& host_path, bool on) {
+  int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
 }

@@ -36,6 +36,11 @@ std::vector<std::string> tree_snapshot(const std::string& host_dir,
 // gets mode once what lies below it is made.
 void make_deep_tree(const std::string& dir, int depth, unsigned mode);
 
+// Sets or clears the immutable flag of a file or directory, which even root obeys (nothing
+// in an immutable directory can be added or removed); false where the file system or the
+// process cannot.
+bool make_host_immutable(const std::string& host_path, bool on);
+
 // The fake tool: installs it under a name (a copy of the fake tool binary) in a directory.
 void install_fake_tool(const std::string& dir, const std::string& name);
 // Scripts the exit codes of the fake tool: each call of the tool named name (its file

@@ -1,6 +1,9 @@
 #include "platform/text_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <fstream>
 
 #include "tests/test_support.hpp"
 
@@ -99,3 +102,26 @@ TEST_F(TextFileTest, CloseAllFlushesAndClosesEveryOpenFile) {
 }
 
 }  // namespace
+
+// A disk with no room left: the bytes a write only buffered fail at the flush or the close,
+// and the caller hears of it; nothing half-written counts as written.
+TEST(TextFileFullDisk, AWriteTheDiskCannotTakeIsReported) {
+  TempDir dir;
+  std::string disk = dir.at("DISK");
+  write_file(disk + "/.keep", "");
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "tmpfs cannot be mounted here";
+  {
+    std::ofstream filler(disk + "/FILLER", std::ios::binary);
+    std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
+    }
+  }
+  std::string log = disk + "/LOG.TXT";
+  DosFile* file = file_open(log, "at");
+  ASSERT_NE(file, nullptr) << "an empty file still fits";
+  bool written = file_write(file, std::string(100, 'e') + "\n");
+  bool closed = file_close(file);
+  EXPECT_FALSE(written && closed);
+  EXPECT_FALSE(append_text_file(log, "an entry\n"));
+  umount2(disk.c_str(), MNT_DETACH);
+}

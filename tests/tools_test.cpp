@@ -171,6 +171,35 @@ TEST_F(ToolsTest, AFailedHoldingCopyKeepsTheUpload) {
   }
 }
 
+// An upload directory the board cannot write: the holding copy is made, the original
+// cannot be deleted, so the copy goes again and the file is only where it was, kept and
+// never claimed moved, whichever way it came to be held.
+TEST_F(ToolsTest, AnOriginalThatCannotBeDeletedTakesItsHoldingCopyBack) {
+  const struct {
+    const char* what;
+    int (*hold)(const std::string&);
+  } cases[] = {
+      {"failed action B", [](const std::string& name) { return dispose_failed_file(name, IN_UPLOAD_DIR, 0); }},
+      {"could not be checked", hold_unchecked_file},
+  };
+  config.failed_action = "B";
+  add_upload("VIRUS.ZIP", "caller's infected data");
+  if (!make_host_immutable(uploads_dir(), true)) GTEST_SKIP() << "the upload directory cannot be made immutable here";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(board("velmoro.log"));
+    run_state.upload_kept = run_state.upload_moved = 0;
+    EXPECT_EQ(c.hold("VIRUS.ZIP"), 1);
+    EXPECT_EQ(read_file(uploads_dir() + "/VIRUS.ZIP"), "caller's infected data");
+    EXPECT_TRUE(list_dir(board("FAILED")).empty());
+    EXPECT_EQ(run_state.upload_kept, 1);
+    EXPECT_EQ(run_state.upload_moved, 0);
+    EXPECT_EQ(log_text(), "ERROR: Could not delete VIRUS.ZIP from the upload directory; its holding copy " +
+                              config.failed_dir + "\\VIRUS.ZIP was removed again.  The file was left where it was.\r\n");
+  }
+  make_host_immutable(uploads_dir(), false);
+}
+
 // A move never writes over a file already held: a taken name, also one taken in another
 // case, makes the upload NAME.001 and on, the log says under which name; with every name
 // taken the upload stays where it was. Either way each held file keeps its bytes.

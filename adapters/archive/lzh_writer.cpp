@@ -17,6 +17,7 @@
 #include "adapters/common/write_all.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/dir_search.hpp"
+#include "platform/own_temporaries.hpp"
 
 namespace adapters {
 
@@ -192,10 +193,8 @@ Outcome write_members(Archive& archive, const std::vector<std::string>& files) {
 }  // namespace
 
 Outcome write_lzh_archive(const std::string& archive_path, const std::vector<std::string>& files) {
-  size_t slash = archive_path.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : archive_path.substr(0, slash + 1);
   Archive archive;
-  archive.path = dir + "." + host_name_part(archive_path) + "-XXXXXX";
+  archive.path = own_temporary_template(archive_path);
   archive.fd = mkstemp(archive.path.data());
   if (archive.fd < 0) return failed(Outcome::CANNOT_CREATE, "cannot create an archive beside " + archive_path);
   give_usual_mode(archive.fd);

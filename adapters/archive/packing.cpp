@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "adapters/archive/packer_scratch.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
@@ -40,6 +41,8 @@ struct PackFormat {
   ToolCall (*make_call)(const std::string& archive, const std::vector<std::string>& files);
   std::span<const ToolCode> codes;
   bool (*names_fit)(const std::vector<std::string>& files);
+  // The packer's option naming the directory of its temporary file; nullptr for none.
+  const char* temporary_dir_option;
 };
 
 // The packers work in the archive's directory (the files to pack and the archive are named
@@ -81,15 +84,33 @@ bool arc_names_fit(const std::vector<std::string>& files) {
   return true;
 }
 
-const PackFormat ZIP_PACKER = {zip_call, ZIP_TOOL_CODES, any_name_fits};
-const PackFormat ARJ_PACKER = {arj_call, ARJ_PACK_CODES, any_name_fits};
-const PackFormat ARC_PACKER = {arc_call, ARC_PACK_CODES, arc_names_fit};
+// zip's temporary "ziXXXXXX" would lie in the archive's directory under a DOS name; -b puts
+// it in a hidden directory of ours beside the archive.
+const PackFormat ZIP_PACKER = {zip_call, ZIP_TOOL_CODES, any_name_fits, "-b"};
+const PackFormat ARJ_PACKER = {arj_call, ARJ_PACK_CODES, any_name_fits, nullptr};
+const PackFormat ARC_PACKER = {arc_call, ARC_PACK_CODES, arc_names_fit, nullptr};
 
 // The files to pack, never the archive itself.
 std::vector<std::string> files_to_pack(const std::string& dos_files, const std::string& archive) {
   std::vector<std::string> files = expand_file_argument(dos_files);
   files.erase(std::remove(files.begin(), files.end(), archive), files.end());
   return files;
+}
+
+// Runs the packer, its temporary in a directory of ours where it names one. Where no such
+// directory can be made the packer runs without it and meets the same trouble itself.
+Outcome run_packer(const PackFormat& format, const std::string& archive, const std::vector<std::string>& files) {
+  ToolCall call = format.make_call(archive, files);
+  std::string scratch;
+  if (format.temporary_dir_option && make_packer_scratch(archive, scratch)) {
+    call.args.insert(call.args.begin(), {format.temporary_dir_option, scratch});
+  }
+  bool was_there = is_host_file(archive);
+  Outcome outcome = tool_outcome(run_host_tool(call), format.codes);
+  if (scratch.empty()) return outcome;
+  remove_packer_scratch(scratch);
+  if (!was_there && is_host_file(archive)) give_new_archive_usual_mode(archive);
+  return outcome;
 }
 
 Outcome pack_with(const PackFormat& format, const std::string& dos_archive, const std::string& dos_files) {
@@ -101,7 +122,7 @@ Outcome pack_with(const PackFormat& format, const std::string& dos_archive, cons
     return Outcome::NOTHING_TO_DO;
   }
   if (!format.names_fit(files)) return Outcome::CANNOT_OPEN;
-  Outcome outcome = tool_outcome(run_host_tool(format.make_call(archive, files)), format.codes);
+  Outcome outcome = run_packer(format, archive, files);
   // A packer that says it succeeded may still have written nothing (zip adds ".zip" to a
   // name without an extension, a stand-in packer does nothing): say what happened.
   if (outcome == Outcome::OK && !is_host_file(archive)) {

@@ -12,6 +12,7 @@
 #include "adapters/archive/zip_end_record.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
+#include "platform/own_temporaries.hpp"
 #include "adapters/common/write_all.hpp"
 
 namespace adapters {
@@ -46,7 +47,7 @@ bool comment_allowed(const std::string& comment) {
 
 Outcome replace_archive(const std::string& archive, const ArchiveFile& file, const ZipEndRecord& record,
                         const std::string& comment) {
-  std::string temporary = archive.substr(0, archive.rfind('/') + 1) + ".recom-XXXXXX";
+  std::string temporary = own_temporary_template(archive);
   int out = mkstemp(temporary.data());
   if (out < 0) {
     note("cannot write beside " + archive);

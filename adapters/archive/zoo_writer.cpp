@@ -14,6 +14,7 @@
 #include "adapters/archive/zoo_headers.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
+#include "platform/own_temporaries.hpp"
 
 namespace adapters {
 
@@ -183,10 +184,7 @@ void give_default_mode(int fd) {
 }  // namespace
 
 Outcome write_zoo_archive(const std::string& archive, const std::vector<ZooInput>& members) {
-  size_t slash = archive.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : archive.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? archive : archive.substr(slash + 1);
-  std::string temporary = dir + "." + name + "-XXXXXX";
+  std::string temporary = own_temporary_template(archive);
   Packing p;
   p.out.fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (p.out.fd < 0) {

@@ -1,11 +1,14 @@
 #include "velmoro/driver/earlier_run.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
+#include "platform/own_temporaries.hpp"
 #include "platform/tool_marking.hpp"
 #include "velmoro/archive/conversion_recovery.hpp"
+#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace {
@@ -20,6 +23,18 @@ void stop_earlier_tools(const std::string& mark) {
   }
 }
 
+// A killed packer or rewrite leaves its temporary beside its target; only names of our own
+// prefix go, never an upload's or the board's.
+void remove_earlier_temporaries() {
+  int removed = 0;
+  for (const std::string& dir : {host_path(run_state.upload_dir), std::string(".")}) {
+    removed += std::max(remove_own_temporaries(dir), 0);
+  }
+  if (removed > 0) {
+    log_error_line("Removed " + std::to_string(removed) + " temporary file(s) that an earlier run left.");
+  }
+}
+
 }  // namespace
 
 void settle_earlier_run() {
@@ -27,4 +42,5 @@ void settle_earlier_run() {
   stop_earlier_tools(mark);
   mark_started_tools(mark);
   settle_earlier_conversion();
+  remove_earlier_temporaries();
 }

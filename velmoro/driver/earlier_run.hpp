@@ -4,5 +4,6 @@
 
 // Stops the tools the earlier run left running in this work directory and waits for them,
 // marks this run's tools so that a later run can do the same, and settles the conversion
-// it left unfinished. Ends the run when a tool cannot be stopped.
+// it left unfinished, then removes the temporaries of ours it left in the upload and the
+// board directory. Ends the run when a tool cannot be stopped.
 void settle_earlier_run();

@@ -77,6 +77,11 @@ void write_log_entry(const std::string& name) {
   DosFile* log = file_open(LOG_FILE, "at");
   // Nothing can be logged about a log that does not open.
   if (!log) fail_run("ERROR: Log file open failed!", "Internal error!", 4, "");
-  file_write(log, opening_line(name) + verdict_line());
-  file_close(log);
+  bool written = file_write(log, opening_line(name) + verdict_line()) && file_flush(log);
+  if (file_close(log) && written) return;
+  // An upload must not be processed without its entry: the run ends here, and since the
+  // log cannot take the error either, it goes to standard error and the screen.
+  std::fputs(("ERROR: Log file write failed!  The entry for " + escape_controls(name) +
+              " is not in velmoro.log.\n").c_str(), stderr);
+  fail_run("ERROR: Log file write failed!", "The disk may be full.", 4, "");
 }

@@ -11,7 +11,8 @@ constexpr const char* REPORT_FILE = "velmoro.slm";
 
 // Creates the report with its header naming the caller, the file and its size.
 void start_report(const std::string& name, uint32_t size);
-// Appends a stage's outcome; STAGE_FINAL adds the verdict and mails the report.
+// Appends a stage's outcome; STAGE_FINAL adds the verdict and mails the report, unless a
+// part of it could not be written: then it says so on the screen and standard error.
 void report_stage(int stage, int code);
 // True when the upload report is written (mail_reports "Y", any case).
 bool reports_on();

@@ -67,6 +67,22 @@ int keep_in_place(const std::string& why) {
   return 0;
 }
 
+// The original could not be deleted: the holding copy goes again, so that the file is in
+// one place and nothing claims a move; a copy that will not go either is said plainly.
+// Always 1: the original is still in the upload directory.
+int undo_holding_copy(const std::string& name, const std::string& held_name) {
+  run_state.upload_kept = 1;
+  std::string held = holding_path(held_name);
+  if (delete_file(held)) {
+    log_error_line("ERROR: Could not delete " + name + " from the upload directory; its holding copy " +
+                   held + " was removed again.  The file was left where it was.");
+  } else {
+    log_error_line("ERROR: Could not delete " + name + " from the upload directory, nor its holding copy " +
+                   held + ".  The file is in both directories.");
+  }
+  return 1;
+}
+
 int move_to_holding(const std::string& name, const std::string& path) {
   if (!addressable(name)) {
     return keep_in_place("Could not move " + name + " to the holding directory " +
@@ -81,7 +97,7 @@ int move_to_holding(const std::string& name, const std::string& path) {
     log_error_line("ERROR: The holding directory already holds " + name + "; the file was held as " +
                    held_name + ".");
   }
-  if (!delete_file(path)) return 1;
+  if (!delete_file(path)) return undo_holding_copy(name, held_name);
   run_state.upload_moved = 1;
   return 0;
 }

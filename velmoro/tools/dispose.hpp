@@ -11,7 +11,9 @@ enum FileLocation { IN_UPLOAD_DIR = 0, IN_WORK_DIR = 1 };
 // when the move could not copy it: then it stays where it was, upload_kept and hold_refused
 // are set and the log names the file and the holding directory. A move never writes over
 // a file already held: a taken name makes it NAME.001 to NAME.999 there, and the log says so.
-// A completed move sets upload_moved.
+// A completed move sets upload_moved. A copy made whose original cannot be deleted is
+// removed again (the file stays in the upload directory, upload_kept set, the log says so)
+// and the result is 1.
 int dispose_failed_file(const std::string& name, FileLocation location, int force);
 
 // An upload that passed its checks but was not passed (its conversion failed for a reason

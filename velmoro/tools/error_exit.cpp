@@ -59,8 +59,9 @@ void log_error_line(const std::string& text) {
     fatal_exit(1);
   }
   // An error line may name an upload; whatever it holds, it stays one line.
-  file_write(log, escape_controls(text) + "\n");
-  file_close(log);
+  bool written = file_write(log, escape_controls(text) + "\n");
+  // A line the log cannot take still reaches the operator.
+  if (!file_close(log) || !written) std::fputs((escape_controls(text) + "\n").c_str(), stderr);
 }
 
 void fatal_exit(int code) {
