@@ -257,7 +257,9 @@ bool first_header(const ArchiveFile& file, uint64_t& offset) {
   LzhHeader header;
   bool end = false;
   if (read_header(file, 0, header, end) && !end) return true;
+  // A start that names a method is a damaged first header, not a program before one.
   std::string bytes;
+  if (read_bytes(file, 0, 7, bytes) && known_method(bytes)) return false;
   uint64_t span = std::min<uint64_t>(file.size, SFX_SEARCH);
   if (!read_bytes(file, 0, static_cast<size_t>(span), bytes)) return false;
   int tries = 0;
