@@ -234,3 +234,28 @@ TEST(LhaWriters, ALinkIsJudgedWhereItWasStored) {
     EXPECT_EQ(run.files, left) << c.link << " -> " << c.target;
   }
 }
+
+// An archive that stops lhasa early is no way past the header check for 7-Zip: a member
+// behind the directory entry that climbs out fails before either tool runs, and the files
+// beside the target stay as they were.
+TEST(LhaWriters, AnArchiveThatStopsLhasaStillHasItsMembersChecked) {
+  SKIP_UNLESS_INSTALLED(LHASA);
+  SKIP_UNLESS_INSTALLED(SEVENZIP);
+  std::vector<RawMember> attacks[] = {
+      {{"A.txt", "first\n"}, {"Drawer", "", 1, 'A', "-lhd-"}, {"..\\Victim.txt", "overwritten\n", 0}},
+      {{"A.txt", "first\n"}, {"Drawer", "", 1, 'A', "-lhd-"}, {"Drawer\\..\\..\\Victim.txt", "overwritten\n", 0}},
+  };
+  for (const std::vector<RawMember>& attack : attacks) {
+    TempDir box;
+    write_file(box.at("Victim.txt"), "victim\n");
+    write_file(box.at("up/HOSTILE.LZH"), raw_archive(attack));
+    write_file(box.at("up/work/.keep"), "");
+    std::vector<std::string> before = file_states(box.path());
+    EXPECT_EQ(run_program(adapter("lha.exe"), {"t", "-m", "/n2", box.at("up/HOSTILE.LZH")}).code, 1);
+    EXPECT_EQ(run_program(adapter("lha.exe"), {"e", "/n2", box.at("up/HOSTILE.LZH"), box.at("up/work") + "\\"}).code,
+              1);
+    EXPECT_EQ(file_states(box.path()), before);
+    EXPECT_EQ(read_file(box.at("Victim.txt")), "victim\n");
+    EXPECT_EQ(tree_of(box.at("up/work")), std::vector<std::string>{".keep"});
+  }
+}
