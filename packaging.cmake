@@ -51,7 +51,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The tools the adapters run are named; the libraries (giflib's libgif7 and zlib among
 # them) come from dpkg-shlibdeps, or are named when it is missing.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, unzip, arj, lhasa, nomarch, arc, unar, clamav, clamdscan")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, unzip, arj, lhasa, p7zip-full, nomarch, arc, unar, clamav, clamdscan")
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -82,12 +82,17 @@ TEST(LhaAdapter, FailsDamagedTruncatedMissingAndNonArchivesThatLhasaWouldPass) {
   EXPECT_EQ(run_program(LHASA, {"t", dir.at("TEXT.LZH")}).code, 0) << "lhasa alone passes a text file";
 }
 
-TEST(LhaAdapter, ReadsASelfExtractorButNoArchiveBehindJunk) {
+// The archive is looked for behind whatever leads it, as lhasa looks (a self-extractor's
+// program of any system), but not behind a damaged first header.
+TEST(LhaAdapter, ReadsASelfExtractorAndAnArchiveBehindJunkButNotBehindABadHeader) {
   SKIP_UNLESS_INSTALLED(LHASA);
   TempDir dir;
   std::string archive = lzh_bytes(members(), 1);
   write_file(dir.at("GAME.EXE"), "MZ" + std::string(1500, '\0') + archive);
   write_file(dir.at("JUNK.LZH"), std::string(1500, '\0') + archive);
+  write_file(dir.at("BADHEAD.LZH"), flipped(archive, 1, 1) + archive);
   EXPECT_EQ(run_program(adapter("lha.exe"), {"t", "-m", "/n2", dir.at("GAME.EXE")}).code, 0);
-  EXPECT_EQ(run_program(adapter("lha.exe"), {"t", "-m", "/n2", dir.at("JUNK.LZH")}).code, 1);
+  EXPECT_EQ(run_program(LHASA, {"t", dir.at("JUNK.LZH")}).code, 0);
+  EXPECT_EQ(run_program(adapter("lha.exe"), {"t", "-m", "/n2", dir.at("JUNK.LZH")}).code, 0);
+  EXPECT_EQ(run_program(adapter("lha.exe"), {"t", "-m", "/n2", dir.at("BADHEAD.LZH")}).code, 1);
 }

@@ -5,6 +5,7 @@
 #include "adapters/archive/archive_slice.hpp"
 #include "adapters/archive/lsar_listing.hpp"
 #include "adapters/archive/counted_output.hpp"
+#include "adapters/archive/member_arrival.hpp"
 #include "adapters/archive/safe_extract.hpp"
 #include "adapters/archive/zip_inflation_check.hpp"
 #include "adapters/common/captured_output.hpp"
@@ -76,6 +77,19 @@ ToolCall lhasa_test(const std::string& archive) {
 // x with f (overwrite), i (ignore stored paths) and w= (target directory).
 ToolCall lhasa_unpack(const std::string& archive, const std::string& dir) {
   return make_tool_call(adapter_settings.lhasa, {"xfiw=" + dir, archive}, dir);
+}
+
+// 7-Zip: 0 sound, 1 a warning, 2 a fatal error in the archive, 7 a bad command line,
+// 8 no memory, 255 stopped.
+const ToolCode SEVENZIP_CODES[] = {
+    {0, 0, Outcome::OK},         {1, 1, Outcome::WARNING},   {2, 2, Outcome::DAMAGED},
+    {7, 7, Outcome::FAILED},     {8, 8, Outcome::NO_MEMORY}, {255, 255, Outcome::INTERRUPTED},
+};
+
+// 7-Zip unpacks flat with e, read as LZH whatever the content says; -aoa overwrites a
+// member of a name written before, as lhasa does.
+ToolCall sevenzip_lzh_unpack(const std::string& archive, const std::string& dir) {
+  return make_tool_call(adapter_settings.sevenzip, {"e", "-tlzh", "-aoa", "-y", "-bd", "-o" + dir, "--", archive}, dir);
 }
 
 ToolCall nomarch_test(const std::string& archive) {
@@ -201,6 +215,12 @@ Outcome unpack_checked(const ReadFormat& format, const std::string& archive, con
   UnpackCall make_call = [&](const std::string& into) { return format.unpack_call(source, into); };
   Outcome outcome = move ? unpack_safely(make_call, unpack_codes(format, members), dir, members)
                          : trial_unpack(make_call, unpack_codes(format, members), dir, members);
+  if (outcome == Outcome::DAMAGED && format.second_unpack_call != nullptr && arrivals_stopped_short()) {
+    note("the archive is read again with " + flat_name(adapter_settings.sevenzip));
+    UnpackCall second = [&](const std::string& into) { return format.second_unpack_call(source, into); };
+    outcome = move ? unpack_safely(second, format.second_codes, dir, members)
+                   : trial_unpack(second, format.second_codes, dir, members);
+  }
   if (sliced) unlink(source.c_str());
   return outcome;
 }
@@ -287,7 +307,9 @@ Outcome test_checked(const ReadFormat& format, const std::string& archive, const
 const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES,
                                true, false, nullptr, nullptr, check_zip_inflation, unzip_stream};
 const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
-const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true};
+const ReadFormat LZH_FORMAT = {"LZH",   read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true,
+                               nullptr, nullptr,          nullptr,    nullptr,      sevenzip_lzh_unpack,
+                               SEVENZIP_CODES};
 const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
 const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false,
                                lsar_list, "Zoo"};

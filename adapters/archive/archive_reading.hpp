@@ -40,6 +40,11 @@ struct ReadFormat {
   // exit codes of test_call. When check_data could not read every member, the test runs
   // this in place of test_call and counts its output against the members' declared sizes.
   ToolCall (*stream_call)(const std::string& archive) = nullptr;
+  // A second tool that unpacks the archive flat, with its exit codes: used, the same safe
+  // way, when the first tool passed the archive but stopped before some of its members
+  // (every member it wrote whole, none of the others written). nullptr for none.
+  ToolCall (*second_unpack_call)(const std::string& archive, const std::string& dir) = nullptr;
+  std::span<const ToolCode> second_codes = {};
 };
 
 extern const ReadFormat ZIP_FORMAT;

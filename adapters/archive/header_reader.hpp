@@ -31,6 +31,10 @@ struct Member {
   uint64_t size = 0;        // the original size the header declares
   std::string link_target;  // for a link, when the archive holds it readably
   PackedData packed;
+  // A size the tool may write for the member in place of size (lhasa writes one fork of
+  // a Mac member without its MacBinary header).
+  bool has_other_size = false;
+  uint64_t other_size = 0;
 };
 
 enum class HeaderResult {

@@ -33,6 +33,7 @@ NameTable expected_names(const MemberList& expected) {
     row.stored = &member.name;
     if (member.kind == MemberKind::DIRECTORY) row.directory = true;
     if (member.kind == MemberKind::FILE) row.sizes.push_back(member.size);
+    if (member.kind == MemberKind::FILE && member.has_other_size) row.sizes.push_back(member.other_size);
   }
   return table;
 }
@@ -73,19 +74,41 @@ void match_renamed(NameTable& table, std::unordered_multiset<long long>& unclaim
   }
 }
 
+bool stopped_short = false;
+
+// Whether the tool wrote some members whole and none of the rest at all: it stopped before
+// a member, and no file of the missing members' names is there.
+bool only_whole_or_absent(const NameTable& table, const std::unordered_set<std::string>& written) {
+  bool any_arrived = false;
+  for (const auto& [name, row] : table) {
+    if (row.sizes.empty()) continue;
+    if (!row.arrived && written.contains(name)) return false;
+    any_arrived = any_arrived || row.arrived;
+  }
+  return any_arrived;
+}
+
 }  // namespace
 
+bool arrivals_stopped_short() { return stopped_short; }
+
 bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries) {
+  stopped_short = false;
   NameTable table = expected_names(expected);
   std::erase_if(entries, [&](const TreeEntry& entry) { return made_for_directory(entry, table); });
   std::unordered_multiset<long long> unclaimed_sizes;
+  std::unordered_set<std::string> written;
   for (const TreeEntry& entry : entries) {
-    if (entry.kind == TreeEntryKind::FILE && !mark_arrival(entry, table)) unclaimed_sizes.insert(entry.size);
+    if (entry.kind != TreeEntryKind::FILE) continue;
+    written.insert(upper_ascii(flat_name(entry.path)));
+    if (!mark_arrival(entry, table)) unclaimed_sizes.insert(entry.size);
   }
   match_renamed(table, unclaimed_sizes);
   for (const auto& [name, row] : table) {
     if (!row.sizes.empty() && !row.arrived) {
-      note("member " + *row.stored + " was not unpacked whole: the archive is damaged");
+      stopped_short = only_whole_or_absent(table, written);
+      note("member " + *row.stored + (stopped_short ? " was not unpacked: the tool stopped before it"
+                                                    : " was not unpacked whole: the archive is damaged"));
       return false;
     }
   }

@@ -10,8 +10,11 @@
 namespace adapters {
 
 // Drops the empty files made for directory members, then checks that every regular
-// member arrived under its flat name (case aside) with its declared size; false (with a
-// message) when one did not.
+// member arrived under its flat name (case aside) with its declared size (or the other
+// size its header reader found); false (with a message) when one did not.
 bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries);
+// Whether the last settle_arrivals failed only because the tool stopped early: every
+// member it wrote arrived whole, and the missing ones left no file of their names.
+bool arrivals_stopped_short();
 
 }  // namespace adapters

@@ -1,9 +1,11 @@
 // The members of an LZH archive, from its level 0, 1, 2 and 3 headers. lhasa reports success
 // for data that holds no archive at all, so an archive passes only when its first header
-// is sound where it must be: at the start, or within a self-extractor's program.
+// is sound where it must be: at the start, or after a self-extractor's program.
 #include <algorithm>
 
 #include "adapters/archive/crc.hpp"
+#include "adapters/archive/lh5_decode.hpp"
+#include "adapters/archive/lzh_macbinary.hpp"
 #include "adapters/archive/read_lzh_headers.hpp"
 
 namespace adapters {
@@ -14,12 +16,16 @@ constexpr size_t BASE_SIZE = 22;         // level 0/1 bytes up to the name lengt
 constexpr size_t LEVEL2_BASE_SIZE = 26;  // level 2 bytes before the first extension
 constexpr size_t LEVEL3_BASE_SIZE = 32;  // level 3 bytes before the first extension
 constexpr uint64_t LEVEL3_LARGEST_HEADER = 65535;  // as large as a level 2 header may be
-// A self-extractor's program is at most this long; lhasa looks only 64 KiB far, 7-Zip
-// further. Each place that looks like a header is tried once, at most SFX_TRIES of them,
+// A self-extractor's program (for DOS, the Amiga or any other system) is at most this
+// long; lhasa looks only 64 KiB far, 7-Zip further. Each place that looks like a header is tried once, at most SFX_TRIES of them,
 // so that the search stays bounded (each try reads at most one header of 64 KiB).
 constexpr uint64_t SFX_SEARCH = 4 << 20;
 constexpr int SFX_TRIES = 1024;
 constexpr uint8_t OS9_68K = 'K';
+constexpr char OS_MAC = 'm';
+// The packed bytes read to decode a Mac member's first 128 bytes: far more than one
+// -lh5- block's tables and 128 literals take.
+constexpr uint64_t MACBINARY_PACKED_READ = 64 * 1024;
 constexpr int MAX_EXTENSIONS = 256;  // LHA writes a handful; more bounds a header's walk
 constexpr uint8_t EXT_COMMON = 0x00;
 constexpr uint8_t EXT_NAME = 0x01;
@@ -35,6 +41,9 @@ struct LzhHeader {
   std::string method;      // "-lh5-"
   bool has_mode = false;
   uint16_t mode = 0;
+  char os_id = 0;          // level 0 has none
+  uint64_t data_at = 0;    // where the packed data starts
+  uint64_t packed = 0;     // its size
 };
 
 HeaderResult damaged(MemberList& list, const std::string& why) {
@@ -69,6 +78,11 @@ std::string stored_path(std::string path) {
   std::replace(path.begin(), path.end(), '\xFF', '/');
   size_t first = path.find_first_not_of("/\\");
   return first == std::string::npos ? std::string() : path.substr(first);
+}
+
+std::string flat_part(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // A link is stored as "name|target".
@@ -135,8 +149,13 @@ bool read_level01(const ArchiveFile& file, uint64_t offset, const std::string& b
   if (sum != byte_at(bytes, 1)) return false;
   size_t name_length = byte_at(bytes, 21);
   if (BASE_SIZE + name_length > size + 2) return false;
+  // The Amiga's and MorphOS's LHA store a comment after the name, a NUL between them.
   std::string name = bytes.substr(BASE_SIZE, name_length);
+  name = name.substr(0, name.find('\0'));
   uint64_t packed = le32(bytes, 7);
+  if (byte_at(bytes, 20) == 1 && BASE_SIZE + name_length + 2 < size + 2) {
+    header.os_id = static_cast<char>(byte_at(bytes, BASE_SIZE + name_length + 2));
+  }
   header.member.size = le32(bytes, 11);
   header.next = offset + size + 2;
   if (byte_at(bytes, 20) == 1) {
@@ -150,6 +169,8 @@ bool read_level01(const ArchiveFile& file, uint64_t offset, const std::string& b
     packed -= extensions;
   }
   header.member.name = stored_path(name);
+  header.data_at = header.next;
+  header.packed = packed;
   header.next += packed;
   return header.next <= file.size;
 }
@@ -180,7 +201,10 @@ bool read_sized_header(const ArchiveFile& file, uint64_t offset, uint64_t size, 
   }
   header.member.name = stored_path(name);
   header.member.size = le32(bytes, 11);
-  header.next = offset + size + le32(bytes, 7);
+  header.os_id = static_cast<char>(byte_at(bytes, 23));
+  header.data_at = offset + size;
+  header.packed = le32(bytes, 7);
+  header.next = header.data_at + header.packed;
   return header.next <= file.size;
 }
 
@@ -233,9 +257,9 @@ bool first_header(const ArchiveFile& file, uint64_t& offset) {
   LzhHeader header;
   bool end = false;
   if (read_header(file, 0, header, end) && !end) return true;
-  std::string start;
-  if (!read_bytes(file, 0, 2, start) || start != "MZ") return false;
+  // A start that names a method is a damaged first header, not a program before one.
   std::string bytes;
+  if (read_bytes(file, 0, 7, bytes) && known_method(bytes)) return false;
   uint64_t span = std::min<uint64_t>(file.size, SFX_SEARCH);
   if (!read_bytes(file, 0, static_cast<size_t>(span), bytes)) return false;
   int tries = 0;
@@ -248,6 +272,37 @@ bool first_header(const ArchiveFile& file, uint64_t& offset) {
     }
   }
   return false;
+}
+
+// The first bytes of a member as stored (-lh0-) or packed with -lh5-; empty when they
+// cannot be had.
+std::string first_bytes(const ArchiveFile& file, const LzhHeader& header, uint64_t count) {
+  std::string packed, out, problem;
+  count = std::min(count, header.member.size);
+  if (header.method == "-lh0-") {
+    if (header.packed < count || !read_bytes(file, header.data_at, static_cast<size_t>(count), out)) return {};
+    return out;
+  }
+  uint64_t take = std::min(header.packed, MACBINARY_PACKED_READ);
+  if (header.method != "-lh5-" || !read_bytes(file, header.data_at, static_cast<size_t>(take), packed) ||
+      !lh5_decode(packed, count, out, problem)) {
+    return {};
+  }
+  return out;
+}
+
+// A Mac member that starts with its MacBinary header: lhasa writes one fork of it.
+void note_macbinary(const ArchiveFile& file, LzhHeader& header) {
+  if (header.os_id != OS_MAC || header.member.kind != MemberKind::FILE ||
+      header.member.size < MACBINARY_HEADER_SIZE) {
+    return;
+  }
+  std::string first = first_bytes(file, header, MACBINARY_HEADER_SIZE);
+  uint64_t fork = 0;
+  if (macbinary_fork_size(first, flat_part(header.member.name), header.member.size, fork)) {
+    header.member.has_other_size = true;
+    header.member.other_size = fork;
+  }
 }
 
 }  // namespace
@@ -266,6 +321,7 @@ HeaderResult read_lzh_headers(const ArchiveFile& file, MemberList& list, long lo
                                ", which cannot be decoded here");
     }
     if (static_cast<long long>(list.members.size()) >= max_entries) return HeaderResult::TOO_MANY;
+    note_macbinary(file, header);
     list.members.push_back(header.member);
     offset = header.next;
   }

@@ -140,10 +140,26 @@ bool keep_one_per_name(std::vector<FileToMove>& files, const StoredNames& stored
   return true;
 }
 
+// The link members the headers declare, by flat name upper-cased and target: the member
+// checks judged each against the directory it was stored in, so a flat unpack that put it
+// elsewhere (where "../file" would point out) drops it as it stands.
+std::unordered_set<std::string> declared_links(const MemberList& expected) {
+  std::unordered_set<std::string> links;
+  for (const Member& member : expected.members) {
+    if (member.kind == MemberKind::LINK) links.insert(upper_ascii(flat_name(member.name)) + '\0' + member.link_target);
+  }
+  return links;
+}
+
+bool declared_link(const TreeEntry& entry, const std::unordered_set<std::string>& links) {
+  return links.contains(upper_ascii(flat_name(entry.path)) + '\0' + entry.link_target);
+}
+
 // Sorts the walked entries into files to move; false (with a message) for an escape.
 bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expected, const Layout& layout,
                   std::vector<FileToMove>& files) {
   StoredNames stored = stored_names(expected);
+  std::unordered_set<std::string> links = declared_links(expected);
   long long bytes = 0;
   for (const TreeEntry& entry : entries) {
     if (is_own_directory(entry, layout)) continue;
@@ -151,7 +167,7 @@ bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expec
       note("a member climbed out of the target directory: " + entry.path);
       return false;
     }
-    if (entry.kind == TreeEntryKind::LINK && path_leaves(entry.link_target)) {
+    if (entry.kind == TreeEntryKind::LINK && path_leaves(entry.link_target) && !declared_link(entry, links)) {
       note("link member points outside: " + entry.path + " -> " + entry.link_target);
       return false;
     }

@@ -23,6 +23,7 @@ struct AdapterSettings {
   std::string arc = "/usr/bin/arc";
   std::string unar = "/usr/bin/unar";
   std::string lsar = "/usr/bin/lsar";
+  std::string sevenzip = "/usr/bin/7z";  // reads the LZH archives lhasa stops short in
   std::string clamscan = "/usr/bin/clamscan";    // the virus scanner that loads its own signatures
   std::string clamdscan = "/usr/bin/clamdscan";  // the client of a running clamd
   std::string clamd_socket = "/var/run/clamav/clamd.ctl";  // clamd's local socket or tcp:HOST:PORT; "" never asks clamd
