@@ -36,8 +36,10 @@ bool undo_packing(const ConversionJournal& journal) {
   return journal.current == journal.name || rename_file(current, path_of(journal, journal.name));
 }
 
+// Said after settling: a packed conversion whose archive is gone (an error exit removed
+// it, or the upload directory itself is gone) was undone, not finished.
 std::string settled_line(const ConversionJournal& journal) {
-  if (journal.stage == ConversionStage::PACKED) {
+  if (journal.stage == ConversionStage::PACKED && is_regular_file(path_of(journal, journal.new_name))) {
     return "Finished the conversion of " + journal.name + " to " + journal.new_name +
            " that an earlier run left unfinished.";
   }
