@@ -12,6 +12,7 @@
 #include "demo/readers/sample_files.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/deflated_zip.hpp"
+#include "tests/zip_layout.hpp"
 
 namespace {
 
@@ -36,6 +37,17 @@ const char LSAR_LISTING[] = R"({
   "lsarProperties": {"XADArchiveName": "GAME.ZOO", "XADVolumes": ["GAME.ZOO"], "flag": true, "none": null}
 })";
 
+// ZIP64 records and extra fields, a deflated member and junk between members.
+LaidArchive wide_archive() {
+  return {.entries = {{.name = "A.TXT", .data = "deflated\r\n", .method = 8, .zip64 = true, .gap = "JUNK"},
+                      {.name = "B.TXT", .data = "stored\r\n", .zip64 = true}},
+          .zip64_end = true};
+}
+
+LaidArchive unicode_archive() {
+  return {.entries = {{.name = "_15.TXT", .data = "euro\r\n", .extra = unicode_path_extra("_15.TXT", "\xE2\x82\xAC" "15.TXT")}}};
+}
+
 std::string config_text() {
   std::string text;
   for (int line = 1; line <= 36; ++line) text += line == 19 ? "65535\n" : "C:\\BBS\\" + std::to_string(line) + "\\\n";
@@ -55,6 +67,8 @@ int main(int argc, char** argv) {
   write_seed(dir, "fuzz_zip_headers", 2, zip_bytes(WITH_LINK));
   write_seed(dir, "fuzz_zip_headers", 3,
              packed_zip_bytes({honest_member("A.TXT", config_text()), honest_member("B.TXT", "short\r\n")}));
+  write_seed(dir, "fuzz_zip_headers", 4, zip_layout_bytes(wide_archive()));
+  write_seed(dir, "fuzz_zip_headers", 5, zip_layout_bytes(unicode_archive()));
   write_seed(dir, "fuzz_arj_headers", 1, arj_bytes(MEMBERS));
   for (int level = 0; level <= 2; ++level) write_seed(dir, "fuzz_lzh_headers", level + 1, lzh_bytes(MEMBERS, level));
   write_seed(dir, "fuzz_lzh_headers", 4, lzh_bytes(WITH_LINK, 2));

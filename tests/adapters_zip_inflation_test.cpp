@@ -74,7 +74,7 @@ TEST(ZipMemberData, EachMembersDataIsHeldToItsHeaders) {
       {"deflated, one byte less than declared", declaring("M", data, 5001), DataCheck::SHORTER},
       {"deflated, declared empty", declaring("M", data, 0), DataCheck::LONGER},
       {"deflated, another check sum", bad_crc, DataCheck::BAD_CRC},
-      {"deflated, the stream cut short", cut, DataCheck::BAD_DATA},
+      {"deflated, the stream cut short", cut, DataCheck::RUNS_ON},
       {"deflated, not a deflate stream", {"M", std::string(40, '\xFF'), 8, 0, 40}, DataCheck::BAD_DATA},
       {"stored, honest", stored("M", data, 5000), DataCheck::SOUND},
       {"stored, one byte more than declared", stored("M", data, 4999), DataCheck::LONGER},

@@ -91,4 +91,8 @@ uint32_t le32(const std::string& bytes, size_t offset) {
   return static_cast<uint32_t>(le16(bytes, offset)) | (static_cast<uint32_t>(le16(bytes, offset + 2)) << 16);
 }
 
+uint64_t le64(const std::string& bytes, size_t offset) {
+  return static_cast<uint64_t>(le32(bytes, offset)) | (static_cast<uint64_t>(le32(bytes, offset + 4)) << 32);
+}
+
 }  // namespace adapters

@@ -28,6 +28,7 @@ bool read_bytes(const ArchiveFile& file, uint64_t offset, size_t length, std::st
 // Little-endian fields of a byte string; the caller keeps offset + width within it.
 uint16_t le16(const std::string& bytes, size_t offset);
 uint32_t le32(const std::string& bytes, size_t offset);
+uint64_t le64(const std::string& bytes, size_t offset);
 uint8_t byte_at(const std::string& bytes, size_t offset);
 
 }  // namespace adapters

@@ -1,5 +1,6 @@
 #include "adapters/archive/members.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -152,6 +153,23 @@ bool over_limits(const MemberList& list) {
   return false;
 }
 
+bool control_byte(char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == '\x7F'; }
+
+// A file unpacks flat under the last part of its name: an empty one, or one holding a
+// control character (NUL included), is no name DOS holds, and unzip writes such a member
+// under another name or not at all. Test and unpack refuse it alike.
+bool unwritable_name(const Member& member) {
+  if (member.kind != MemberKind::FILE) return false;
+  std::string_view name = flat_part(member.name);
+  if (name.empty()) {
+    note("a member has no name: not unpacked");
+    return true;
+  }
+  if (std::none_of(name.begin(), name.end(), control_byte)) return false;
+  note("member name " + member.name + " holds a control character: not unpacked");
+  return true;
+}
+
 bool unsafe_member(const LinkIndex& links, const Member& member, std::string& upper,
                    std::vector<std::string_view>& parts, std::vector<std::string_view>& scratch) {
   upper = member.name;
@@ -173,6 +191,7 @@ bool unsafe_member(const LinkIndex& links, const Member& member, std::string& up
     note("member path of more than " + std::to_string(MAX_MEMBER_PARTS) + " parts: " + member.name.substr(0, 40) + "...");
     return true;
   }
+  if (unwritable_name(member)) return true;
   if (member.kind == MemberKind::SPECIAL) {
     note("special member " + member.name + " (a hard link, a link or a device): not unpacked");
     return true;

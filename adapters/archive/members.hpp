@@ -22,8 +22,10 @@ bool path_leaves(const std::string& stored_path);
 bool link_leaves(const std::string& link_path, const std::string& target);
 // The last part of a stored path (the name a flat extraction gives it).
 std::string flat_name(const std::string& stored_path);
-// Checks the members read against the limits and for names that leave the target or
-// pass through a link member; Outcome::DAMAGED (with a message) or Outcome::OK.
+// Checks the members read against the limits, for names that leave the target or pass
+// through a link member, and for file names no flat unpack can write (empty, or with a
+// control character); Outcome::DAMAGED (with a message) or Outcome::OK. The test and the
+// unpack both run it, so neither passes what the other would refuse.
 Outcome check_members(const MemberList& list);
 // Reads the archive's headers with the reader and checks its members.
 Outcome read_and_check_members(const std::string& host_path, HeaderReader reader, MemberList& list);

@@ -20,6 +20,13 @@ constexpr size_t FIRST_HEADER_MIN = 30;
 // arj makes such a member as that, never as a plain file.
 constexpr char UNIX_SPECIAL_ID = 'U';
 constexpr uint8_t METHOD_STORED = 0;
+// The flags byte of the main header and the local headers: an archive split over volumes
+// marks every volume but the last in its main header, and each member cut at a volume's
+// end (continued in the next, or begun in the one before) in its local header. arj tests
+// each volume on its own as sound, so a volume passed alone would pass half a member.
+constexpr size_t FLAGS_AT = 4;
+constexpr uint8_t FLAG_VOLUME = 0x04;
+constexpr uint8_t FLAG_CONTINUED = 0x08;
 
 struct Header {
   uint64_t next = 0;     // where the following header starts
@@ -103,6 +110,10 @@ Member header_member(const Header& header) {
   return member;
 }
 
+HeaderResult volume(MemberList& list) {
+  return damaged(list, "one volume of a multi-volume archive: the upload is incomplete");
+}
+
 }  // namespace
 
 HeaderResult read_arj_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
@@ -110,12 +121,14 @@ HeaderResult read_arj_headers(const ArchiveFile& file, MemberList& list, long lo
   if (!find_main_header(file, offset)) return damaged(list, "no ARJ main header");
   Header main_header;
   read_header(file, offset, main_header);
+  if (byte_at(main_header.basic, FLAGS_AT) & FLAG_VOLUME) return volume(list);
   offset = main_header.next;
   for (;;) {
     Header header;
     if (!read_header(file, offset, header)) return damaged(list, "bad or truncated header");
     if (header.end) return HeaderResult::OK;
     if (static_cast<long long>(list.members.size()) >= max_entries) return HeaderResult::TOO_MANY;
+    if (byte_at(header.basic, FLAGS_AT) & (FLAG_VOLUME | FLAG_CONTINUED)) return volume(list);
     uint32_t stored_size = le32(header.basic, 12);
     if (header.next + stored_size > file.size) return damaged(list, "truncated member");
     list.members.push_back(header_member(header));

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/archive/crc.hpp"
 #include "adapters/archive/read_zip_headers.hpp"
 #include "adapters/archive/zip_end_record.hpp"
 
@@ -21,7 +22,13 @@ constexpr uint32_t UNIX_REGULAR = 0100000;
 constexpr int HOST_UNIX = 3;
 constexpr uint32_t DOS_DIRECTORY = 0x10;
 constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
-constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
+
+constexpr uint16_t EXTRA_ZIP64 = 0x0001;
+constexpr uint16_t EXTRA_UNICODE_PATH = 0x7075;
+constexpr uint8_t UNICODE_PATH_VERSION = 1;
+constexpr uint16_t MARKED_16 = 0xFFFF;
+constexpr uint32_t MARKED_32 = 0xFFFFFFFFu;
+constexpr uint64_t MAX_GAP = 64 * 1024;
 
 constexpr size_t LOCAL_WINDOW = 64 * 1024;
 // Headers further apart than this are read on their own: copying the member data
@@ -32,7 +39,6 @@ constexpr uint64_t LOCAL_GAP = 4 * 1024;
 struct Extent {
   uint64_t start = 0;  // the local header
   uint64_t compressed = 0;
-  bool descriptor = false;
   bool stored_link = false;  // a link whose target is its stored (uncompressed) data
   uint16_t method = 0;
   uint32_t crc = 0;
@@ -101,11 +107,10 @@ MemberKind unix_kind(uint32_t mode) {
 }
 
 // A data descriptor (with or without its signature, with 32- or 64-bit sizes) may follow
-// a member's data; any other gap means the stored sizes do not describe the data.
-bool allowed_gap(const Extent& extent, uint64_t gap) {
-  if (gap == 0) return true;
-  return extent.descriptor && (gap == 12 || gap == 16 || gap == 20 || gap == 24);
-}
+// a member's data, and some writers leave bytes between members or before the central
+// directory: a gap that no member's data claims is passed over, as every other reader
+// passes it, up to MAX_GAP bytes.
+bool allowed_gap(uint64_t gap) { return gap <= MAX_GAP; }
 
 // Each member's local header, name, extra field and compressed data must end where the
 // next member (or the central directory) starts: data running past its declared size
@@ -133,7 +138,7 @@ HeaderResult extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, 
     uint64_t data = extent.start + LOCAL_HEADER_SIZE + le16_at(local + 26) + le16_at(local + 28);
     uint64_t end = data + extent.compressed;
     uint64_t next = i + 1 < extents.size() ? extents[i + 1].start : directory_start;
-    if (end > next || !allowed_gap(extent, next - end)) {
+    if (end > next || !allowed_gap(next - end)) {
       why = "member " + list.members[extent.member].name + ": its data does not match its declared compressed size";
       return HeaderResult::DAMAGED;
     }
@@ -148,20 +153,6 @@ HeaderResult extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, 
   return HeaderResult::OK;
 }
 
-// Where the central directory ends: at the end record, or before the ZIP64 end record and
-// its locator that zip writes ahead of it when it packs from a pipe (the sizes still fit).
-uint64_t directory_end(const ArchiveFile& file, const ZipEndRecord& record) {
-  constexpr uint64_t LOCATOR_SIZE = 20;
-  constexpr uint64_t ZIP64_RECORD_SIZE = 56;
-  std::string bytes;
-  if (record.offset < LOCATOR_SIZE + ZIP64_RECORD_SIZE) return record.offset;
-  uint64_t record64 = record.offset - LOCATOR_SIZE - ZIP64_RECORD_SIZE;
-  if (!read_bytes(file, record64, static_cast<size_t>(ZIP64_RECORD_SIZE + 4), bytes)) return record.offset;
-  bool zip64 = bytes.compare(0, 4, "PK\x06\x06") == 0 && le32(bytes, 4) == ZIP64_RECORD_SIZE - 12 &&
-               le32(bytes, 8) == 0 && bytes.compare(ZIP64_RECORD_SIZE, 4, "PK\x06\x07") == 0;
-  return zip64 ? record64 : record.offset;
-}
-
 MemberKind member_kind(const std::string& central, size_t at, const std::string& name) {
   uint32_t attributes = le32(central, at + 38);
   bool unix_host = byte_at(central, at + 5) == HOST_UNIX;
@@ -172,32 +163,107 @@ MemberKind member_kind(const std::string& central, size_t at, const std::string&
   return kind;
 }
 
+// The fields of a central entry that its ZIP64 extra field may widen.
+struct WideFields {
+  uint64_t size = 0;
+  uint64_t compressed = 0;
+  uint64_t offset = 0;
+  uint32_t disk = 0;
+};
+
+// Takes the next eight (or four) bytes of a ZIP64 extra field for a marked field.
+bool take_wide(const std::string& extra, size_t& at, size_t end, size_t width, uint64_t& value) {
+  if (at + width > end) return false;
+  value = width == 8 ? le64(extra, at) : le32(extra, at);
+  at += width;
+  return true;
+}
+
+// The marked fields from a ZIP64 extra field's data (extra[at, end)), in the order they
+// are stored; false when one is missing.
+bool read_zip64_extra(const std::string& extra, size_t at, size_t end, WideFields& fields, const WideFields& marks) {
+  uint64_t disk = fields.disk;
+  bool whole = (marks.size == 0 || take_wide(extra, at, end, 8, fields.size)) &&
+               (marks.compressed == 0 || take_wide(extra, at, end, 8, fields.compressed)) &&
+               (marks.offset == 0 || take_wide(extra, at, end, 8, fields.offset)) &&
+               (marks.disk == 0 || take_wide(extra, at, end, 4, disk));
+  fields.disk = static_cast<uint32_t>(disk);
+  return whole;
+}
+
+// The Unicode path as unzip takes it: version 1, and the CRC-32 of the stored name, so
+// that a path left over from before the name was changed is ignored.
+void read_unicode_path(const std::string& central, size_t at, size_t end, std::string& name) {
+  if (end - at < 5 || byte_at(central, at) != UNICODE_PATH_VERSION) return;
+  uint32_t crc = crc32_zip(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  if (le32(central, at + 1) == crc) name.assign(central, at + 5, end - at - 5);
+}
+
+// Reads a central entry's extra field: its ZIP64 fields where the fixed ones are marked,
+// and the Unicode path in place of the stored name. False when a marked field has no ZIP64
+// value.
+bool read_central_extra(const std::string& central, size_t at, WideFields& fields, std::string& name) {
+  WideFields marks = {fields.size == MARKED_32, fields.compressed == MARKED_32, fields.offset == MARKED_32,
+                      fields.disk == MARKED_16};
+  bool wide_needed = marks.size || marks.compressed || marks.offset || marks.disk;
+  size_t extra = at + CENTRAL_HEADER_SIZE + le16(central, at + 28);
+  size_t extra_end = extra + le16(central, at + 30);
+  std::string stored_name = name;
+  while (extra + 4 <= extra_end) {
+    uint16_t id = le16(central, extra);
+    size_t data = extra + 4, data_end = data + le16(central, extra + 2);
+    if (data_end > extra_end) break;
+    if (id == EXTRA_ZIP64 && wide_needed) {
+      if (!read_zip64_extra(central, data, data_end, fields, marks)) return false;
+      wide_needed = false;
+    }
+    if (id == EXTRA_UNICODE_PATH) {
+      name = stored_name;
+      read_unicode_path(central, data, data_end, name);
+    }
+    extra = data_end;
+  }
+  return !wide_needed;
+}
+
 }  // namespace
+
+// A split archive's volumes start with this signature.
+bool starts_split(const ArchiveFile& file, uint64_t start) {
+  std::string lead;
+  return read_bytes(file, start, 4, lead) && lead == "PK\x07\x08";
+}
+
+HeaderResult split_volume(MemberList& list) {
+  return damaged(list, "one volume of an archive split over several: the upload is incomplete");
+}
 
 HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
   ZipEndRecord record;
   if (!find_zip_end_record(file, record)) return damaged(list, "no ZIP end record");
-  if (record.entries == 0xFFFF || record.directory_offset == 0xFFFFFFFFu) {
-    return damaged(list, "ZIP64 archives are not read here");
-  }
-  if (record.entries > max_entries) return HeaderResult::TOO_MANY;
-  uint64_t largest_directory = static_cast<uint64_t>(record.entries) * (CENTRAL_HEADER_SIZE + 3 * 65535);
-  uint64_t end = directory_end(file, record);
-  if (record.directory_size > end || record.directory_size > largest_directory) {
+  ZipDirectory directory;
+  std::string why;
+  if (!locate_zip_directory(file, record, directory, why)) return damaged(list, why);
+  if (directory.split) return split_volume(list);
+  if (directory.entries > static_cast<uint64_t>(max_entries)) return HeaderResult::TOO_MANY;
+  uint64_t largest_directory = directory.entries * (CENTRAL_HEADER_SIZE + 3 * 65535);
+  uint64_t end = directory.end;
+  if (directory.size > end || directory.size > largest_directory) {
     return damaged(list, "central directory out of range");
   }
-  uint64_t directory_start = end - record.directory_size;
-  if (directory_start < record.directory_offset) return damaged(list, "central directory out of range");
-  uint64_t shift = directory_start - record.directory_offset;  // a self-extractor's program
+  uint64_t directory_start = end - directory.size;
+  if (directory_start < directory.offset) return damaged(list, "central directory out of range");
+  uint64_t shift = directory_start - directory.offset;  // a self-extractor's program
+  if (starts_split(file, shift)) return split_volume(list);
   std::string central;
-  if (!read_bytes(file, directory_start, record.directory_size, central)) return damaged(list, "truncated");
+  if (!read_bytes(file, directory_start, static_cast<size_t>(directory.size), central)) return damaged(list, "truncated");
   size_t at = 0;
   std::vector<Extent> extents;
   // Every entry takes at least CENTRAL_HEADER_SIZE bytes of the directory read.
-  size_t expected = std::min(static_cast<size_t>(record.entries), central.size() / CENTRAL_HEADER_SIZE);
+  size_t expected = std::min(static_cast<size_t>(directory.entries), central.size() / CENTRAL_HEADER_SIZE);
   extents.reserve(expected);
   list.members.reserve(list.members.size() + expected);
-  for (int i = 0; i < record.entries; ++i) {
+  for (uint64_t i = 0; i < directory.entries; ++i) {
     if (at + CENTRAL_HEADER_SIZE > central.size() || central.compare(at, 4, "PK\x01\x02") != 0) {
       return damaged(list, "bad central directory entry");
     }
@@ -206,7 +272,17 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
     if (at + entry_size > central.size()) return damaged(list, "bad central directory entry");
     Member& member = list.members.emplace_back();
     member.name.assign(central, at + CENTRAL_HEADER_SIZE, name_length);
-    member.size = le32(central, at + 24);
+    WideFields fields = {le32(central, at + 24), le32(central, at + 20), le32(central, at + 42), le16(central, at + 34)};
+    if (!read_central_extra(central, at, fields, member.name)) {
+      return damaged(list, "member " + member.name + ": its ZIP64 sizes are missing");
+    }
+    if (fields.disk != 0) return split_volume(list);
+    // Data starting past the directory or larger than the archive is out of range, and
+    // the sums below stay far from overflowing.
+    if (fields.offset >= directory_start - shift || fields.compressed > directory_start) {
+      return damaged(list, "member " + member.name + ": its data lies outside the archive");
+    }
+    member.size = fields.size;
     member.kind = member_kind(central, at, member.name);
     uint16_t flags = le16(central, at + 8);
     if (flags & FLAG_ENCRYPTED) {
@@ -215,9 +291,8 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
       return HeaderResult::ENCRYPTED;
     }
     Extent& extent = extents.emplace_back();
-    extent.start = shift + le32(central, at + 42);
-    extent.compressed = le32(central, at + 20);
-    extent.descriptor = (flags & FLAG_DATA_DESCRIPTOR) != 0;
+    extent.start = shift + fields.offset;
+    extent.compressed = fields.compressed;
     extent.method = le16(central, at + 10);
     extent.crc = le32(central, at + 16);
     // A compressed link's target is read by the unpacking tool.
@@ -225,7 +300,6 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
     extent.member = list.members.size() - 1;
     at += entry_size;
   }
-  std::string why;
   HeaderResult result = extents_fit(file, extents, directory_start, list, why);
   if (result == HeaderResult::DAMAGED) return damaged(list, why);
   list.problem = why;

@@ -16,6 +16,12 @@ Outcome first_longer_member(ZipDataReader& reader, const MemberList& members, bo
            " bytes its headers declare");
       return Outcome::DAMAGED;
     }
+    // A member's data may be followed by bytes no member claims: a stream that goes on
+    // into them does not end where its headers say.
+    if (check == DataCheck::RUNS_ON) {
+      note("damaged archive: member " + member.name + ": its data does not match its declared compressed size");
+      return Outcome::DAMAGED;
+    }
     if (check == DataCheck::UNREADABLE) {
       note("cannot read the data of member " + member.name);
       return Outcome::CANNOT_OPEN;

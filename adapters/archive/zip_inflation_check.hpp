@@ -11,7 +11,7 @@ namespace adapters {
 
 // Reads the data of every stored or deflated member of the host archive, whose headers
 // were read into members: Outcome::DAMAGED (with a message) at the first that runs past
-// its declared size, else Outcome::OK. Every other fault of the data (a bad check sum, a
+// its declared size or whose stream goes on past its packed size, else Outcome::OK. Every other fault of the data (a bad check sum, a
 // broken stream) is left for the tool to judge; all_read is false when a member's method
 // is one zlib does not know. A file that cannot be read is Outcome::CANNOT_OPEN, no
 // memory for zlib Outcome::NO_MEMORY.

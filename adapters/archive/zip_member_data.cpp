@@ -55,7 +55,7 @@ DataCheck check_deflated(ZipDataReader& reader, const Member& member) {
   int status = Z_OK;
   while (status != Z_STREAM_END) {
     if (stream.avail_in == 0) {
-      if (taken == packed.size) return DataCheck::BAD_DATA;  // the stream wants more than it has
+      if (taken == packed.size) return DataCheck::RUNS_ON;
       if (!read_packed(reader, packed, taken)) return DataCheck::UNREADABLE;
       taken += reader.packed.size();
       stream.next_in = reinterpret_cast<Bytef*>(reader.packed.data());

@@ -18,6 +18,7 @@ enum class DataCheck {
   LONGER,         // more bytes than the headers declare
   SHORTER,        // the data ends before the declared length
   BAD_CRC,        // the declared length, but another check sum
+  RUNS_ON,        // the stream goes on past the packed size the headers declare
   BAD_DATA,       // the packed bytes are not a whole stream of their method
   UNREADABLE,     // the archive could not be read, or zlib had no memory
   NOT_READ_HERE,  // a method left to the Debian tool, or no packed data known
