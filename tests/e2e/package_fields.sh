@@ -36,6 +36,8 @@ done
 # The adapters are one stripped program; seventeen copies of it made 20 MB.
 [ "$(dpkg-deb -c "$deb" | grep -c ' ./usr/lib/velmoro/tools/[a-z]*\.exe -> velmoro-adapters$')" = 17 ] ||
   fail "seventeen DOS names leading to velmoro-adapters"
+# Installed-Size counts the one program once, not once for each link to it.
+[ "$(field Installed-Size)" -lt 5000 ] || fail "Installed-Size under 5000 KiB: $(field Installed-Size)"
 grep -q "velcheck" <<<"$(field Description)" || fail "the description names velcheck"
 # lintian, where installed, finds no error and no warning.
 if command -v lintian >/dev/null; then
