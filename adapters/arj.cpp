@@ -1,4 +1,5 @@
 // ARJ: tests, unpacks (flat, as "e" does), packs and comments ARJ archives with arj.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
@@ -38,4 +39,4 @@ const OperationRow ARJ_OPERATIONS[] = {
 
 using namespace adapters;
 
-int main(int argc, char** argv) { return run_adapter({"ARJ", ARJ_FORMS, ARJ_OPERATIONS, ARJ_CODES}, argc, argv); }
+int adapters::arj_main(int argc, char** argv) { return run_adapter({"ARJ", ARJ_FORMS, ARJ_OPERATIONS, ARJ_CODES}, argc, argv); }

@@ -1,6 +1,7 @@
 // GIFTEST: checks a GIF picture, named by the one argument, from its header to its trailer;
 // 0 sound, 10 sound with a remark (bytes after the trailer), 1 header invalid or image
 // incomplete, 5 picture not found or a bad option, 255 anything else.
+#include "adapters/adapter_mains.hpp"
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ int giftest_code(GifCheck check) {
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::giftest_main(int argc, char** argv) {
   start_adapter("GIFTEST", argc, argv, "giftest.exe PICTURE\n");
   std::vector<std::string> words = tail_words(argc, argv);
   if (words.size() != 1) {

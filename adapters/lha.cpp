@@ -1,6 +1,7 @@
 // LHA: tests and unpacks LZH archives with lhasa, after their headers have been checked
 // (lhasa passes data that holds no archive). No Debian tool packs LZH archives, so they
 // are packed here, with -lh5- in level-1 headers as DOS LHA 2 writes them.
+#include "adapters/adapter_mains.hpp"
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,4 +55,4 @@ const OperationRow LHA_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTR
 
 using namespace adapters;
 
-int main(int argc, char** argv) { return run_adapter({"LHA", LHA_FORMS, LHA_OPERATIONS, LHA_CODES}, argc, argv); }
+int adapters::lha_main(int argc, char** argv) { return run_adapter({"LHA", LHA_FORMS, LHA_OPERATIONS, LHA_CODES}, argc, argv); }

@@ -1,5 +1,6 @@
 // NAV: the target first ("DIR\*.*"), then the switches (/S for subdirectories); scans with
 // ClamAV; 4 clean, 3 virus found, 255 scan not completed.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/scan/scanner_adapter.hpp"
 
 namespace adapters {
@@ -20,6 +21,6 @@ const ScannerCode NAV_CODES[] = {{ScanVerdict::CLEAN, 4}, {ScanVerdict::INFECTED
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::nav_main(int argc, char** argv) {
   return run_scanner_adapter({"NAV", TargetPlace::FIRST, NAV_SWITCHES, NAV_CODES}, argc, argv);
 }

@@ -1,6 +1,7 @@
 // PAK: reads PAK archives as ARC archives (PAK keeps ARC's layout and methods) with
 // nomarch, and packs with arc, whose methods PAK reads. PAK's own crushing and
 // distilling methods have no reader here: such members fail as damaged.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
@@ -33,4 +34,4 @@ const OperationRow PAK_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTR
 
 using namespace adapters;
 
-int main(int argc, char** argv) { return run_adapter({"PAK", PAK_FORMS, PAK_OPERATIONS, PAK_CODES}, argc, argv); }
+int adapters::pak_main(int argc, char** argv) { return run_adapter({"PAK", PAK_FORMS, PAK_OPERATIONS, PAK_CODES}, argc, argv); }

@@ -1,4 +1,5 @@
 // PKPAK: packs files into an ARC archive with arc.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
 
@@ -21,6 +22,6 @@ const OperationRow PKPAK_OPERATIONS[] = {{Operation::PACK, pack}};
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::pkpak_main(int argc, char** argv) {
   return run_adapter({"PKPAK", PKPAK_FORMS, PKPAK_OPERATIONS, PKPAK_CODES}, argc, argv);
 }

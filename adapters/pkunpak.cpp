@@ -1,4 +1,5 @@
 // PKUNPAK: tests ARC archives and unpacks them flat, with nomarch.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/adapter.hpp"
 #include "common/check_status.hpp"
@@ -25,6 +26,6 @@ const OperationRow PKUNPAK_OPERATIONS[] = {{Operation::TEST, test}, {Operation::
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::pkunpak_main(int argc, char** argv) {
   return run_adapter({"PKUNPAK", PKUNPAK_FORMS, PKUNPAK_OPERATIONS, PKUNPAK_CODES}, argc, argv);
 }

@@ -1,4 +1,5 @@
 // PKUNZIP: tests ZIP archives and unpacks them flat, with unzip.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/adapter.hpp"
 #include "common/check_status.hpp"
@@ -30,6 +31,6 @@ const OperationRow PKUNZIP_OPERATIONS[] = {{Operation::TEST, test}, {Operation::
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::pkunzip_main(int argc, char** argv) {
   return run_adapter({"PKUNZIP", PKUNZIP_FORMS, PKUNZIP_OPERATIONS, PKUNZIP_CODES}, argc, argv);
 }

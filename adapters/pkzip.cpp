@@ -1,5 +1,6 @@
 // PKZIP: packs files into a ZIP archive with zip, at its best compression for -ex.
 // Authenticity verification (-!) has no counterpart here; it is accepted and ignored.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
 
@@ -28,6 +29,6 @@ const OperationRow PKZIP_OPERATIONS[] = {{Operation::PACK, pack}};
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::pkzip_main(int argc, char** argv) {
   return run_adapter({"PKZIP", PKZIP_FORMS, PKZIP_OPERATIONS, PKZIP_CODES}, argc, argv);
 }

@@ -1,6 +1,7 @@
 // RECOM: replaces a ZIP archive's comment with the bytes of a file ("-s FILE archive"),
 // or strips it ("archive"); 0 done, 1 bad command line, 2 archive missing or not a ZIP,
 // 3 comment file missing or not usable, 4 the archive could not be rewritten.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/archive/zip_comment.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
@@ -36,6 +37,6 @@ const OperationRow RECOM_OPERATIONS[] = {{Operation::COMMENT, comment}};
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::recom_main(int argc, char** argv) {
   return run_adapter({"RECOM", RECOM_FORMS, RECOM_OPERATIONS, RECOM_CODES}, argc, argv);
 }

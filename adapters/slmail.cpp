@@ -2,6 +2,7 @@
 // message, through the system's mailer when the settings name one, else into the
 // recipient's Maildir below the board's mail directory; 0 delivered, 1 bad command line,
 // 2 the file could not be read, 3 not delivered.
+#include "adapters/adapter_mains.hpp"
 #include <ctime>
 #include <string>
 
@@ -35,7 +36,7 @@ int failed(int code, const std::string& problem) {
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::slmail_main(int argc, char** argv) {
   start_adapter("SLMAIL", argc, argv, "slmail.exe S MAIL -tNAME -f FROM -s SUBJECT -x FILE\n");
   install_interrupt_handlers();
   MailCommand command;

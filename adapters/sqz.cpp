@@ -2,6 +2,7 @@
 // with SQZ's own codes where they fit: a missing archive cannot be opened and an archive
 // cannot be created. An existing archive cannot be tested or unpacked here, which says
 // nothing about the archive: that is the code for a check not made.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
@@ -47,4 +48,4 @@ const OperationRow SQZ_OPERATIONS[] = {{Operation::TEST, read}, {Operation::EXTR
 
 using namespace adapters;
 
-int main(int argc, char** argv) { return run_adapter({"SQZ", SQZ_FORMS, SQZ_OPERATIONS, SQZ_CODES}, argc, argv); }
+int adapters::sqz_main(int argc, char** argv) { return run_adapter({"SQZ", SQZ_FORMS, SQZ_OPERATIONS, SQZ_CODES}, argc, argv); }

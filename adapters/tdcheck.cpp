@@ -1,5 +1,6 @@
 // TDCHECK: checks a Teledisk (TD0) disk image; 0 sound, 1 damaged, 2 not found, and the
 // code for a check not made when the host would not let an existing image be read.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/archive/td0_check.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/dos_files.hpp"
@@ -47,6 +48,6 @@ const OperationRow TDCHECK_OPERATIONS[] = {{Operation::CHECK, check}};
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::tdcheck_main(int argc, char** argv) {
   return run_adapter({"TDCHECK", TDCHECK_FORMS, TDCHECK_OPERATIONS, TDCHECK_CODES}, argc, argv);
 }

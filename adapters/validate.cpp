@@ -2,6 +2,7 @@
 // BBS access (/A) and files access (/F) in the board's user list, and logs each change with
 // the old and new levels in validate.log beside the list; 0 done, 1 unknown user, 2 bad
 // command line, 3 the list could not be read, 4 the list could not be rewritten.
+#include "adapters/adapter_mains.hpp"
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -61,7 +62,7 @@ void log_line(const std::string& list_path, const std::string& text) {
 
 using namespace adapters;
 
-int main(int argc, char** argv) {
+int adapters::validate_main(int argc, char** argv) {
   start_adapter("VALIDATE", argc, argv, "validate.exe USER NAME [/Alevel] [/Flevel]\n"
                "       validate.exe [/Alevel] [/Flevel] /UUSER_NAME\n");
   install_interrupt_handlers();

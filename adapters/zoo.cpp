@@ -1,6 +1,7 @@
 // ZOO: tests ZOO archives with lsar and unpacks them with unar (both from the unar
 // package, when it is installed). unar keeps stored directories; the unpacking flattens
 // them. No Debian tool packs ZOO archives: "-add" packs with our own LZW packer.
+#include "adapters/adapter_mains.hpp"
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/zoo_packing.hpp"
 #include "adapters/common/adapter.hpp"
@@ -32,4 +33,4 @@ const OperationRow ZOO_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTR
 
 using namespace adapters;
 
-int main(int argc, char** argv) { return run_adapter({"ZOO", ZOO_FORMS, ZOO_OPERATIONS, ZOO_CODES}, argc, argv); }
+int adapters::zoo_main(int argc, char** argv) { return run_adapter({"ZOO", ZOO_FORMS, ZOO_OPERATIONS, ZOO_CODES}, argc, argv); }

@@ -19,15 +19,24 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >"$scratch/install.txt" 2>&
   { cat "$scratch/install.txt"; exit 1; }
 usr=$dest/usr
 tools=$usr/lib/velmoro/tools
-for file in bin/velmoro bin/velsetup bin/velswap bin/velcheck lib/velmoro/tools/adapters.ini \
+for file in bin/velmoro bin/velsetup bin/velswap bin/velcheck lib/velmoro/tools/velmoro-adapters \
     share/doc/velmoro/examples/REJECT.DAT share/doc/velmoro/examples/COMPRESS.DAT \
     share/doc/velmoro/examples/REMOVE.DAT share/doc/velmoro/examples/COMMENT.DAT \
-    share/man/man1/velmoro.1 share/man/man1/velsetup.1 share/man/man1/velswap.1 share/man/man1/velcheck.1 \
-    share/man/man7/velmoro-adapters.7; do
+    share/doc/velmoro/examples/logrotate.velmoro share/doc/velmoro/copyright share/doc/velmoro/changelog.gz \
+    share/man/man1/velmoro.1.gz share/man/man1/velsetup.1.gz share/man/man1/velswap.1.gz \
+    share/man/man1/velcheck.1.gz share/man/man7/velmoro-adapters.7.gz; do
   [ -f "$usr/$file" ] || fail "installed: $file"
 done
+# The system's settings beside usr/, every line of them a comment.
+[ -f "$dest/etc/velmoro/adapters.ini" ] || fail "installed: /etc/velmoro/adapters.ini"
+[ -z "$(grep -v -e '^#' -e '^$' "$dest/etc/velmoro/adapters.ini")" ] || fail "every setting of /etc/velmoro/adapters.ini commented"
+[ ! -e "$tools/adapters.ini" ] || fail "no second settings file beside the adapters"
 adapters=$(cd "$tools" && ls *.exe | tr '\n' ' ')
 [ "$adapters" = "$(cd "$build/tools" && ls *.exe | tr '\n' ' ')" ] || fail "every adapter installed: $adapters"
+# One program: each DOS name is a relative link to it.
+for adapter in "$tools"/*.exe; do
+  [ "$(readlink "$adapter")" = velmoro-adapters ] || fail "$(basename "$adapter") leads to velmoro-adapters"
+done
 [ -z "$(ls "$usr/bin" | grep -v -x -e velmoro -e velsetup -e velswap -e velcheck)" ] || fail "only the programs in bin/"
 
 # The board, laid out as README's "Setting up a board" says, with the examples' lists.
