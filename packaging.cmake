@@ -1,6 +1,6 @@
 # Installation and the Debian package. `cmake --install build --prefix PREFIX` (DESTDIR
 # honoured) lays out:
-#   bin/                          velmoro, velsetup, velswap
+#   bin/                          velmoro, velsetup, velswap, velcheck, velmoro-uplist
 #   lib/velmoro/tools/            the adapters under their DOS names, with adapters.ini
 #   share/doc/velmoro/            README.md, and examples/ with the board's list files
 #   share/man/man1, man7          the manual pages
@@ -9,7 +9,7 @@ set(VELMORO_TOOLS_DIR lib/velmoro/tools)
 set(VELMORO_DOC_DIR share/doc/velmoro)
 
 install(TARGETS velmoro RUNTIME DESTINATION bin)
-foreach(program velsetup velswap velcheck)
+foreach(program velsetup velswap velcheck velmoro-uplist)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
   endif()
@@ -28,11 +28,12 @@ install(FILES adapters/adapters.ini DESTINATION ${VELMORO_DOC_DIR}/examples)
 
 # The manual pages carry the version.
 set(VERSION ${PROJECT_VERSION})
-foreach(page velmoro.1 velsetup.1 velswap.1 velcheck.1 velmoro-adapters.7)
+foreach(page velmoro.1 velsetup.1 velswap.1 velcheck.1 velmoro-uplist.1 velmoro-adapters.7)
   configure_file(man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
 endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/man/velmoro.1 ${CMAKE_BINARY_DIR}/man/velsetup.1
               ${CMAKE_BINARY_DIR}/man/velswap.1 ${CMAKE_BINARY_DIR}/man/velcheck.1
+              ${CMAKE_BINARY_DIR}/man/velmoro-uplist.1
         DESTINATION share/man/man1)
 install(FILES ${CMAKE_BINARY_DIR}/man/velmoro-adapters.7 DESTINATION share/man/man7)
 
