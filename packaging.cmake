@@ -1,6 +1,6 @@
 # Installation and the Debian package. `cmake --install build --prefix PREFIX` (DESTDIR
 # honoured) lays out:
-#   bin/                          velmoro, velsetup, velswap, velcheck
+#   bin/                          velmoro, velsetup, velswap, velcheck, velmoro-uplist
 #   lib/velmoro/tools/            velmoro-adapters, and a link to it under each DOS name
 #   share/doc/velmoro/            README.md, copyright, changelog.gz, and examples/ with the
 #                                 board's list files and a logrotate file for velmoro.log
@@ -17,7 +17,7 @@ set(VELMORO_MAINTAINER_MAIL "velmoro-maintainers@example.org" CACHE STRING "the 
 set(VELMORO_PACKAGE_VERSION ${PROJECT_VERSION} CACHE STRING "the Debian package's version")
 
 install(TARGETS velmoro RUNTIME DESTINATION bin)
-foreach(program velsetup velswap velcheck)
+foreach(program velsetup velswap velcheck velmoro-uplist)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)
   endif()
@@ -53,7 +53,7 @@ set(VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_VERSION ${VELMORO_PACKAGE_VERSION})
 configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 set(VELMORO_COMPRESSED)
-foreach(page velmoro.1 velsetup.1 velswap.1 velcheck.1 velmoro-adapters.7)
+foreach(page velmoro.1 velsetup.1 velswap.1 velcheck.1 velmoro-uplist.1 velmoro-adapters.7)
   configure_file(man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   list(APPEND VELMORO_COMPRESSED man/${page})
 endforeach()
@@ -68,6 +68,7 @@ endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${VELMORO_COMPRESSED_FILES})
 install(FILES ${CMAKE_BINARY_DIR}/man/velmoro.1.gz ${CMAKE_BINARY_DIR}/man/velsetup.1.gz
               ${CMAKE_BINARY_DIR}/man/velswap.1.gz ${CMAKE_BINARY_DIR}/man/velcheck.1.gz
+              ${CMAKE_BINARY_DIR}/man/velmoro-uplist.1.gz
         DESTINATION share/man/man1)
 install(FILES ${CMAKE_BINARY_DIR}/man/velmoro-adapters.7.gz DESTINATION share/man/man7)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${VELMORO_DOC_DIR})

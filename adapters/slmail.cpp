@@ -46,7 +46,7 @@ int adapters::slmail_main(int argc, char** argv) {
   if (!read_text_file(command.file, body)) return failed(SLMAIL_NO_TEXT, "cannot read " + command.file);
   std::string host = mail_host_name();
   std::string unique = unique_delivery_name(host);
-  std::string message = mail_message(command, body, unique, host, std::time(nullptr));
+  std::string message = mail_message(command, body, unique, host, std::time(nullptr), adapter_settings.mail_from);
   bool delivered = false;
   if (!adapter_settings.mail_command.empty()) {
     delivered = deliver_through_mailer(adapter_settings.mail_command, message, problem);

@@ -168,6 +168,16 @@ bool write_new_file(const std::string& dos_path, const std::string& bytes) {
   return close(fd) == 0 && ok;
 }
 
+bool create_file_exclusively(const std::string& dos_path, const std::string& bytes) {
+  std::string host = host_path(dos_path);
+  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, bytes.data(), static_cast<ssize_t>(bytes.size()));
+  ok = close(fd) == 0 && ok;
+  if (!ok) unlink(host.c_str());
+  return ok;
+}
+
 bool read_small_file(const std::string& dos_path, size_t limit, std::string& bytes) {
   int fd = open(host_path(dos_path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;

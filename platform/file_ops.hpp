@@ -13,6 +13,9 @@ int count_entries(const std::string& dos_path);
 bool make_directory(const std::string& dos_path);
 // Writes bytes as a new file: whatever had the name (a link included) is unlinked first.
 bool write_new_file(const std::string& dos_path, const std::string& bytes);
+// Writes bytes as a new file only while nothing (a link included) has the name; false,
+// with nothing written, when something has.
+bool create_file_exclusively(const std::string& dos_path, const std::string& bytes);
 // The bytes of a regular file (never through a symlink) of at most limit bytes; false
 // for anything else.
 bool read_small_file(const std::string& dos_path, size_t limit, std::string& bytes);

@@ -82,7 +82,7 @@ TEST_F(MailBoard, SlmailDeliversTheReportAsOneStandardMessage) {
   auto delivered = mails("JOHN_SMITH");
   ASSERT_EQ(delivered.size(), 1u);
   Mail mail = parsed(delivered[0].second);
-  EXPECT_TRUE(std::regex_match(header(mail, "From"), std::regex("\"Velmoro 1\\.5d\" <VELMORO_1\\.5D@[A-Za-z0-9.-]+>")))
+  EXPECT_TRUE(std::regex_match(header(mail, "From"), std::regex("\"Velmoro 1\\.5d\" <velmoro@[A-Za-z0-9.-]+>")))
       << header(mail, "From");
   EXPECT_TRUE(std::regex_match(header(mail, "To"), std::regex("\"JOHN SMITH\" <JOHN_SMITH@[A-Za-z0-9.-]+>")))
       << header(mail, "To");
@@ -388,4 +388,41 @@ TEST_F(MailBoard, ValidateWithoutAUserListFails) {
   EXPECT_EQ(run.code, 3);
   EXPECT_NE(run.err.find("user list"), std::string::npos) << run.err;
   EXPECT_FALSE(host_exists(at("users.txt")));
+}
+
+// The From address comes from the settings: a plain address is taken, anything that could
+// build a header of its own or is no address leaves the default with a note.
+TEST(SlmailSender, TheFromAddressIsTakenFromTheSettings) {
+  const struct {
+    const char* setting;
+    const char* address;  // "" for velmoro@ the host
+    bool noted;
+  } cases[] = {
+      {"", "", false},
+      {"mail_from = bbs-reports@example.org\n", "bbs-reports@example.org", false},
+      {"mail_from = sys.op+uploads@bbs.example\n", "sys.op+uploads@bbs.example", false},
+      {"mail_from =\n", "", false},
+      {"mail_from = nobody\n", "", true},
+      {"mail_from = a@b>\n", "", true},
+      {"mail_from = \"x\" <a@b>\n", "", true},
+      {"mail_from = a@b, c@d\n", "", true},
+      {"mail_from = @example.org\n", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    TempDir dir;
+    AdapterCopy tools(std::string("mail_dir = ") + dir.at("mail") + "\n" + c.setting);
+    write_file(dir.at("board/VELMORO.SLM"), REPORT);
+    ProgramRun run = run_program(tools.path("slmail.exe"), words_of(VELMORO_MAIL), dir.at("board"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("mail_from") != std::string::npos, c.noted) << run.err;
+    auto delivered = files_in(dir.at("mail/JOHN_SMITH/new"));
+    ASSERT_EQ(delivered.size(), 1u);
+    std::string from = header(parsed(delivered[0].second), "From");
+    if (*c.address) {
+      EXPECT_EQ(from, std::string("\"Velmoro 1.5d\" <") + c.address + ">");
+    } else {
+      EXPECT_TRUE(std::regex_match(from, std::regex("\"Velmoro 1\\.5d\" <velmoro@[A-Za-z0-9.-]+>"))) << from;
+    }
+  }
 }

@@ -2,6 +2,7 @@
 // ARJ and ARC uploads and a hand-built LZH upload are tested, unpacked, converted to ZIP
 // and given the board's comment; a damaged upload is deleted; a ZIP upload is converted
 // to LZH and to ZOO by our own packers; a virus upload lowers exactly its caller's access.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -604,4 +605,42 @@ TEST_F(AdapterBoard, AReportThatCouldNotBeMailedIsLoggedWithSlmailsReason) {
   EXPECT_NE(error_at, std::string::npos) << log;
   EXPECT_LT(error_at, log.find("Log opened at")) << log;
   EXPECT_NE(log.find("Final-OK"), std::string::npos) << "the upload itself passed";
+}
+
+// The reports of a real run through the real SLMAIL into the board's Maildir: each mail's
+// subject names its upload and verdict, the sender is the address of the settings, and a
+// caller's name typed in UTF-8 reads as typed, while the report file keeps its bytes.
+TEST_F(AdapterBoard, EachReportMailNamesItsUploadAndVerdictAndTheCallerAsTyped) {
+  AdapterCopy tools("mail_dir = " + board("MAIL") + "\nmail_from = uploads@bbs.example\n");
+  std::string copy_dir = tools.path("pkunzip.exe");
+  copy_dir.erase(copy_dir.rfind('/') + 1);
+  Config& s = settings();
+  point_tools_at(s, copy_dir);
+  s.mail_reports = "Y";
+  s.mail_to_1 = "SYSOP";
+  s.mail_to_2 = "NONE";
+  s.conversion_letter = "H";
+  write_config();
+  std::string a = member("README.TXT", "read me\r\n");
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
+  std::string good = read_file(upload("GOOD.ZIP"));
+  write_file(upload("BAD.ZIP"), flipped(good, good.size() / 3));
+  write_file(board("uplist.bbs"), upload_list({"GOOD.ZIP", "BAD.ZIP"}));
+
+  ASSERT_EQ(run_velmoro({"N", uploads_dir(), "J\xC3\x96RG_M\xC3\x9C" "LLER"}), 0) << log_text();
+
+  std::vector<std::string> subjects;
+  for (const auto& [name, message] : files_in(board("MAIL/SYSOP/new"))) {
+    std::string head = message.substr(0, message.find("\n\n"));
+    size_t at = head.find("\nSubject: ");
+    ASSERT_NE(at, std::string::npos) << head;
+    subjects.push_back(head.substr(at + 10, head.find('\n', at + 1) - at - 10));
+    EXPECT_EQ(head.rfind("From: \"Velmoro 1.5d\" <uploads@bbs.example>\n", 0), 0u) << head;
+    std::string body = message.substr(message.find("\n\n") + 2);
+    EXPECT_EQ(body.rfind("JÖRG MÜLLER uploaded the file ", 0), 0u) << body;
+  }
+  std::sort(subjects.begin(), subjects.end());
+  EXPECT_EQ(subjects, (std::vector<std::string>{"Upload report: BAD.ZIP deleted", "Upload report: GOOD.ZIP passed"}));
+  EXPECT_EQ(read_file(board("velmoro.slm")).rfind("\\yeJ\xC3\x96RG M\xC3\x9C" "LLER \\whuploaded the file ", 0), 0u)
+      << "the report file keeps the name's bytes";
 }

@@ -150,7 +150,12 @@ TEST_F(EditorsTest, NormalisePath) {
       {"C:\\ARJ\\", PATH_ADD_BACKSLASH, "C:\\ARJ\\"},
       {"", PATH_ADD_BACKSLASH, "\\"},
       {"NONE", PATH_ADD_BACKSLASH, "NONE"},
-      {"none", PATH_ADD_BACKSLASH, "none\\"},
+      {"none", PATH_ADD_BACKSLASH, "none"},
+      {"/srv/bbs/tools/", PATH_ADD_BACKSLASH, "/srv/bbs/tools/"},
+      {"/srv/bbs/tools", PATH_ADD_BACKSLASH, "/srv/bbs/tools\\"},
+      {"/tmp/Work/", PATH_STRIP_BACKSLASH, "/tmp/Work"},
+      {"/", PATH_STRIP_BACKSLASH, "/"},
+      {"/x/", PATH_AS_TYPED, "/x/"},
       {"C:\\TEMP\\", PATH_STRIP_BACKSLASH, "C:\\TEMP"},
       {"C:\\TEMP\\\\", PATH_STRIP_BACKSLASH, "C:\\TEMP\\"},
       {"", PATH_STRIP_BACKSLASH, ""},
@@ -164,7 +169,10 @@ TEST_F(EditorsTest, NormalisePath) {
   }
 }
 
-TEST_F(EditorsTest, TextItemsAreStoredInCapitalsAndTidied) {
+// Paths keep the case they were typed in (DOS paths are matched ignoring case); the mail
+// recipients, which are compared with the board's upper-case user names, are stored in
+// capitals.
+TEST_F(EditorsTest, TextItemsKeepTheirCaseButRecipientsAreCapitalsAndPathsAreTidied) {
   struct Case {
     int page;
     char key;
@@ -173,18 +181,25 @@ TEST_F(EditorsTest, TextItemsAreStoredInCapitalsAndTidied) {
     const char* stored;
   };
   const Case cases[] = {
-      {1, '2', "c:\\arj", &Config::arj_path, "C:\\ARJ\\"},
-      {1, '1', "c:\\temp\\", &Config::work_dir, "C:\\TEMP"},
-      {1, '2', "none", &Config::arj_path, "NONE"},
-      {1, '1', "none", &Config::work_dir, "NONE"},
+      {1, '2', "c:\\arj", &Config::arj_path, "c:\\arj\\"},
+      {1, '1', "c:\\temp\\", &Config::work_dir, "c:\\temp"},
+      {1, '1', "/tmp/Bbs/Work/", &Config::work_dir, "/tmp/Bbs/Work"},
+      {1, '2', "/usr/lib/velmoro/", &Config::arj_path, "/usr/lib/velmoro/"},
+      {1, '2', "none", &Config::arj_path, "none"},
+      {1, '1', "none", &Config::work_dir, "none"},
       {1, '2', "", &Config::arj_path, "\\"},
       {1, '1', "", &Config::work_dir, ""},
-      {2, '6', "c:\\failed\\", &Config::failed_dir, "C:\\FAILED"},
-      {2, '1', "c:\\nav\\nav.exe", &Config::scanner_path, "C:\\NAV\\NAV.EXE"},
+      {2, '6', "/srv/Hold/", &Config::failed_dir, "/srv/Hold"},
+      {2, '1', "/usr/lib/velmoro/scan.exe", &Config::scanner_path, "/usr/lib/velmoro/scan.exe"},
+      {2, '2', "/Quiet %s", &Config::scanner_params, "/Quiet %s"},
+      {3, '6', "Ad/Board.txt", &Config::added_file, "Ad/Board.txt"},
+      {4, '3', "/srv/bbs/", &Config::uplist_path, "/srv/bbs/"},
       {4, '5', "joe_smith", &Config::mail_to_1, "JOE_SMITH"},
+      {4, '6', "Ann_Lee", &Config::mail_to_2, "ANN_LEE"},
   };
   for (const Case& c : cases) {
     set_velsetup_defaults(config);
+    config.mail_reports = "Y";
     show_page(c.page);
     retype((config.*c.field).size(), c.typed);
     edit_setup_item(*find_setup_item(c.page, c.key));
@@ -193,7 +208,86 @@ TEST_F(EditorsTest, TextItemsAreStoredInCapitalsAndTidied) {
     const SetupItem* item = find_setup_item(c.page, c.key);
     EXPECT_EQ(cells(item->row, item->col, static_cast<int>(std::string(c.stored).size())),
               c.stored);
+    EXPECT_EQ(row(REFUSAL_ROW), "") << c.typed;
   }
+}
+
+// Typing on in a full field: a path would name another file once cut, so it is refused
+// and edited again; the advert file takes all 13 characters the file keeps; a text that is
+// no file name is kept as far as it fits and the operator is told.
+TEST_F(EditorsTest, ATextTypedPastItsFieldIsShownAsCut) {
+  const std::string refusal =
+      "Too long for this field: cut, it would name another file. Type a shorter one.";
+  const std::string notice = "Too long for this field: the rest was not taken.";
+  const std::string long_path = "/srv/bbs/" + std::string(60, 'd') + "/tools/";
+
+  set_velsetup_defaults(config);
+  show_page(1);
+  retype(config.arj_path.size(), long_path);
+  bool ended = false;
+  try {
+    edit_setup_item(*find_setup_item(1, '2'));
+  } catch (const RunEnded&) {
+    ended = true;  // the refused cell waited for more keys
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(row(REFUSAL_ROW), refusal);
+
+  // The refused value is edited again: shortened, it is kept and the reason goes.
+  set_velsetup_defaults(config);
+  show_page(1);
+  retype(config.arj_path.size(), long_path);
+  retype(66, "/srv/bbs/tools/");
+  edit_setup_item(*find_setup_item(1, '2'));
+  EXPECT_EQ(config.arj_path, "/srv/bbs/tools/");
+  EXPECT_EQ(row(REFUSAL_ROW), "");
+
+  struct Case {
+    int page;
+    char key;
+    std::string typed;
+    std::string Config::*field;
+    std::string stored;
+    bool refused;
+  };
+  const Case cases[] = {
+      {3, '6', "ADVERT12.TXT", &Config::added_file, "ADVERT12.TXT", false},
+      {3, '6', "/bbs/adv.txt", &Config::added_file, "/bbs/adv.txt", false},
+      {3, '6', "/bbs/advert.txt", &Config::added_file, "", true},
+      {1, '1', std::string(67, 'w'), &Config::work_dir, "", true},
+      {2, '1', std::string(74, 's'), &Config::scanner_path, "", true},
+      {2, '2', std::string(85, 'p'), &Config::scanner_params, std::string(79, 'p'), false},
+      {4, '5', std::string(45, 'j'), &Config::mail_to_1, std::string(39, 'J'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    set_velsetup_defaults(config);
+    show_page(c.page);
+    std::string before = config.*c.field;
+    retype(before.size(), c.typed);
+    ended = false;
+    try {
+      edit_setup_item(*find_setup_item(c.page, c.key));
+    } catch (const RunEnded&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.refused);
+    if (!c.refused) {
+      EXPECT_EQ(config.*c.field, c.stored);
+    }
+    bool cut = c.refused || c.stored.size() < c.typed.size();
+    EXPECT_EQ(row(REFUSAL_ROW), c.refused ? refusal : (cut ? notice : ""));
+  }
+  // The notice goes with the next value that fits.
+  set_velsetup_defaults(config);
+  show_page(4);
+  retype(config.mail_to_1.size(), std::string(45, 'j'));
+  edit_setup_item(*find_setup_item(4, '5'));
+  EXPECT_EQ(row(REFUSAL_ROW), notice);
+  retype(39, "sysop");
+  edit_setup_item(*find_setup_item(4, '5'));
+  EXPECT_EQ(config.mail_to_1, "SYSOP");
+  EXPECT_EQ(row(REFUSAL_ROW), "");
 }
 
 TEST_F(EditorsTest, ChoiceWaitsForAnAcceptedKey) {

@@ -48,7 +48,8 @@ class FlowTest : public SetupTest {
 void type_whole_installation(FlowTest& t, bool mail_and_access) {
   t.type("y");
   t.type(" ");
-  // Page 1: the work directory loses its final backslash, the others gain one.
+  // Page 1: the work directory loses its final backslash, the others gain one; every path
+  // keeps the case it was typed in.
   t.retype(12, "c:\\vltmp\\");
   t.enter();
   t.retype(8, "d:\\lha");
@@ -88,10 +89,10 @@ void type_whole_installation(FlowTest& t, bool mail_and_access) {
 }
 
 const std::vector<std::string> WHOLE_INSTALLATION_FILE = {
-    "C:\\VLTMP",  "C:\\UTIL\\", "D:\\LHA\\", "C:\\UTIL\\", "C:\\UTIL\\", "C:\\UTIL\\",
-    "C:\\UTIL\\", "C:\\UTIL\\", "NONE",      "NONE",       "C:\\UTIL\\", "C:\\UTIL\\",
-    "C:\\UTIL\\", "C:\\HOLD",   "A",         "Y",          "C",          "8",
-    "1990",       "AD.TXT",     "B",         "N",          "C:\\BBS\\",  "C:\\BBS\\",
+    "c:\\vltmp",  "C:\\UTIL\\", "d:\\lha\\", "C:\\UTIL\\", "C:\\UTIL\\", "C:\\UTIL\\",
+    "C:\\UTIL\\", "C:\\UTIL\\", "none",      "NONE",       "C:\\UTIL\\", "C:\\UTIL\\",
+    "C:\\UTIL\\", "c:\\hold",   "A",         "Y",          "C",          "8",
+    "1990",       "ad.txt",     "B",         "N",          "C:\\BBS\\",  "C:\\BBS\\",
     "C:\\BBS\\",  "Y",          "JOE_SMITH", "NONE",       "A",          "5",
     "16",         "N",          "320",       "480",        "256",        "Y",
 };
@@ -151,15 +152,15 @@ TEST_F(FlowTest, WholeInstallationWritesTheFileByteForByte) {
   ASSERT_NE(file, nullptr) << "velmoro opens it with r+";
   load_config(file);
   file_close(file);
-  EXPECT_EQ(config.work_dir, "C:\\VLTMP");
-  EXPECT_EQ(config.lha_path, "D:\\LHA\\");
+  EXPECT_EQ(config.work_dir, "c:\\vltmp");
+  EXPECT_EQ(config.lha_path, "d:\\lha\\");
   EXPECT_EQ(config.pkunzip_path, "C:\\UTIL\\");
   EXPECT_EQ(config.scanner_params, "NONE");
-  EXPECT_EQ(config.failed_dir, "C:\\HOLD");
+  EXPECT_EQ(config.failed_dir, "c:\\hold");
   EXPECT_EQ(config.conversion_letter, "a");
   EXPECT_EQ(config.date_test_count, 8);
   EXPECT_EQ(config.date_test_year, 1990);
-  EXPECT_EQ(config.added_file, "AD.TXT");
+  EXPECT_EQ(config.added_file, "ad.txt");
   EXPECT_EQ(config.mail_to_1, "JOE_SMITH");
   EXPECT_EQ(config.files_access_level, 5);
   EXPECT_EQ(config.bbs_access_level, 16);
@@ -258,7 +259,7 @@ TEST_F(FlowTest, ConditionalItemsOfPage4DoNothingWhileSwitchedOff) {
 
 TEST_F(FlowTest, ExitPageDiscardLeavesTheFileAsItWas) {
   std::string before = existing_file();
-  keyboard_script_keys({'1', 8, 8, 'z', 13, 27, 'x', '1', 0, SCAN_PGDN, 'b'});
+  keyboard_script_keys({'1', 8, 8, 'Z', 13, 27, 'x', '1', 0, SCAN_PGDN, 'b'});
   EXPECT_EQ(run_setup(), 0);
   EXPECT_EQ(config.work_dir, "C:\\012VLTMZ") << "edited in memory";
   EXPECT_EQ(cfg_bytes(), before);
@@ -317,7 +318,7 @@ TEST_F(FlowTest, SavingWritesExactlyTheNewBytesAndNeverTouchesTheOldFile) {
   // A second name for the old file: if saving wrote into it, this would show it.
   fs::create_hard_link(cfg_path(), dir_.at("old.cfg"));
   keyboard_script_keys({'1'});
-  retype(45, "c:\\w");
+  retype(45, "C:\\W");
   keyboard_script_keys({27, 'a'});
   EXPECT_EQ(run_setup(), 0);
   Config settings;

@@ -1,6 +1,7 @@
 #include "velsetup/field_editors.hpp"
 
 #include "common/config_scanner.hpp"
+#include "platform/ascii_case.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
 #include "velsetup/setup_screen.hpp"
@@ -34,12 +35,16 @@ struct Edit {
   std::string& text;
   int limit;
   int p;
+  bool cut = false;  // a typed character found the field full
   int n() const { return static_cast<int>(text.size()); }
 };
 
 void insert_char(Edit& edit, char ch) {
   // The last cell of the field never takes a character, so typing at the end stops one short.
-  if (edit.p == edit.field.width || edit.n() >= edit.limit) return;
+  if (edit.p == edit.field.width || edit.n() >= edit.limit) {
+    edit.cut = true;
+    return;
+  }
   bool at_end = edit.p == edit.n() + 1;
   edit.text.insert(static_cast<size_t>(edit.p - 1), 1, ch);
   if (at_end) {
@@ -99,7 +104,7 @@ int16_t decimal_prefix(const std::string& text) {
 
 }  // namespace
 
-void edit_text(int row, int col, int width, std::string& text, int limit) {
+bool edit_text(int row, int col, int width, std::string& text, int limit, LetterCase letters) {
   Edit edit{{row, col, width}, text, limit, 0};
   for (int cell = 1; cell <= width; ++cell)
     paint_cell(edit.field, cell, FIELD_FILL, ATTR_EMPTY_FIELD);
@@ -110,26 +115,31 @@ void edit_text(int row, int col, int width, std::string& text, int limit) {
     screen_set_cursor(row, col + edit.p - 1);
     int key = keyboard_read_key();
     if (key == KEY_ENTER) break;
-    key = fold_key(key);
+    if (letters == LETTERS_UPPER) key = fold_key(key);
     bool extended = key == KEY_EXTENDED || key == EXTENDED_ALTERNATIVE;
     if (extended) key = keyboard_read_key();
     apply_key(edit, key, extended);
   }
   for (int cell = 1; cell <= width; ++cell) paint_cell(edit.field, cell, ' ', ATTR_CLEARED);
+  return edit.cut;
 }
 
 void normalise_path(std::string& text, PathMode mode) {
-  if (text == "NONE") return;
+  if (upper_ascii(text) == "NONE") return;
   bool ends_in_backslash = !text.empty() && text.back() == '\\';
-  if (mode == PATH_ADD_BACKSLASH && !ends_in_backslash) text += '\\';
-  if (mode == PATH_STRIP_BACKSLASH && ends_in_backslash) text.pop_back();
+  bool ends_in_slash = !text.empty() && text.back() == '/';
+  if (mode == PATH_ADD_BACKSLASH && !ends_in_backslash && !ends_in_slash) text += '\\';
+  // A lone "/" is the root and keeps its slash.
+  bool strips = ends_in_backslash || (ends_in_slash && text.size() > 1);
+  if (mode == PATH_STRIP_BACKSLASH && strips) text.pop_back();
 }
 
-void edit_text_item(int page, int row, int col, int width, int limit, std::string& text,
-                    PathMode mode) {
-  edit_text(row, col, width, text, limit);
-  normalise_path(text, mode);
-  show_page_values(page);
+bool edit_text_item(const SetupItem& item, std::string& text) {
+  bool cut = edit_text(item.row, item.col, item.width, text, item.limit, item.letters);
+  // A refused value is edited again as it was typed.
+  if (!cut || item.cut_rule == CUT_SHOWN) normalise_path(text, item.mode);
+  show_page_values(item.page);
+  return cut;
 }
 
 void clear_answer_cell(int row, int col) {

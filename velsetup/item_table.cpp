@@ -26,6 +26,15 @@ SetupItem text_item(int page, char key, std::string C::*field, int row, int col,
           .condition = condition};
 }
 
+// A text the operator reads or a name, not a file: stored in upper case, or cut and shown.
+SetupItem word_item(int page, char key, std::string C::*field, int row, int col, int width,
+                    int limit, LetterCase letters, ItemCondition condition = ALWAYS) {
+  SetupItem item = text_item(page, key, field, row, col, width, limit, PATH_AS_TYPED, condition);
+  item.letters = letters;
+  item.cut_rule = CUT_SHOWN;
+  return item;
+}
+
 SetupItem path_item(int page, char key, std::string C::*field, int row, PathMode mode) {
   return text_item(page, key, field, row, 1, PATH_FIELD, PATH_FIELD, mode);
 }
@@ -100,7 +109,7 @@ const std::vector<SetupItem> ITEMS = {
     path_item(1, '7', &C::pkpak_path, 19, PATH_ADD_BACKSLASH),
     path_item(1, '8', &C::sqz_path, 21, PATH_ADD_BACKSLASH),
     text_item(2, '1', &C::scanner_path, 7, 1, 74, 74, PATH_AS_TYPED),
-    text_item(2, '2', &C::scanner_params, 9, 1, 80, 79, PATH_AS_TYPED),
+    word_item(2, '2', &C::scanner_params, 9, 1, 80, 79, LETTERS_AS_TYPED),
     path_item(2, '3', &C::giftest_path, 11, PATH_ADD_BACKSLASH),
     path_item(2, '4', &C::recom_path, 13, PATH_ADD_BACKSLASH),
     path_item(2, '5', &C::tdcheck_path, 15, PATH_ADD_BACKSLASH),
@@ -110,15 +119,17 @@ const std::vector<SetupItem> ITEMS = {
     choice_item(3, '3', &C::comment_mode, 12, 56, "ABC"),
     number_item(3, '4', &C::date_test_count, 15, 75, 5),
     long_number_item(3, '5', &C::date_test_year, 16, 45, 30),
-    text_item(3, '6', &C::added_file, 19, 34, 13, 13, PATH_AS_TYPED),
+    // The field's last cell never takes a character: 14 cells for the 13 the file keeps.
+    text_item(3, '6', &C::added_file, 19, 34, ADDED_FILE_WIDTH, ADDED_FILE_WIDTH - 1,
+              PATH_AS_TYPED),
     choice_item(3, '7', &C::failed_action, 21, 70, "AB"),
     choice_item(3, '8', &C::status_line, 23, 44, "YN"),
     path_item(4, '1', &C::validate_path, 7, PATH_ADD_BACKSLASH),
     path_item(4, '2', &C::slmail_path, 9, PATH_ADD_BACKSLASH),
     path_item(4, '3', &C::uplist_path, 11, PATH_ADD_BACKSLASH),
     choice_item(4, '4', &C::mail_reports, 12, 49, "YN"),
-    text_item(4, '5', &C::mail_to_1, 14, 26, 41, 39, PATH_AS_TYPED, WHILE_MAIL_REPORTS),
-    text_item(4, '6', &C::mail_to_2, 15, 40, 41, 39, PATH_AS_TYPED, WHILE_MAIL_REPORTS),
+    word_item(4, '5', &C::mail_to_1, 14, 26, 41, 39, LETTERS_UPPER, WHILE_MAIL_REPORTS),
+    word_item(4, '6', &C::mail_to_2, 15, 40, 41, 39, LETTERS_UPPER, WHILE_MAIL_REPORTS),
     choice_item(4, '7', &C::access_action, 17, 71, "ABCD"),
     number_item(4, '8', &C::files_access_level, 18, 41, 17, WHILE_ACCESS_LOWERED),
     number_item(4, '9', &C::bbs_access_level, 19, 39, 17, WHILE_ACCESS_LOWERED),

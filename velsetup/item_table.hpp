@@ -15,10 +15,20 @@ enum ItemCondition { ALWAYS, WHILE_MAIL_REPORTS, WHILE_ACCESS_LOWERED };
 // How a directory value is tidied after editing.
 enum PathMode { PATH_ADD_BACKSLASH = 1, PATH_STRIP_BACKSLASH = 2, PATH_AS_TYPED = 3 };
 
+// Whether a text item's typed letters are kept as typed or stored in upper case. Paths keep
+// theirs: DOS paths are matched against the host's names ignoring case. Names that are
+// compared with upper-case lists (the mail recipients) are stored in upper case.
+enum LetterCase { LETTERS_UPPER, LETTERS_AS_TYPED };
+
+// What is done when typing went on after the field was full. A cut path would name
+// another file, so it is refused and edited again; any other text is kept, cut, and the
+// operator is told.
+enum CutRule { CUT_REFUSED, CUT_SHOWN };
+
 // Why a text item's new value cannot be kept, or nullptr when it can.
 using ValueRefusal = const char* (*)(const std::string& value);
 
-// The row under page 1's last item where a refused value's reason is shown.
+// The row under each page's last item where a refused or cut value's reason is shown.
 constexpr int REFUSAL_ROW = 22;
 
 // The C library conversion of a number entry: "%i" into 16 bits or "%li" into 32 bits.
@@ -36,6 +46,8 @@ struct SetupItem {
   int width = 0;                  // cells of a text field, or cells blanked for a number
   int limit = 0;                  // characters a text accepts
   PathMode mode = PATH_AS_TYPED;  // text items
+  LetterCase letters = LETTERS_AS_TYPED;  // text items
+  CutRule cut_rule = CUT_REFUSED;         // text items
   const char* answers = nullptr;  // choice items: the letters accepted
   ItemCondition condition = ALWAYS;
   ValueRefusal refusal = nullptr;  // text items whose value must pass a check

@@ -5,6 +5,7 @@
 
 #include "adapters/board/colour_codes.hpp"
 #include "adapters/board/maildir.hpp"
+#include "adapters/board/report_subject.hpp"
 #include "platform/control_escape.hpp"
 #include "platform/cp437.hpp"
 
@@ -60,9 +61,12 @@ std::string quoted(const std::string& text) {
   return result + "\"";
 }
 
+std::string phrase_of(const std::string& name) {
+  return is_plain_text(name) ? quoted(name) : encoded_words(name);
+}
+
 std::string address(const std::string& name, const std::string& host) {
-  std::string phrase = is_plain_text(name) ? quoted(name) : encoded_words(name);
-  return phrase + " <" + mailbox_name(name) + "@" + host + ">";
+  return phrase_of(name) + " <" + mailbox_name(name) + "@" + host + ">";
 }
 
 std::string mail_date(std::time_t when) {
@@ -74,10 +78,14 @@ std::string mail_date(std::time_t when) {
 
 }  // namespace
 
+std::string default_from_address(const std::string& host) { return "velmoro@" + host; }
+
 std::string mail_message(const MailCommand& command, const std::string& body, const std::string& unique,
-                         const std::string& host, std::time_t when) {
-  std::string subject = is_plain_text(command.subject) ? command.subject : encoded_words(command.subject);
-  std::string text = "From: " + address(command.sender, host) + "\n";
+                         const std::string& host, std::time_t when, const std::string& from_address) {
+  std::string wanted = report_subject(body, command.subject);
+  std::string subject = is_plain_text(wanted) ? wanted : encoded_words(wanted);
+  std::string from = from_address.empty() ? default_from_address(host) : from_address;
+  std::string text = "From: " + phrase_of(command.sender) + " <" + from + ">\n";
   text += "To: " + address(command.recipient, host) + "\n";
   text += "Subject: " + subject + "\n";
   text += "Date: " + mail_date(when) + "\n";
@@ -85,7 +93,7 @@ std::string mail_message(const MailCommand& command, const std::string& body, co
   text += "MIME-Version: 1.0\n";
   // A mail reader knows neither the BBS's colour codes nor, often, its code page; a control
   // character other than the line ends would reach the reader's terminal.
-  std::string plain = cp437_text_to_utf8(escape_controls_keeping_lines(without_colour_codes(body)));
+  std::string plain = cp437_or_utf8_text_to_utf8(escape_controls_keeping_lines(without_colour_codes(body)));
   text += "Content-Type: text/plain; charset=UTF-8\n";
   text += std::string("Content-Transfer-Encoding: ") + (has_high_bytes(plain) ? "8bit" : "7bit") + "\n\n";
   text += plain;

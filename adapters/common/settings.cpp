@@ -150,6 +150,30 @@ bool set_mail_command(const std::string& key, const std::string& value) {
   return true;
 }
 
+// A plain address, local@domain, that no mail header can be built out of: no blank,
+// no angle bracket, quote or comma.
+bool is_plain_address(const std::string& value) {
+  size_t at = value.find('@');
+  if (at == std::string::npos || at == 0 || at + 1 == value.size() || value.size() > 254) return false;
+  for (size_t i = 0; i < value.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(value[i]);
+    bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    bool allowed = letter || ch == '.' || ch == '-' || (i < at && (ch == '_' || ch == '+'));
+    if (i != at && !allowed) return false;
+  }
+  return true;
+}
+
+bool set_mail_from(const std::string& key, const std::string& value) {
+  if (key != "mail_from") return false;
+  if (!value.empty() && !is_plain_address(value)) {
+    note("settings: mail_from must be an address such as velmoro@example.org: " + value + " (default kept)");
+  } else {
+    adapter_settings.mail_from = value;
+  }
+  return true;
+}
+
 bool set_scanner_key(const std::string& key, const std::string& value) {
   if (key == "clamd_socket") {
     ClamdAddress address;
@@ -185,7 +209,7 @@ void apply_line(const std::string& raw) {
   std::string key = trimmed(line.substr(0, equals));
   std::string value = trimmed(line.substr(equals + 1));
   if (!set_number(key, value) && !set_path(key, value) && !set_place(key, value) &&
-      !set_scanner_key(key, value) && !set_mail_command(key, value)) {
+      !set_scanner_key(key, value) && !set_mail_command(key, value) && !set_mail_from(key, value)) {
     note("settings: unknown key ignored: " + key);
   }
 }

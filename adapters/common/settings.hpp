@@ -36,6 +36,8 @@ struct AdapterSettings {
   // SLMAIL: the system's mailer, its program by absolute path then its arguments, taking
   // the message on standard input; empty: deliver into the Maildirs below mail_dir.
   std::vector<std::string> mail_command;
+  // SLMAIL: the address its reports come from; empty: "velmoro@" and the host's name.
+  std::string mail_from;
 };
 
 // The settings in force; load_adapter_settings fills them.

@@ -19,12 +19,12 @@ DESTDIR=$dest cmake --install "$build" --prefix /usr >"$scratch/install.txt" 2>&
   { cat "$scratch/install.txt"; exit 1; }
 usr=$dest/usr
 tools=$usr/lib/velmoro/tools
-for file in bin/velmoro bin/velsetup bin/velswap bin/velcheck lib/velmoro/tools/velmoro-adapters \
+for file in bin/velmoro bin/velsetup bin/velswap bin/velcheck bin/velmoro-uplist lib/velmoro/tools/velmoro-adapters \
     share/doc/velmoro/examples/REJECT.DAT share/doc/velmoro/examples/COMPRESS.DAT \
     share/doc/velmoro/examples/REMOVE.DAT share/doc/velmoro/examples/COMMENT.DAT \
     share/doc/velmoro/examples/logrotate.velmoro share/doc/velmoro/copyright share/doc/velmoro/changelog.gz \
     share/man/man1/velmoro.1.gz share/man/man1/velsetup.1.gz share/man/man1/velswap.1.gz \
-    share/man/man1/velcheck.1.gz share/man/man7/velmoro-adapters.7.gz; do
+    share/man/man1/velcheck.1.gz share/man/man1/velmoro-uplist.1.gz share/man/man7/velmoro-adapters.7.gz; do
   [ -f "$usr/$file" ] || fail "installed: $file"
 done
 # The system's settings beside usr/, every line of them a comment.
@@ -37,7 +37,7 @@ adapters=$(cd "$tools" && ls *.exe | tr '\n' ' ')
 for adapter in "$tools"/*.exe; do
   [ "$(readlink "$adapter")" = velmoro-adapters ] || fail "$(basename "$adapter") leads to velmoro-adapters"
 done
-[ -z "$(ls "$usr/bin" | grep -v -x -e velmoro -e velsetup -e velswap -e velcheck)" ] || fail "only the programs in bin/"
+[ -z "$(ls "$usr/bin" | grep -v -x -e velmoro -e velsetup -e velswap -e velcheck -e velmoro-uplist)" ] || fail "only the programs in bin/"
 
 # The board, laid out as README's "Setting up a board" says, with the examples' lists.
 board=$scratch/board
@@ -61,6 +61,9 @@ printf 'DEMO CALLER|20|20\nSYSOP|100|100\n' >"$board/users.txt"
   printf '%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*' >EICAR.COM
   zip -q -j "$board/UPLOADS/FREEGAME.ZIP" EICAR.COM
 )
+"$usr/bin/velmoro-uplist" create "$board" || fail "velmoro-uplist creates UPLIST.BBS"
+[ "$(od -An -tx1 "$board/UPLIST.BBS" | tr -d ' ')" = 000000 ] || fail "an empty UPLIST.BBS"
+"$usr/bin/velmoro-uplist" create "$board" 2>/dev/null && fail "velmoro-uplist refuses to create it again"
 "$build/demo/make_sample" uplist "$board/UPLIST.BBS" "GOOD.ZIP=Good" "FREEGAME.ZIP=Free game"
 
 status=0
@@ -77,6 +80,10 @@ unzip -l "$board/UPLOADS/GOOD.ZIP" 2>/dev/null | grep -q DEMOBBS.TXT || fail "th
 mails=$(find "$board/letters/SYSOP/new" -type f 2>/dev/null | wc -l)
 [ "$mails" = 2 ] || fail "the board's adapters.ini is read: $mails mails in letters/"
 [ ! -e "$board/mail" ] || fail "no mail in the default directory"
+subjects=$(grep -h '^Subject: ' "$board"/letters/SYSOP/new/* 2>/dev/null | sort | tr '\n' '|')
+[ "$subjects" = "Subject: Upload report: FREEGAME.ZIP moved|Subject: Upload report: GOOD.ZIP passed|" ] ||
+  fail "each mail's subject names its upload and verdict: $subjects"
+"$usr/bin/velmoro-uplist" list "$board" | grep -q '^GOOD.ZIP ' || fail "velmoro-uplist lists the records"
 grep -qx "DEMO CALLER|1|1" "$board/users.txt" || fail "the caller's access is lowered"
 
 if [ "$failures" != 0 ]; then

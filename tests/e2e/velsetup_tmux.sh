@@ -94,9 +94,9 @@ wait_for "[Press any key to begin configuration]"
 press Space
 wait_for "Page 1 of 5"
 expect_row 25 "▒▒▒▒▒▒▒Pick # to edit▒▒▒▒▒▒<PgDn> = next page▒▒▒▒▒▒<ESC> to save or quit▒▒▒▒▒▒▒"
-erase 12; press 'c:\vltmp\' Enter
+erase 12; press '/tmp/Bbs/Work/' Enter
 press Enter
-erase 8; press 'd:\lha' Enter
+erase 8; press '/usr/lib/velmoro/' Enter
 press Enter Enter Enter Enter Enter
 wait_for "Page 2 of 5"
 erase 16; press none Enter
@@ -124,15 +124,15 @@ press Enter y
 wait_for "EXIT="
 expect_row 4 "Configuration saved!  Run VELSETUP again to make any necessary changes."
 grep -q "EXIT=0" <<<"$(screen)" || fail "the installation did not end with 0"
-lines=('C:\VLTMP' 'C:\UTIL\' 'D:\LHA\' 'C:\UTIL\' 'C:\UTIL\' 'C:\UTIL\' 'C:\UTIL\' 'C:\UTIL\'
-  NONE NONE 'C:\UTIL\' 'C:\UTIL\' 'C:\UTIL\' 'C:\HOLD' A Y C 8 1990 AD.TXT B N
+lines=('/tmp/Bbs/Work' 'C:\UTIL\' '/usr/lib/velmoro/' 'C:\UTIL\' 'C:\UTIL\' 'C:\UTIL\' 'C:\UTIL\' 'C:\UTIL\'
+  none NONE 'C:\UTIL\' 'C:\UTIL\' 'C:\UTIL\' 'c:\hold' A Y C 8 1990 ad.txt B N
   'C:\BBS\' 'C:\BBS\' 'C:\BBS\' Y JOE_SMITH NONE A 5 16 N 320 480 256 Y)
 expect_file "${lines[@]}"
 
 # An edit session: pages turned with PgDn, PgUp and Q, items edited, saved on the exit page.
 start edit
 wait_for "Page 1 of 5"
-expect_row 7 'C:\VLTMP'
+expect_row 7 '/tmp/Bbs/Work'
 resize_and_back "page 1"
 press PageDown
 wait_for "Page 2 of 5"
@@ -145,7 +145,7 @@ press PageUp
 wait_for "Page 2 of 5"
 press 1
 erase 4; press 'c:\scan\scan.exe' Enter
-expect_row 7 'C:\SCAN\SCAN.EXE'
+expect_row 7 'c:\scan\scan.exe'
 press q q
 wait_for "Page 4 of 5"
 press 7 b
@@ -160,7 +160,7 @@ press a
 wait_for "EXIT="
 expect_row 4 "Configuration saved!"
 grep -q "EXIT=0" <<<"$(screen)" || fail "the edit session did not end with 0"
-lines[8]='C:\SCAN\SCAN.EXE'
+lines[8]='c:\scan\scan.exe'
 lines[17]=3
 lines[28]=B
 expect_file "${lines[@]}"
