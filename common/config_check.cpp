@@ -60,8 +60,7 @@ bool is_number(const std::string& value) {
   const char* start = value.c_str();
   char* end = nullptr;
   long long number = std::strtoll(start, &end, 0);
-  return *end == '\0' && std::isdigit(static_cast<unsigned char>(value.back())) != 0 &&
-         number >= -32768 && number <= 65535;
+  return end != start && *end == '\0' && number >= -32768 && number <= 65535;
 }
 
 std::string word_problem(const std::string& value, int width) {
