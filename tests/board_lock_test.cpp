@@ -112,6 +112,7 @@ TEST_F(BoardLockTest, TheWaitAndGivingUpAreSaidOnStandardError) {
     EXPECT_NE(waiting, std::string::npos) << mode << ": " << err;
     EXPECT_NE(gave_up, std::string::npos) << mode << ": " << err;
     EXPECT_LT(waiting, gave_up) << mode;
+    if (std::string(mode) == "N") EXPECT_NE(err.find("(at most 2 seconds)"), std::string::npos) << err;
     EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{"GAME.ZIP"}) << mode;
   }
 }

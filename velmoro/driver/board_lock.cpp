@@ -16,6 +16,11 @@ int64_t g_wait_limit_ms = BOARD_LOCK_WAIT_MS;  // set by board_lock_set_wait_lim
 const char* const WAITING_NOTICE =
     "Another node is processing uploads on this board.  Waiting for it to finish...";
 
+std::string wait_limit_text() {
+  if (g_wait_limit_ms >= 60000) return std::to_string(g_wait_limit_ms / 60000) + " minutes";
+  return std::to_string((g_wait_limit_ms + 999) / 1000) + " seconds";
+}
+
 // The screen shows the notice in screen mode; plain mode draws no screen, so there the
 // notice goes to standard error even when that is the terminal.
 void show_waiting_notice(bool screen_mode) {
@@ -23,8 +28,7 @@ void show_waiting_notice(bool screen_mode) {
     show_text(1, 1, COLOR_WHITE, COLOR_BLACK, 0, WAITING_NOTICE);
     say_on_standard_error(WAITING_NOTICE);
   } else {
-    std::fprintf(stderr, "velmoro: %s (at most %lld minutes)\n", WAITING_NOTICE,
-                 static_cast<long long>(g_wait_limit_ms / 60000));
+    std::fprintf(stderr, "velmoro: %s (at most %s)\n", WAITING_NOTICE, wait_limit_text().c_str());
     std::fflush(stderr);
   }
 }
