@@ -129,16 +129,16 @@ TEST(ProgramInfo, AnAdaptersUsageIsInTheGnuFormAndItsExampleHasBoardPaths) {
       {"pkunzip.exe -t <archive>\npkunzip.exe -o <archive> <target>\n",
        "Usage: pkunzip.exe -t <archive>\n  or:  pkunzip.exe -o <archive> <target>\n"
        "  or:  pkunzip.exe --help\n  or:  pkunzip.exe --version\n",
-       "pkunzip.exe -t /srv/bbs/UPLOADS/GAME.ZIP"},
+       "pkunzip.exe -t UPLOADS/GAME.ZIP"},
       {"scan.exe [/SUB] DIR\\*.*\n",
        "Usage: scan.exe [/SUB] DIR\\*.*\n  or:  scan.exe --help\n  or:  scan.exe --version\n",
-       "scan.exe [/SUB] /srv/bbs/WORK\\*.*"},
+       "scan.exe [/SUB] WORK\\*.*"},
       // A usage with indented continuation forms, as VALIDATE's.
       {"validate.exe USER NAME [/Alevel]\n       validate.exe /UUSER_NAME\n",
        "Usage: validate.exe USER NAME [/Alevel]\n  or:  validate.exe /UUSER_NAME\n"
        "  or:  validate.exe --help\n  or:  validate.exe --version\n",
        "validate.exe JOHN DOE [/Alevel]"},
-      {"arj.exe a -y -e <archive> <files>\n", "", "arj.exe a -y -e /srv/bbs/UPLOADS/GAME.ZIP /srv/bbs/WORK/*.*"},
+      {"arj.exe a -y -e <archive> <files>\n", "", "arj.exe a -y -e UPLOADS/GAME.ZIP WORK/*.*"},
   };
   for (const Case& c : cases) {
     std::string file = c.usage.substr(0, c.usage.find(' '));

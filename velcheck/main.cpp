@@ -20,8 +20,9 @@ constexpr const char* USAGE =
     "  or:  velcheck --version\n";
 constexpr const char* HELP_BODY =
     "\n"
-    "Runs FILE through velmoro's tests with the board settings of the current directory\n"
-    "(velmoro.cfg and the files it names), as the velmoro installed beside it.\n"
+    "Runs FILE through velmoro's tests with the board settings of the current\n"
+    "directory (velmoro.cfg and the files it names), as the velmoro installed beside\n"
+    "it does.\n"
     "CALLER_NAME is the uploader, \"_\" between words.\n"
     "\n"
     "Options:\n"

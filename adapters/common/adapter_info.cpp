@@ -13,16 +13,16 @@ namespace {
 // Where the package installs the adapters, for the help's example.
 constexpr const char* INSTALLED_TOOLS_DIR = "/usr/lib/velmoro/tools/";
 
-// The usage lines' placeholders and the board paths the example shows in their place.
+// The usage lines' placeholders and the board's paths the example shows in their place.
 struct Placeholder {
   const char* word;
   const char* example;
 };
 
+// Relative to the board's directory, where the example starts it.
 const Placeholder EXAMPLE_VALUES[] = {
-    {"<archive>", "/srv/bbs/UPLOADS/GAME.ZIP"}, {"<target>", "/srv/bbs/WORK"},
-    {"<files>", "/srv/bbs/WORK/*.*"},          {"<comment>", "/srv/bbs/COMMENT.DAT"},
-    {"DIR\\*.*", "/srv/bbs/WORK\\*.*"},        {"PICTURE", "/srv/bbs/UPLOADS/LOGO.GIF"},
+    {"<archive>", "UPLOADS/GAME.ZIP"}, {"<target>", "WORK"},     {"<files>", "WORK/*.*"},
+    {"<comment>", "COMMENT.DAT"},      {"DIR\\*.*", "WORK\\*.*"}, {"PICTURE", "UPLOADS/LOGO.GIF"},
     {"USER NAME", "JOHN DOE"},
 };
 

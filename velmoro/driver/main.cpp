@@ -23,7 +23,7 @@ const char* const HELP =
     "run on the same board waits for the first (up to 10 minutes).\n"
     "\n"
     "Modes (upper or lower case):\n"
-    "  C, M         draw the status screen on the board's terminal (the two are alike)\n"
+    "  C, M         draw the status screen on the board's terminal (both alike)\n"
     "  N            no status screen: plain lines on standard output, and a wait\n"
     "               for another run said on standard error\n"
     "\n"
