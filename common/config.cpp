@@ -117,12 +117,16 @@ void parse_config_text(const std::string& text, ConfigReader reader, Config& set
   read_tail(in, settings);
 }
 
-void read_config(DosFile* file, ConfigReader reader, Config& settings) {
+std::string read_config_text(DosFile* file) {
   std::string text;
   char block[4096];
   file_seek(file, 0);
   for (size_t got; (got = file_read(file, block, sizeof block)) > 0;) text.append(block, got);
-  parse_config_text(text, reader, settings);
+  return text;
+}
+
+void read_config(DosFile* file, ConfigReader reader, Config& settings) {
+  parse_config_text(read_config_text(file), reader, settings);
 }
 
 std::string format_config_text(const Config& c) {

@@ -70,6 +70,8 @@ void set_velmoro_defaults(Config& settings);
 void set_velsetup_defaults(Config& settings);
 // Reads the file text into the record; fields the text does not reach keep their values.
 void parse_config_text(const std::string& text, ConfigReader reader, Config& settings);
+// The whole text of the open file, from its start.
+std::string read_config_text(DosFile* file);
 // Reads the open file from its start into the record.
 void read_config(DosFile* file, ConfigReader reader, Config& settings);
 // The 36 lines of the file, each ended by '\n'.

@@ -5,13 +5,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::string g_open_error;  // set by lock_file_open when it fails
+
+}  // namespace
 
 int lock_file_open(const std::string& host_path) {
   for (;;) {
     int fd = open(host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd >= 0 || errno != EINTR) return fd < 0 ? NO_LOCK_FILE : fd;
+    if (fd >= 0) return fd;
+    if (errno == EINTR) continue;
+    g_open_error = std::strerror(errno);
+    return NO_LOCK_FILE;
   }
 }
+
+std::string lock_file_error() { return g_open_error; }
 
 LockAttempt lock_file_try(int fd) {
   for (;;) {

@@ -14,6 +14,8 @@ enum class LockAttempt {
 
 // Opens the host file for locking, creating it when missing; NO_LOCK_FILE on failure.
 int lock_file_open(const std::string& host_path);
+// Why the last lock_file_open failed, in the system's words ("Permission denied").
+std::string lock_file_error();
 // One attempt at the exclusive lock, without waiting.
 LockAttempt lock_file_try(int fd);
 // Closes the descriptor, which drops the lock.

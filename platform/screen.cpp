@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -190,6 +191,17 @@ void screen_open_terminal() {
 }
 
 bool screen_has_terminal() { return drawing(); }
+
+bool screen_draws_on_standard_error() {
+  int fd = g_fd.load();
+  if (fd < 0 || !isatty(STDERR_FILENO)) return false;
+  struct stat screen_info;
+  struct stat error_info;
+  if (fstat(fd, &screen_info) != 0 || fstat(STDERR_FILENO, &error_info) != 0) return false;
+  // /dev/tty and the descriptor the shell gave are different opens of one device.
+  return S_ISCHR(screen_info.st_mode) && S_ISCHR(error_info.st_mode) &&
+         screen_info.st_rdev == error_info.st_rdev;
+}
 
 void screen_close_terminal() { stop_drawing(); }
 

@@ -15,6 +15,9 @@ constexpr int PAGE_BYTES = SCREEN_ROWS * SCREEN_COLS * 2;  // 4000
 void screen_open_terminal();
 // True while the screen is drawn somewhere (the terminal, or a test's descriptor).
 bool screen_has_terminal();
+// True when standard error is the terminal the screen is drawn on, where a line written
+// to it would land in the middle of the screen and the screen already shows the text.
+bool screen_draws_on_standard_error();
 // Stops drawing on the terminal (tests); the buffers keep working.
 void screen_close_terminal();
 // Writes the character with its attribute at the cursor on the active page; the cursor stays.

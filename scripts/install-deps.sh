@@ -3,7 +3,8 @@
 # are missing. Safe to run again.
 set -eu
 packages=(g++ cmake make libgtest-dev tmux zip unzip arj lhasa nomarch arc unar libgif-dev zlib1g-dev
-  clamav clamav-daemon clamdscan bubblewrap p7zip-full libarchive-tools python3 strace libdsk-utils clang libclang-rt-14-dev lintian)
+  clamav clamav-daemon clamdscan bubblewrap p7zip-full libarchive-tools python3 strace libdsk-utils clang libclang-rt-14-dev lintian
+  mandoc)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -94,3 +94,56 @@ TEST_F(BoardLockTest, ABoardThatStaysBusyEndsTheRunTouchingNothing) {
     EXPECT_EQ(notice, std::string(c.mode) == "C") << c.mode << ": the notice shows in screen mode only";
   }
 }
+
+// Plain mode draws no screen, so the wait and its end are said on standard error; screen
+// mode says them there too when standard error is not the screen's terminal.
+TEST_F(BoardLockTest, TheWaitAndGivingUpAreSaidOnStandardError) {
+  add_upload("GAME.ZIP");
+  other_node_holds_the_board();
+  for (const char* mode : {"N", "C"}) {
+    screen_reset();
+    run_state = RunState{};
+    board_lock_set_wait_limit_ms(1500);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_velmoro({mode, uploads_dir(), "JOHN_DOE"}), 1) << mode;
+    std::string err = testing::internal::GetCapturedStderr();
+    size_t waiting = err.find("velmoro: Another node is processing uploads on this board.  Waiting");
+    size_t gave_up = err.find("velmoro: " + BUSY_ERROR + "\n");
+    EXPECT_NE(waiting, std::string::npos) << mode << ": " << err;
+    EXPECT_NE(gave_up, std::string::npos) << mode << ": " << err;
+    EXPECT_LT(waiting, gave_up) << mode;
+    if (std::string(mode) == "N") {
+      EXPECT_NE(err.find("(at most 2 seconds)"), std::string::npos) << err;
+    }
+    EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{"GAME.ZIP"}) << mode;
+  }
+}
+
+// A run that gets the board at once says nothing about waiting.
+TEST_F(BoardLockTest, AFreeBoardIsTakenWithoutAWord) {
+  testing::internal::CaptureStderr();
+  take_board_lock(false);
+  release_board_lock();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A lock file that cannot be opened (here a directory in its place; for a board made by
+// root, the permission) says why on standard error, where a board without a terminal sees
+// it, even when the log cannot be written either; the board keeps its files.
+TEST_F(BoardLockTest, ALockFileThatCannotBeOpenedSaysWhyOnStandardError) {
+  add_upload("GAME.ZIP");
+  fs::create_directories(board("velmoro.lck"));
+  fs::create_directories(board("velmoro.log"));
+  std::vector<std::string> before = list_dir(dir_.path());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_velmoro({"N", uploads_dir(), "JOHN_DOE"}), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("velmoro: cannot open velmoro.lck in the board directory: Is a directory"),
+            std::string::npos) << err;
+  EXPECT_NE(err.find("velmoro: ERROR: Could not lock VELMORO.LCK in the board directory!\n"),
+            std::string::npos) << err;
+  EXPECT_NE(err.find("velmoro: ERROR: Log file open failed!"), std::string::npos) << err;
+  EXPECT_EQ(list_dir(dir_.path()), before);
+  EXPECT_EQ(list_dir(uploads_dir()), std::vector<std::string>{"GAME.ZIP"});
+  EXPECT_FALSE(run_state.config_loaded);
+}

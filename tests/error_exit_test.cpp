@@ -11,6 +11,7 @@
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"
 
 namespace fs = std::filesystem;
@@ -160,4 +161,33 @@ TEST_F(ErrorExitTest, ARedirectionFailureInTheCleanUpDoesNotStartItOver) {
   EXPECT_EQ(run_velmoro({"C", uploads_dir()}), 1);
   EXPECT_EQ(row(1), "ERROR: Could not redirect stdout!");
   EXPECT_EQ(log_text(), "ERROR: Could not redirect stdout!\r\n");
+}
+
+// A board run without a terminal, or with its standard error logged, sees every error that
+// ends a run there: the screen's lines as one line, before the log is tried, so that a
+// log that cannot be opened hides nothing. Plain mode too.
+TEST_P(ErrorCaseTest, AlsoReachesStandardErrorInPlainMode) {
+  const ErrorCase& c = GetParam();
+  stuck_file.clear();
+  c.arrange(*this);
+  if (c.arrange == work_dir_keeps_a_file_it_cannot_remove && stuck_file.empty()) {
+    GTEST_SKIP() << "the file system cannot make a file immutable here";
+  }
+  testing::internal::CaptureStderr();
+  int code = run_velmoro({"N", uploads_dir()});
+  std::string err = testing::internal::GetCapturedStderr();
+  if (!stuck_file.empty()) set_immutable(stuck_file, false);
+  EXPECT_EQ(code, 1);
+  std::string line = std::string("velmoro: ") + c.row1 + (*c.row2 ? std::string(" ") + c.row2 : "") + "\n";
+  EXPECT_NE(err.find(line), std::string::npos) << err;
+}
+
+TEST_F(ErrorExitTest, TheLineOnStandardErrorCannotDriveTheTerminal) {
+  testing::internal::CaptureStderr();
+  say_on_standard_error("ERROR: Could not finish the conversion of A\x1b[2J\r\nB.ZIP!");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("velmoro: ERROR: Could not finish the conversion of A", 0), 0u) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }

@@ -62,7 +62,8 @@ TEST_F(FullDiskTest, ALogEntryThatCannotBeWrittenEndsTheRunAndNothingEmptyIsMail
   size_t entry = err.find("ERROR: Log file write failed!  The entry for ");
   EXPECT_NE(entry, std::string::npos) << err;
   EXPECT_NE(err.find(".ZIP is not in velmoro.log.\n", entry), std::string::npos) << err;
-  EXPECT_EQ(err.find("ERROR: Log file write failed!", entry + 1), std::string::npos) << err;
+  EXPECT_EQ(err.find("ERROR: Log file write failed!  The entry for ", entry + 1), std::string::npos)
+      << "one upload's entry failed, then the run ended: " << err;
   EXPECT_EQ(calls_of("slmail"), 0u);
   EXPECT_EQ(calls_of("pkunzip"), 1u) << "only the first upload was tested";
   expect_uploads_unchanged();

@@ -175,10 +175,10 @@ TEST_F(VelcheckBoard, ABadArgumentOrABoardVelmoroRefusesIsCodeTwoAndKeepsTheFile
     std::vector<std::string> args;
     const char* reason;
   } cases[] = {
-      {{}, "usage: velcheck FILE"},
+      {{}, "Usage: velcheck FILE"},
       {{dir_.at("UP/MISSING.ZIP")}, "not a regular file"},
       {{dir_.at("UP")}, "not a regular file"},
-      {{"a", "b", "c"}, "usage: velcheck FILE"},
+      {{"a", "b", "c"}, "Usage: velcheck FILE"},
   };
   for (const Case& c : cases) {
     ProgramRun run = velcheck(c.args);

@@ -136,7 +136,7 @@ TEST(VelmoroBinary, TheBoardsDirectoryAsWorkDirectoryIsRefusedOnStandardError) {
   ProgramRun run = run_program(VELMORO_PATH, {"N", dir.at("UPLOADS")}, dir.path());
   EXPECT_EQ(run.code, 1);
   const std::string line = "ERROR: The work directory overlaps the board's directory!";
-  EXPECT_EQ(run.err.rfind(line, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("velmoro: " + line, 0), 0u) << run.err;
   EXPECT_EQ(read_file(dir.at("velmoro.log")).rfind(line, 0), 0u);
   EXPECT_EQ(tree_snapshot(dir.path(), {"velmoro.log", "velmoro.lck"}), before);
 }

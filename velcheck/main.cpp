@@ -13,12 +13,30 @@
 
 namespace {
 
+// A wrong command line shows these lines on standard error.
 constexpr const char* USAGE =
-    "usage: velcheck FILE [CALLER_NAME]\n"
-    "Runs FILE through velmoro's tests with the board settings of the current directory\n"
-    "(velmoro.cfg and the files it names). Exit 0: passed, the file's full path printed\n"
-    "(a converted file has its new name); 1: the upload failed a check; 2: the check\n"
-    "could not be made. The reason for a failure goes to standard error.\n";
+    "Usage: velcheck FILE [CALLER_NAME]\n"
+    "  or:  velcheck --help\n"
+    "  or:  velcheck --version\n";
+constexpr const char* HELP_BODY =
+    "\n"
+    "Runs FILE through velmoro's tests with the board settings of the current\n"
+    "directory (velmoro.cfg and the files it names), as the velmoro installed beside\n"
+    "it does.\n"
+    "CALLER_NAME is the uploader, \"_\" between words.\n"
+    "\n"
+    "Options:\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Exit status: 0 passed, and the file's full path printed on standard output (a\n"
+    "converted file has its new name); 1 the upload failed a check; 2 the check could\n"
+    "not be made. The reason for a failure goes to standard error.\n"
+    "\n"
+    "Example, as the board's user:\n"
+    "  cd /srv/bbs && velcheck /srv/bbs/UPLOADS/GAME.ZIP JOHN_DOE\n"
+    "\n"
+    "See velcheck(1), velmoro(1).\n";
 
 // velcheck runs the velmoro installed beside it.
 std::string velmoro_beside_us() {
@@ -32,7 +50,7 @@ std::string velmoro_beside_us() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (print_program_info(argc, argv, "velcheck", USAGE)) return 0;
+  if (print_program_info(argc, argv, {"velcheck", "", std::string(USAGE) + HELP_BODY})) return 0;
   if (argc < 2 || argc > 3 || argv[1][0] == '\0') {
     std::fputs(USAGE, stderr);
     return VELCHECK_NOT_CHECKED;

@@ -19,6 +19,8 @@ constexpr uint8_t ATTR_EMPTY_FIELD = 0x70;     // the unused part of a text fiel
 constexpr uint8_t ATTR_CLEARED = 0x00;         // a field after editing
 
 constexpr const char* SETUP_TITLE = "Velmoro 1.5 Configuration Utility";
+// The version the title shows, for --version.
+constexpr const char* SETUP_SCREEN_VERSION = "Velmoro 1.5";
 constexpr const char* SETUP_NOTICE =
     "Keep VELMORO.CFG in the directory from which the BBS runs Velmoro.";
 

@@ -12,6 +12,11 @@ namespace adapters {
 std::string adapter_file_name(const std::string& name);
 // The usage lines of the command forms, one form a line.
 std::string forms_usage(const std::string& name, std::span<const CommandForm> forms);
+// The usage in the GNU form: "Usage: " before the first form, "  or:  " before the others
+// and the two options.
+std::string gnu_usage(const std::string& file, const std::string& usage);
+// The first form with the board's paths of an example in place of its placeholders.
+std::string example_line(const std::string& usage);
 // When the sole argument is --help or --version, prints the help (the usage, what the
 // program is and where its settings come from) or the version on standard output and
 // returns true; the adapter then ends with 0.

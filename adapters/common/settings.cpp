@@ -50,6 +50,12 @@ const PathKey PLACE_KEYS[] = {
     {"user_list", &AdapterSettings::user_list},
 };
 
+// The file and line being read, for the messages about it.
+std::string g_place;
+
+// "settings: FILE line N: text": which file was read and which line is wrong.
+void settings_note(const std::string& text) { note("settings: " + g_place + ": " + text); }
+
 std::string trimmed(const std::string& text) {
   size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return "";
@@ -73,7 +79,7 @@ bool set_number(const std::string& key, const std::string& value) {
   for (const NumberKey& row : NUMBER_KEYS) {
     if (key != row.key) continue;
     if (!parse_number(value, row.smallest, adapter_settings.*row.field)) {
-      note("settings: bad value for " + key + ": " + value + " (default kept)");
+      settings_note("bad value for " + key + ": " + value + " (default kept)");
     }
     return true;
   }
@@ -85,7 +91,7 @@ bool set_path(const std::string& key, const std::string& value) {
     if (key != row.key) continue;
     // Tools are started by absolute path only, never looked up on a search path.
     if (value.empty() || value[0] != '/') {
-      note("settings: " + key + " must be an absolute path: " + value + " (default kept)");
+      settings_note(key + " must be an absolute path: " + value + " (default kept)");
     } else {
       adapter_settings.*row.field = value;
     }
@@ -98,7 +104,7 @@ bool set_place(const std::string& key, const std::string& value) {
   for (const PathKey& row : PLACE_KEYS) {
     if (key != row.key) continue;
     if (value.empty()) {
-      note("settings: " + key + " must not be empty (default kept)");
+      settings_note(key + " must not be empty (default kept)");
     } else {
       adapter_settings.*row.field = value;
     }
@@ -110,7 +116,7 @@ bool set_place(const std::string& key, const std::string& value) {
 // The scanners' socket and signature directories: absolute, or empty for none.
 bool absolute_or_empty(const std::string& key, const std::string& value) {
   if (value.empty() || value[0] == '/') return true;
-  note("settings: " + key + " must be an absolute path: " + value + " (default kept)");
+  settings_note(key + " must be an absolute path: " + value + " (default kept)");
   return false;
 }
 
@@ -143,7 +149,7 @@ bool set_mail_command(const std::string& key, const std::string& value) {
   if (key != "mail_command") return false;
   std::vector<std::string> words = blank_separated(value);
   if (!words.empty() && words[0][0] != '/') {
-    note("settings: mail_command must start with an absolute path: " + value + " (default kept)");
+    settings_note("mail_command must start with an absolute path: " + value + " (default kept)");
   } else {
     adapter_settings.mail_command = words;
   }
@@ -179,7 +185,7 @@ bool set_scanner_key(const std::string& key, const std::string& value) {
     ClamdAddress address;
     bool tcp = value.rfind("tcp:", 0) == 0;
     if (tcp && !parse_clamd_address(value, address)) {
-      note("settings: clamd_socket must be tcp:HOST:PORT with a port of 1 to 65535: " + value + " (default kept)");
+      settings_note("clamd_socket must be tcp:HOST:PORT with a port of 1 to 65535: " + value + " (default kept)");
     } else if (tcp || absolute_or_empty(key, value)) {
       adapter_settings.clamd_socket = value;
     }
@@ -203,14 +209,14 @@ void apply_line(const std::string& raw) {
   if (line.empty() || line[0] == '#' || line[0] == ';') return;
   size_t equals = line.find('=');
   if (equals == std::string::npos) {
-    note("settings: line ignored: " + line);
+    settings_note("not a \"key = value\" line, ignored: " + line.substr(0, 60));
     return;
   }
   std::string key = trimmed(line.substr(0, equals));
   std::string value = trimmed(line.substr(equals + 1));
   if (!set_number(key, value) && !set_path(key, value) && !set_place(key, value) &&
       !set_scanner_key(key, value) && !set_mail_command(key, value) && !set_mail_from(key, value)) {
-    note("settings: unknown key ignored: " + key);
+    settings_note("unknown key ignored: " + key);
   }
 }
 
@@ -254,7 +260,11 @@ void load_adapter_settings(const std::string& path) {
   std::ifstream file(path);
   // A file that is there but cannot be read is said, since its settings are not in force.
   if (!file && access(path.c_str(), F_OK) == 0) note("settings: cannot read " + path + " (defaults kept)");
-  for (std::string line; std::getline(file, line);) apply_line(line);
+  int number = 0;
+  for (std::string line; std::getline(file, line);) {
+    g_place = path + " line " + std::to_string(++number);
+    apply_line(line);
+  }
 }
 
 }  // namespace adapters

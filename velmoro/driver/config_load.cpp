@@ -1,8 +1,12 @@
 #include "velmoro/driver/config_load.hpp"
 
 #include "common/config.hpp"
+#include "common/config_check.hpp"
 #include "platform/ascii_case.hpp"
+#include "platform/text_file.hpp"
+#include "velmoro/driver/run.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/tools/error_exit.hpp"
 
 namespace {
 
@@ -51,11 +55,27 @@ void derive_switches() {
   run_state.move_failed_files = lower_ascii(c.failed_action) == "a" ? 0 : 1;
 }
 
+// Each wrong line on standard error and in the log. The run goes on with what the
+// readers made of the file, as it always has; a log that cannot be opened here is left
+// to the first write that needs it.
+void report_config_problems(const std::string& text) {
+  for (const ConfigProblem& problem : check_config_text(text)) {
+    std::string line = "WARNING: " + config_problem_text(CONFIG_FILE, problem);
+    say_on_standard_error(line);
+    DosFile* log = file_open(LOG_FILE, "at");
+    if (!log) continue;
+    file_write(log, line + "\n");
+    file_close(log);
+  }
+}
+
 }  // namespace
 
 void load_config(DosFile* file) {
   set_velmoro_defaults(config);
-  read_config(file, READ_FOR_VELMORO, config);
+  std::string text = read_config_text(file);
+  parse_config_text(text, READ_FOR_VELMORO, config);
+  report_config_problems(text);
   derive_switches();
 }
 

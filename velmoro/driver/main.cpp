@@ -8,16 +8,45 @@
 #include "platform/program_info.hpp"
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
-#include "velmoro/driver/command_line.hpp"
 #include "velmoro/driver/run.hpp"
+#include "velmoro/run/console.hpp"
 
 namespace {
 
-const char* HELP_HEAD = "Usage: velmoro C|M|N UPLOAD_DIR [CALLER_NAME]\n\n";
-const char* HELP_TAIL =
-    "\nRun it in the board's directory, which holds VELMORO.CFG, after a caller's upload.\n"
+const char* const HELP =
+    "Usage: velmoro C|M|N UPLOAD_DIR [CALLER_NAME]\n"
+    "  or:  velmoro --help\n"
+    "  or:  velmoro --version\n"
+    "\n"
+    "Tests, cleans and converts the files a caller has just uploaded into UPLOAD_DIR,\n"
+    "with the settings of VELMORO.CFG in the current directory, the board's. A second\n"
+    "run on the same board waits for the first (up to 10 minutes).\n"
+    "\n"
+    "Modes (upper or lower case):\n"
+    "  C, M         draw the status screen on the board's terminal (both alike)\n"
+    "  N            no status screen: plain lines on standard output, and a wait\n"
+    "               for another run said on standard error\n"
+    "\n"
+    "Arguments:\n"
+    "  UPLOAD_DIR   the directory the caller's files were uploaded into (at most 72\n"
+    "               characters)\n"
+    "  CALLER_NAME  the caller, \"_\" between words (JOHN_DOE): shown in the report and\n"
+    "               the log, and whose access is lowered after a virus\n"
+    "\n"
+    "Options:\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and the screens' version, and exit\n"
+    "\n"
+    "Exit status: 0 after a run; 1 when the run could not be done or the command line\n"
+    "is wrong. velmoro.log says why, and so does standard error unless it is the\n"
+    "terminal the screen is drawn on.\n"
     "The adapters it runs find the board's adapters.ini through VELMORO_BOARD_DIR,\n"
-    "which velmoro sets to that directory. See velmoro(1).\n";
+    "which velmoro sets to the current directory.\n"
+    "\n"
+    "Example, as the board's user:\n"
+    "  cd /srv/bbs && velmoro N /srv/bbs/UPLOADS JOHN_DOE\n"
+    "\n"
+    "See velmoro(1), velcheck(1), velsetup(1), velmoro-adapters(7).\n";
 
 // The board's directory for the adapters, which may run inside the work directory.
 void export_board_directory() {
@@ -29,7 +58,7 @@ void export_board_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (print_program_info(argc, argv, "velmoro", HELP_HEAD + usage_text() + HELP_TAIL)) return 0;
+  if (print_program_info(argc, argv, {"velmoro", SCREEN_TITLE, HELP})) return 0;
   export_board_directory();
   console_save();
   screen_open_terminal();

@@ -113,7 +113,7 @@ int velmoro_main(int argc, char** argv) {
   if (!parse_command_line(argc, argv, line)) {
     show_usage_screen();
     // Without a terminal nobody sees the screen; the board's log of standard error does.
-    if (!screen_has_terminal()) std::fputs(usage_text().c_str(), stderr);
+    if (!screen_draws_on_standard_error()) std::fputs(usage_text().c_str(), stderr);
     return 1;
   }
   take_board_lock(line.mode != 'N');

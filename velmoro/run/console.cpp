@@ -11,7 +11,6 @@
 
 namespace {
 
-const char* const TITLE = "Velmoro 1.5d";
 const char* const TAGLINE_1 = "The Best Upload Tester for";
 const char* const TAGLINE_2 = "Searchlight BBS's!";
 const char* const TABLE_HEADING =
@@ -39,7 +38,7 @@ void draw_on_screen() {
     show_text(row, BOX_WIDTH, COLOR_RED, COLOR_BLACK, 0, "\xB3");
   }
   show_text(4, 1, COLOR_RED, COLOR_BLACK, 0, border('\xC0', '\xD9'));
-  show_text(2, 3, COLOR_WHITE, COLOR_BLACK, 0, TITLE);
+  show_text(2, 3, COLOR_WHITE, COLOR_BLACK, 0, SCREEN_TITLE);
   show_text(2, 48, COLOR_LIGHT_CYAN, COLOR_BLACK, 0, TAGLINE_1);
   show_text(3, 52, COLOR_LIGHT_CYAN, COLOR_BLACK, 0, TAGLINE_2);
   show_text(5, 1, COLOR_WHITE, COLOR_BLUE, 0, TABLE_HEADING);
@@ -51,7 +50,7 @@ void draw_on_screen() {
 
 void print_plain() {
   std::string text;
-  std::string box_title = box_line(3, TITLE);
+  std::string box_title = box_line(3, SCREEN_TITLE);
   box_title.replace(47, std::string(TAGLINE_1).size(), TAGLINE_1);
   for (const std::string& row : {border('\xDA', '\xBF'), box_title, box_line(52, TAGLINE_2),
                                  border('\xC0', '\xD9'), std::string(TABLE_HEADING),

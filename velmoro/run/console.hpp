@@ -3,6 +3,8 @@
 #include <string>
 
 constexpr int STATUS_TEXT_WIDTH = 70;
+// The program's name and version as the status screen's box shows it.
+constexpr const char* SCREEN_TITLE = "Velmoro 1.5d";
 
 // Writes a status text at row 24, column 9 in white on blue; the cursor stays where it was.
 void show_status(const std::string& text);

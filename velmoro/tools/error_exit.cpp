@@ -32,13 +32,27 @@ void reset_error_screen() {
   screen_clear();
 }
 
-}  // namespace
-
-void show_error_lines(const std::string& message, const std::string& second_line,
+void draw_error_lines(const std::string& message, const std::string& second_line,
                       int cursor_row) {
   show_text(1, 1, COLOR_LIGHT_RED, COLOR_BLACK, 1, message);
   if (!second_line.empty()) show_text(2, 1, COLOR_WHITE, COLOR_BLACK, 0, second_line);
   screen_set_cursor(cursor_row, 1);
+}
+
+}  // namespace
+
+void say_on_standard_error(const std::string& text) {
+  if (screen_draws_on_standard_error()) return;
+  std::string line = "velmoro: " + escape_controls(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+void show_error_lines(const std::string& message, const std::string& second_line,
+                      int cursor_row) {
+  // Before anything else that may fail: the log may be what cannot be opened.
+  say_on_standard_error(second_line.empty() ? message : message + " " + second_line);
+  draw_error_lines(message, second_line, cursor_row);
 }
 
 void prepare_error_screen() {
@@ -98,8 +112,8 @@ void refuse_start(const std::string& message, const std::string& second_line,
                   const std::string& log_text) {
   // The refused work directory may be the board's: no clean-up goes near it.
   reset_error_screen();
-  show_error_lines(message, second_line, 4);
+  say_on_standard_error(log_text);
+  draw_error_lines(message, second_line, 4);
   log_error_line(log_text);
-  std::fputs((log_text + "\n").c_str(), stderr);
   process_exit(1);
 }

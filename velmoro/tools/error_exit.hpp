@@ -5,6 +5,10 @@
 
 constexpr const char* LOG_FILE = "velmoro.log";
 
+// Writes "velmoro: TEXT", its control characters escaped, on standard error unless
+// standard error is the terminal the screen is drawn on: a board that runs velmoro
+// without a terminal, or logs its standard error, sees every error that way.
+void say_on_standard_error(const std::string& text);
 // Page 0 shown, tool output restored, screen cleared, work directory emptied and removed.
 void prepare_error_screen();
 // Appends the text, its control characters escaped, and a newline to the activity log.
@@ -31,10 +35,11 @@ struct RunError {
 // The start-up form: the same screen and log line, then the process ends at once with 1.
 [[noreturn]] void fail_start(const std::string& message, const std::string& second_line,
                              int cursor_row);
-// Shows the two error lines and places the cursor, without preparing or logging.
+// Shows the two error lines and places the cursor, without preparing or logging; the
+// lines also go to standard error as say_on_standard_error writes them.
 void show_error_lines(const std::string& message, const std::string& second_line,
                       int cursor_row);
 // A setting velmoro will not start with: fail_start's screen, log_text in the log and on
-// standard error (a board without a terminal sees only that), nothing on disk touched.
+// standard error in place of the screen's lines, nothing on disk touched.
 [[noreturn]] void refuse_start(const std::string& message, const std::string& second_line,
                                const std::string& log_text);
