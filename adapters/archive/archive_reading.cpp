@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include "adapters/archive/archive_slice.hpp"
-#include "adapters/archive/lsar_listing.hpp"
 #include "adapters/archive/counted_output.hpp"
+#include "adapters/archive/lsar_listing.hpp"
+#include "adapters/archive/private_tree.hpp"
 #include "adapters/archive/safe_extract.hpp"
 #include "adapters/archive/zip_inflation_check.hpp"
 #include "adapters/common/captured_output.hpp"
@@ -286,10 +287,12 @@ Outcome test_checked(const ReadFormat& format, const std::string& archive, const
 
 const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES,
                                true, false, nullptr, nullptr, check_zip_inflation, unzip_stream};
-const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
+// Every format's headers declare the members' sizes, so every unpacking is held to them:
+// a tool on a full disk may pass with members cut short (unar leaves them empty).
+const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, true, false};
 const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true};
-const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
-const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false,
+const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, true, false};
+const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, true, false,
                                lsar_list, "Zoo"};
 
 // The tool tests while we read and check the headers, its output held back: when the
@@ -317,6 +320,7 @@ Outcome test_while_checking(const ReadFormat& format, const std::string& archive
 
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
+  follow_free_space(free_bytes_at(host_directory_part(archive)));  // a trial unpacking writes beside it
   CapturedOutput captured;
   if (!format.test_by_unpacking && is_host_file(archive) && open_captured_output(captured)) {
     return check_made_or_not(test_while_checking(format, archive, dos_archive, captured));
@@ -332,6 +336,7 @@ Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
 Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target) {
   std::string archive = absolute_host_path(dos_archive);
   std::string target = absolute_host_path(dos_target);
+  follow_free_space(free_bytes_at(target));
   MemberList members;
   Outcome outcome = check_archive(format, archive, dos_archive, members);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);

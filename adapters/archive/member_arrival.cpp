@@ -85,7 +85,7 @@ bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries
   match_renamed(table, unclaimed_sizes);
   for (const auto& [name, row] : table) {
     if (!row.sizes.empty() && !row.arrived) {
-      note("member " + *row.stored + " was not unpacked whole: the archive is damaged");
+      note("member " + *row.stored + " was not unpacked whole");
       return false;
     }
   }

@@ -16,6 +16,7 @@
 
 #include "adapters/archive/member_arrival.hpp"
 #include "adapters/archive/private_tree.hpp"
+#include "adapters/archive/write_room.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/tool_result.hpp"
@@ -327,6 +328,7 @@ struct UnpackPlace {
 struct Unpacking {
   Outcome outcome = Outcome::FAILED;
   bool tool_failed = false;  // the tool ended badly, not for the time or the limits
+  bool no_room = false;      // and the file system could not have taken the members
 };
 
 // Outcomes of a confined tool that the kernel's rule may have caused: a write it refused
@@ -337,16 +339,42 @@ struct Unpacking {
 const Outcome RULE_MAY_CAUSE[] = {Outcome::FAILED, Outcome::WRITE_FAILED, Outcome::CANNOT_CREATE};
 
 bool rule_may_have_failed_it(const Unpacking& unpacking) {
-  if (!unpacking.tool_failed) return false;
+  if (!unpacking.tool_failed || unpacking.no_room) return false;
   for (Outcome outcome : RULE_MAY_CAUSE) {
     if (unpacking.outcome == outcome) return true;
   }
   return false;
 }
 
+// The regular members' declared bytes that the files below root fall short of.
+uint64_t missing_bytes(const std::string& root, const MemberList& expected) {
+  std::vector<TreeEntry> entries;
+  uint64_t written = 0;
+  if (list_tree(root, entries)) {
+    for (const TreeEntry& entry : entries) {
+      if (entry.kind == TreeEntryKind::FILE) written += static_cast<uint64_t>(entry.size);
+    }
+  }
+  uint64_t declared = declared_file_bytes(expected);
+  return declared > written ? declared - written : 0;
+}
+
+// A tool that failed, or left a member short, where the file system could not take what
+// is missing has not judged the archive: the host could not write. Asked while the
+// tool's files are still there, so that the probe finds the room they left.
+bool out_of_room(const std::string& root, const MemberList& expected) {
+  uint64_t missing = missing_bytes(root, expected);
+  if (!host_cannot_write(root, missing)) return false;
+  note("the file system of " + root + " cannot take the " + grouped_number(std::max(missing, PROBE_LEAST_BYTES)) +
+       " bytes the members still lack (full or failing): the archive could not be checked");
+  return true;
+}
+
 // A tool stopped by the file size limit, or failing at it, fails for the archive's size:
-// the archive is over the limits, not the disk.
-Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, std::span<const ToolCode> codes) {
+// its declared sizes passed the limits, so its data runs past them. A tool failing for
+// want of room has not judged the archive.
+Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, std::span<const ToolCode> codes,
+                        const MemberList& expected) {
   ToolCall call = make_call(place.tool_dir);
   call.dir = place.tool_dir;  // a path a member makes relative to the working directory stays inside
   call.file_size_limit = adapter_settings.max_bytes;
@@ -361,6 +389,9 @@ Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, s
   }
   bool failed = outcome != Outcome::OK && (run.end == ToolEnd::EXITED || run.end == ToolEnd::SIGNALLED ||
                                            run.end == ToolEnd::NOT_STARTED);
+  if (failed && run.end != ToolEnd::NOT_STARTED && out_of_room(place.root, expected)) {
+    return {Outcome::WRITE_FAILED, true, true};
+  }
   return {outcome, failed};
 }
 
@@ -378,7 +409,11 @@ bool list_unpacked(const UnpackPlace& place, Outcome& outcome, std::vector<TreeE
 // its own copy, since the empty files made for directories leave it.
 Outcome check_listed(const UnpackPlace& place, const MemberList& expected, std::vector<TreeEntry> entries,
                      std::vector<FileToMove>& files) {
-  if (expected.whole && !settle_arrivals(expected, entries)) return Outcome::DAMAGED;
+  if (expected.whole && !settle_arrivals(expected, entries)) {
+    if (out_of_room(place.root, expected)) return Outcome::WRITE_FAILED;
+    note("the archive is damaged");
+    return Outcome::DAMAGED;
+  }
   if (!sort_entries(entries, expected, place.layout, files)) return Outcome::DAMAGED;
   return Outcome::OK;
 }
@@ -410,7 +445,7 @@ Outcome unpack_in_private_tree(const UnpackCall& make_call, std::span<const Tool
     note("cannot write into " + target_dir);
     return Outcome::WRITE_FAILED;
   }
-  Outcome outcome = run_unpacking({tree.inner, tree.root, PRIVATE_TREE}, make_call, tool_codes).outcome;
+  Outcome outcome = run_unpacking({tree.inner, tree.root, PRIVATE_TREE}, make_call, tool_codes, expected).outcome;
   return settle_private_tree(tree, target_dir, expected, move, outcome);
 }
 
@@ -452,7 +487,7 @@ struct ConfinedResult {
 ConfinedResult unpack_confined(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
                                const std::string& target_dir, const MemberList& expected) {
   UnpackPlace place = {target_dir, target_dir, CONFINED};
-  Unpacking unpacking = run_unpacking(place, make_call, tool_codes);
+  Unpacking unpacking = run_unpacking(place, make_call, tool_codes, expected);
   if (rule_may_have_failed_it(unpacking)) {
     empty_directory(target_dir);
     return {unpacking.outcome, false};
@@ -482,7 +517,7 @@ ConfinedResult trial_confined(const UnpackCall& make_call, std::span<const ToolC
   std::string root;
   if (!make_scratch_directory(scratch_dir, root)) return {Outcome::WRITE_FAILED, true};
   UnpackPlace place = {root, root, CONFINED};
-  Unpacking unpacking = run_unpacking(place, make_call, tool_codes);
+  Unpacking unpacking = run_unpacking(place, make_call, tool_codes, expected);
   Outcome outcome = unpacking.outcome;
   if (!unpacking.tool_failed) {
     std::vector<FileToMove> files;

@@ -1,5 +1,6 @@
 #pragma once
 // Messages of an adapter on standard error, each line led by the DOS program's name.
+#include <cstdint>
 #include <string>
 
 namespace adapters {
@@ -10,5 +11,8 @@ void set_program_name(const std::string& name);
 // escaped: a member name, a caller name or a tool's line can neither drive the terminal
 // nor start a line of its own.
 void note(const std::string& text);
+// The number in decimal with its digits grouped by threes ("1,073,741,824"), for sizes
+// an operator reads.
+std::string grouped_number(uint64_t number);
 
 }  // namespace adapters
