@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "adapters/archive/archive_slice.hpp"
 #include "adapters/archive/counted_output.hpp"
 #include "adapters/archive/lsar_listing.hpp"
@@ -207,7 +209,8 @@ Outcome unpack_checked(const ReadFormat& format, const std::string& archive, con
 }
 
 // The test of a format whose tool's test cannot be trusted: a trial unpacking beside the
-// archive, or in the system's temporary directory when that cannot be written.
+// archive, or in the system's temporary directory when that cannot be written (or is
+// full); the byte limit of a test follows the larger free space of the two.
 Outcome test_by_unpacking(const ReadFormat& format, const std::string& archive, const MemberList& members) {
   size_t cut = archive.rfind('/');
   std::string beside = cut == 0 || cut == std::string::npos ? std::string("/") : archive.substr(0, cut);
@@ -320,7 +323,7 @@ Outcome test_while_checking(const ReadFormat& format, const std::string& archive
 
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
-  follow_free_space(free_bytes_at(host_directory_part(archive)));  // a trial unpacking writes beside it
+  follow_free_space(std::max(free_bytes_at(host_directory_part(archive)), free_bytes_at("/tmp")));
   CapturedOutput captured;
   if (!format.test_by_unpacking && is_host_file(archive) && open_captured_output(captured)) {
     return check_made_or_not(test_while_checking(format, archive, dos_archive, captured));

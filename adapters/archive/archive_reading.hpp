@@ -57,7 +57,8 @@ extern const ReadFormat ZOO_FORMAT;
 // as is a fault of the host (the tool missing, hung or crashed, no memory, a file that
 // cannot be opened or written, a file system without room for the members): the archive
 // was not judged. Unless the settings file sets max_bytes, it follows the free space
-// where the operation writes (beside the archive; the target for an unpacking).
+// where the operation may write: the larger of beside the archive and /tmp for a test,
+// the target for an unpacking.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);
 // Unpacks the archive flat into the DOS directory, safely (see safe_extract.hpp); the
 // outcomes are those of test_archive, a missing target directory also NOT_CHECKED.
