@@ -46,8 +46,34 @@ struct FileToMove {
   unsigned mode;     // as the tool left it
 };
 
-bool over_limits(long long entries, long long bytes) {
-  return entries > adapter_settings.max_members || bytes > adapter_settings.max_bytes;
+// What a tool may write beyond what the headers declare (a member whose data fits its
+// declared size but for a tool's rounding would otherwise fail a sound archive).
+constexpr uint64_t DECLARED_SLACK = 1u << 20;
+
+// The most bytes a tool may write: max_bytes, and once the headers are read no more than
+// their members declare (and the slack). max_bytes may follow a large free space; data
+// inflating past its headers is stopped at what they declare, not when the disk is full.
+long long bound_by_declared(uint64_t declared, const MemberList& expected) {
+  uint64_t limit = static_cast<uint64_t>(adapter_settings.max_bytes);
+  if (expected.members.empty() || declared >= limit || limit - declared <= DECLARED_SLACK) {
+    return adapter_settings.max_bytes;
+  }
+  return static_cast<long long>(declared + DECLARED_SLACK);
+}
+
+long long byte_bound(const MemberList& expected) { return bound_by_declared(declared_file_bytes(expected), expected); }
+
+// The largest file a tool may write: likewise, by the largest member declared.
+long long file_size_bound(const MemberList& expected) {
+  uint64_t largest = 0;
+  for (const Member& member : expected.members) {
+    if (member.kind == MemberKind::FILE) largest = std::max(largest, member.size);
+  }
+  return bound_by_declared(largest, expected);
+}
+
+bool over_limits(long long entries, long long bytes, const MemberList& expected) {
+  return entries > adapter_settings.max_members || bytes > byte_bound(expected);
 }
 
 bool is_own_directory(const TreeEntry& entry, const Layout& layout) {
@@ -169,8 +195,8 @@ bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expec
     bytes += entry.size;
     files.push_back({entry.path, target_name(flat_name(entry.path), stored), entry.mode});
   }
-  if (over_limits(static_cast<long long>(entries.size()) - layout.own_directories(), bytes)) {
-    note("the archive unpacks to more than the limits allow");
+  if (over_limits(static_cast<long long>(entries.size()) - layout.own_directories(), bytes, expected)) {
+    note("the archive unpacks to more than its headers declare or the limits allow");
     return false;
   }
   return keep_one_per_name(files, stored, layout);
@@ -277,8 +303,8 @@ double monotonic_seconds() {
 }
 
 // The limits as a walk of the tree counts them: the private tree's own directories aside.
-TreeUsage walk_limits(const Layout& layout) {
-  return {adapter_settings.max_members + layout.own_directories(), adapter_settings.max_bytes};
+TreeUsage walk_limits(const Layout& layout, const MemberList& expected) {
+  return {adapter_settings.max_members + layout.own_directories(), byte_bound(expected)};
 }
 
 // Watches the tree's growth while the tool runs. A walk costs time in proportion to the
@@ -377,14 +403,14 @@ Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, s
                         const MemberList& expected) {
   ToolCall call = make_call(place.tool_dir);
   call.dir = place.tool_dir;  // a path a member makes relative to the working directory stays inside
-  call.file_size_limit = adapter_settings.max_bytes;
+  call.file_size_limit = file_size_bound(expected);
   if (place.layout.confined()) call.confine_writes_to = place.root;
   call.shut_in = place.layout.confined();
-  TreeUsage limit = walk_limits(place.layout);
+  TreeUsage limit = walk_limits(place.layout, expected);
   ToolRun run = run_host_tool(call, TreeWatch{&place.root, limit, free_bytes_at(place.root)});
   Outcome outcome = tool_outcome(run, codes);
   if (run.end == ToolEnd::OVER_LIMIT || (outcome != Outcome::OK && outcome != Outcome::WARNING && tree_exceeds(place.root, limit))) {
-    note("the archive unpacks to more than the limits allow");
+    note("the archive unpacks to more than its headers declare or the limits allow");
     return {Outcome::DAMAGED, false};
   }
   bool failed = outcome != Outcome::OK && (run.end == ToolEnd::EXITED || run.end == ToolEnd::SIGNALLED ||
