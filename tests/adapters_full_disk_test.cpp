@@ -9,7 +9,10 @@
 
 #include <filesystem>
 
+#include "adapters/archive/safe_extract.hpp"
 #include "adapters/archive/write_room.hpp"
+#include "adapters/common/settings.hpp"
+#include "platform/write_confinement.hpp"
 #include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
@@ -155,6 +158,58 @@ TEST(FullDisk, EveryReaderTestsASoundUploadLyingOnAFullDisk) {
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(file_states(disk.path()), before);
   }
+}
+
+// The unpacking in process, a shell standing in for the tool, on a disk with room and on
+// one filled but for a page: what tells a full disk from damage is the room, not what
+// the tool did, except that our own file size limit is always the archive's fault.
+struct ShortCase {
+  const char* what;
+  const char* script;  // $1 is the tool's directory
+  long long max_bytes;
+  Outcome with_room;
+  Outcome on_full_disk;
+};
+
+const ShortCase SHORT_CASES[] = {
+    {"the tool fails after part of a member", "head -c 2000 /dev/zero > \"$1/A.DAT\"; exit 1", 1LL << 30,
+     Outcome::DAMAGED, Outcome::WRITE_FAILED},
+    {"the tool passes with the member empty", ": > \"$1/A.DAT\"", 1LL << 30, Outcome::DAMAGED, Outcome::WRITE_FAILED},
+    {"the tool stops at our file size limit", "trap '' XFSZ; head -c 20000 /dev/zero > \"$1/A.DAT\" || exit 1", 3000,
+     Outcome::DAMAGED, Outcome::DAMAGED},
+};
+
+TEST(FullDisk, AShortOrFailedUnpackingIsDamageOnlyWhereTheDiskHadRoom) {
+  const std::string SH = "/bin/sh";
+  if (!have_program(SH)) GTEST_SKIP() << SH << " is not installed";
+  AdapterSettings saved = adapter_settings;
+  MemberList expected;
+  expected.members.push_back({"A.DAT", MemberKind::FILE, 1000});
+  expected.whole = true;
+  const ToolCode codes[] = {{0, 0, Outcome::OK}, {1, 1, Outcome::DAMAGED}};
+  for (bool confined : {true, false}) {
+    if (confined && !write_confinement_available()) continue;
+    unpack_without_confinement(!confined);
+    for (const ShortCase& c : SHORT_CASES) {
+      for (bool full : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (full ? ", full disk" : ", room") + (confined ? ", confined" : ""));
+        TinyDisk disk;
+        SKIP_UNLESS_MOUNTED(disk);
+        if (full) write_file(disk.at("FILLER"), std::string(DISK_BYTES - 4096, 'f'));
+        std::string target = disk.at("target");
+        std::filesystem::create_directories(target);
+        expected.members[0].size = full ? 40000 : 1000;  // more than the disk holds, or little
+        adapter_settings.max_bytes = c.max_bytes;
+        UnpackCall call = [&](const std::string& dir) { return make_tool_call(SH, {"-c", c.script, "sh", dir}); };
+        EXPECT_EQ(unpack_safely(call, codes, target, expected), full ? c.on_full_disk : c.with_room);
+        std::vector<std::string> left = full ? std::vector<std::string>{"FILLER", "target/"}
+                                             : std::vector<std::string>{"target/"};
+        EXPECT_EQ(tree_of(disk.path()), left);
+      }
+    }
+  }
+  unpack_without_confinement(false);
+  adapter_settings = saved;
 }
 
 // The probe itself: the host's refusals are told from every other failure, and the probe

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace adapters {
@@ -43,6 +44,30 @@ int open_probe(const std::string& dir, std::string& named) {
   return -1;
 }
 
+// Reserves the bytes in the file: at once where the file system allocates without
+// writing; elsewhere by writing at most WRITTEN_PROBE_BYTES of them (statvfs has vouched
+// for the rest), so that a probe never costs the time of writing gigabytes.
+constexpr uint64_t WRITTEN_PROBE_BYTES = 1u << 20;
+
+int write_zeros(int fd, uint64_t bytes) {
+  static const char ZEROS[64 * 1024] = {};
+  for (uint64_t done = 0; done < bytes;) {
+    size_t chunk = static_cast<size_t>(std::min<uint64_t>(sizeof ZEROS, bytes - done));
+    ssize_t wrote = write(fd, ZEROS, chunk);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 ? errno : ENOSPC;
+    done += static_cast<uint64_t>(wrote);
+  }
+  return fsync(fd) == 0 ? 0 : errno;  // a file system that allocates late says so here
+}
+
+int reserve(int fd, uint64_t bytes) {
+  if (bytes == 0) return 0;
+  if (fallocate(fd, 0, 0, static_cast<off_t>(std::min<uint64_t>(bytes, INT64_MAX))) == 0) return 0;
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  return write_zeros(fd, std::min(bytes, WRITTEN_PROBE_BYTES));
+}
+
 }  // namespace
 
 bool is_host_write_error(int error) {
@@ -54,8 +79,7 @@ int probe_write(const std::string& dir, uint64_t bytes) {
   std::string named;
   int fd = open_probe(dir, named);
   if (fd < 0) return errno;
-  uint64_t size = under_own_limit(bytes);
-  int error = size == 0 ? 0 : posix_fallocate(fd, 0, static_cast<off_t>(size));
+  int error = reserve(fd, under_own_limit(bytes));
   if (close(fd) != 0 && error == 0) error = errno;
   if (!named.empty()) unlink(named.c_str());
   return error;

@@ -20,8 +20,9 @@ using ProbeWrite = std::function<int(const std::string& dir, uint64_t bytes)>;
 // the file system takes, an input/output error, a read-only file system.
 bool is_host_write_error(int error);
 // The probe used by default: the free space statvfs reports, then the bytes reserved in
-// an unnamed file (a named one where the file system has no unnamed files). Never more
-// than this process's own file size limit is reserved.
+// an unnamed file (a named one where the file system has no unnamed files), allocated
+// without writing where the file system can, else the first MiB of them written. Never
+// more than this process's own file size limit is reserved.
 int probe_write(const std::string& dir, uint64_t bytes);
 // True when the file system of dir could not take the missing bytes (at least
 // PROBE_LEAST_BYTES): the probe fails with a host write error.
