@@ -46,8 +46,8 @@ struct FileToMove {
   unsigned mode;     // as the tool left it
 };
 
-// What a tool may write beyond what the headers declare (a member whose data fits its
-// declared size but for a tool's rounding would otherwise fail a sound archive).
+// What a tool may write beyond the members' declared data: room for the small files of
+// its own some tools leave beside the members.
 constexpr uint64_t DECLARED_SLACK = 1u << 20;
 
 // The most bytes a tool may write: max_bytes, and once the headers are read no more than
