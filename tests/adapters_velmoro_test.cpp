@@ -3,6 +3,7 @@
 // and given the board's comment; a damaged upload is deleted; a ZIP upload is converted
 // to LZH and to ZOO by our own packers; a virus upload lowers exactly its caller's access.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -514,4 +515,63 @@ TEST_F(AdapterBoard, AnUploadNestedFifteenHundredDeepNeverStopsTheBoard) {
   EXPECT_NE(log_text().find("GOOD.ZIP"), std::string::npos);
   EXPECT_EQ(log_text().find("ERROR"), std::string::npos) << log_text();
   EXPECT_FALSE(host_exists(board("WORK")));
+}
+
+namespace {
+
+// A work directory on a full disk: a tiny tmpfs, filled but for a page (root only).
+class FullWorkDisk {
+ public:
+  explicit FullWorkDisk(const std::string& path) : path_(path) {
+    std::filesystem::create_directories(path);
+    mounted_ = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (mounted_) write_file(path + "/FILLER", std::string(60 * 1024, 'f'));
+  }
+  ~FullWorkDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+// Sound ARJ, ARC, LZH and ZOO uploads, converted to ZIP with the work directory on a full
+// disk: none is deleted under failed action A, none is converted from members cut short;
+// each is held byte for byte as not checked.
+TEST_F(AdapterBoard, AFullWorkDiskLosesNoSoundUploadAndPassesNoneCutShort) {
+  if (!have_program("/usr/bin/unar") || !have_program("/usr/bin/lsar")) GTEST_SKIP() << "unar is not installed";
+  FullWorkDisk disk(board("DISK"));
+  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (not root)";
+  settings().work_dir = board("DISK/WORK");
+  write_config();
+  const std::vector<TestMember> members = {{"A.TXT", std::string(3000, 'a')}, {"B.TXT", std::string(3000, 'b')},
+                                           {"C.TXT", std::string(3000, 'c')}};
+  std::string a = member("A.TXT", members[0].data), b = member("B.TXT", members[1].data);
+  std::string c = member("C.TXT", members[2].data);
+  ASSERT_EQ(run_program(ARJ, {"a", "-i", "-y", "-e", upload("TWO.ARJ"), a, b, c}).code, 0);
+  ASSERT_EQ(run_program(ARC, {"a", upload("THREE.ARC"), a, b, c}).code, 0);
+  write_file(upload("FOUR.LZH"), lzh_bytes(members, 1));
+  write_file(upload("FIVE.ZOO"), zoo_bytes(members));
+  const std::vector<std::string> names = {"TWO.ARJ", "THREE.ARC", "FOUR.LZH", "FIVE.ZOO"};
+  std::map<std::string, std::string> originals;
+  for (const std::string& name : names) originals[name] = read_file(upload(name));
+  write_file(board("uplist.bbs"), upload_list(names));
+
+  run_velmoro({"N", uploads_dir(), "JOHN_DOE"});
+
+  std::string log = log_text();
+  EXPECT_EQ(log.find("Final-DELETED"), std::string::npos) << log;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(log.find("ERROR: " + name + " could not be tested on this system; the file was not passed."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(verdict_of(log, name).find("Final-MOVED"), std::string::npos) << log;
+    EXPECT_EQ(read_file(board("FAILED/" + name)), originals[name]);
+  }
+  EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{}) << "nothing converted from short members";
 }
