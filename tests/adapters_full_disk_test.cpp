@@ -5,8 +5,8 @@
 // checked on its own, with a fake writer.
 #include <gtest/gtest.h>
 #include <errno.h>
-#include <sys/mount.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "adapters/archive/safe_extract.hpp"
@@ -14,8 +14,10 @@
 #include "adapters/common/settings.hpp"
 #include "platform/write_confinement.hpp"
 #include "common/check_status.hpp"
+#include "platform/board_dir.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/tiny_disk.hpp"
 
 namespace {
 
@@ -23,27 +25,19 @@ using namespace adapters;
 
 constexpr size_t DISK_BYTES = 64 * 1024;
 
-// A tmpfs of DISK_BYTES mounted on a fresh directory, unmounted again at the end.
-class TinyDisk {
+// The board's settings file, the first the adapters look for: no other adapters.ini on the
+// machine (the system's) changes what the test sets.
+class BoardSettings {
  public:
-  TinyDisk() {
-    std::filesystem::create_directories(path());
-    mounted_ = mount("tmpfs", path().c_str(), "tmpfs", 0, ("size=" + std::to_string(DISK_BYTES)).c_str()) == 0;
+  explicit BoardSettings(const std::string& text) {
+    write_file(board_.at("adapters.ini"), text);
+    setenv(BOARD_DIR_VARIABLE, board_.path().c_str(), 1);
   }
-  ~TinyDisk() {
-    if (mounted_) umount2(path().c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  std::string path() const { return dir_.at("disk"); }
-  std::string at(const std::string& relative) const { return path() + "/" + relative; }
+  ~BoardSettings() { unsetenv(BOARD_DIR_VARIABLE); }
 
  private:
-  TempDir dir_;
-  bool mounted_ = false;
+  TempDir board_;
 };
-
-#define SKIP_UNLESS_MOUNTED(disk) \
-  if (!(disk).mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (not root)"
 
 struct Reader {
   const char* program;
@@ -117,7 +111,7 @@ TEST(FullDisk, EveryReaderUnpackingASoundArchiveOntoAFullDiskSaysNotCheckedAndLe
     }
     for (const FullCase& full : FULL_CASES) {
       SCOPED_TRACE(std::string(reader.program) + ": " + full.what);
-      TinyDisk disk;
+      TinyDisk disk(DISK_BYTES);
       SKIP_UNLESS_MOUNTED(disk);
       TempDir uploads;
       std::string archive = uploads.at(reader.archive);
@@ -125,12 +119,18 @@ TEST(FullDisk, EveryReaderUnpackingASoundArchiveOntoAFullDiskSaysNotCheckedAndLe
       write_file(disk.at(".keep"), "");
       if (full.filler > 0) write_file(disk.at("FILLER"), std::string(full.filler, 'f'));
       std::vector<std::string> before = file_states(disk.path());
-      AdapterCopy limit_set("max_bytes = 268435456\n");
-      ProgramRun run = run_extract(limit_set.path(reader.program), reader, archive, disk.path());
+      ProgramRun run;
+      {
+        BoardSettings limit_set("max_bytes = 268435456\n");
+        run = run_extract(adapter(reader.program), reader, archive, disk.path());
+      }
       EXPECT_EQ(run.code, CHECK_NOT_MADE) << run.err;
       EXPECT_NE(run.err.find("bytes the members still lack (full or failing)"), std::string::npos) << run.err;
       EXPECT_EQ(file_states(disk.path()), before);
-      run = run_extract(adapter(reader.program), reader, archive, disk.path());
+      {
+        BoardSettings following("");
+        run = run_extract(adapter(reader.program), reader, archive, disk.path());
+      }
       EXPECT_EQ(run.code, CHECK_NOT_MADE) << run.err;
       EXPECT_NE(run.err.find("(the free space where it unpacks, less a margin"), std::string::npos) << run.err;
       EXPECT_EQ(file_states(disk.path()), before);
@@ -147,7 +147,7 @@ TEST(FullDisk, EveryReaderTestsASoundUploadLyingOnAFullDisk) {
   for (const Reader& reader : READERS) {
     if (!have_program(reader.tool)) continue;  // said by the test above
     SCOPED_TRACE(reader.program);
-    TinyDisk disk;
+    TinyDisk disk(DISK_BYTES);
     SKIP_UNLESS_MOUNTED(disk);
     std::string archive = disk.at(reader.archive);
     write_file(archive, reader.bytes({{"A.TXT", varied_text(3000, 6)}, {"B.TXT", varied_text(3000, 7)}}));
@@ -193,7 +193,7 @@ TEST(FullDisk, AShortOrFailedUnpackingIsDamageOnlyWhereTheDiskHadRoom) {
     for (const ShortCase& c : SHORT_CASES) {
       for (bool full : {false, true}) {
         SCOPED_TRACE(std::string(c.what) + (full ? ", full disk" : ", room") + (confined ? ", confined" : ""));
-        TinyDisk disk;
+        TinyDisk disk(DISK_BYTES);
         SKIP_UNLESS_MOUNTED(disk);
         if (full) write_file(disk.at("FILLER"), std::string(DISK_BYTES - 4096, 'f'));
         std::string target = disk.at("target");
@@ -236,7 +236,7 @@ TEST(FullDisk, AProbeWriteFailingForWantOfRoomOrWithAnIoErrorIsTheHostsFault) {
 }
 
 TEST(FullDisk, TheRealProbeFindsTheRoomThereIsAndLeavesNothingBehind) {
-  TinyDisk disk;
+  TinyDisk disk(DISK_BYTES);
   SKIP_UNLESS_MOUNTED(disk);
   write_file(disk.at(".keep"), "");
   EXPECT_EQ(probe_write(disk.path(), DISK_BYTES / 2), 0);

@@ -3,7 +3,6 @@
 // and given the board's comment; a damaged upload is deleted; a ZIP upload is converted
 // to LZH and to ZOO by our own packers; a virus upload lowers exactly its caller's access.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "tests/clamav_support.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/deflated_zip.hpp"
+#include "tests/tiny_disk.hpp"
 #include "tests/tool_settings.hpp"
 #include "velmoro/run/run_state.hpp"
 
@@ -517,36 +517,15 @@ TEST_F(AdapterBoard, AnUploadNestedFifteenHundredDeepNeverStopsTheBoard) {
   EXPECT_FALSE(host_exists(board("WORK")));
 }
 
-namespace {
-
-// A work directory on a full disk: a tiny tmpfs, filled but for a page (root only).
-class FullWorkDisk {
- public:
-  explicit FullWorkDisk(const std::string& path) : path_(path) {
-    std::filesystem::create_directories(path);
-    mounted_ = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
-    if (mounted_) write_file(path + "/FILLER", std::string(60 * 1024, 'f'));
-  }
-  ~FullWorkDisk() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
-
-}  // namespace
-
 // Sound ARJ, ARC, LZH and ZOO uploads, converted to ZIP with the work directory on a full
 // disk: none is deleted under failed action A, none is converted from members cut short;
 // each is held byte for byte as not checked.
 TEST_F(AdapterBoard, AFullWorkDiskLosesNoSoundUploadAndPassesNoneCutShort) {
   if (!have_program("/usr/bin/unar") || !have_program("/usr/bin/lsar")) GTEST_SKIP() << "unar is not installed";
-  FullWorkDisk disk(board("DISK"));
-  if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (not root)";
-  settings().work_dir = board("DISK/WORK");
+  TinyDisk disk;
+  SKIP_UNLESS_MOUNTED(disk);
+  write_file(disk.at("FILLER"), std::string(60 * 1024, 'f'));  // all but a page
+  settings().work_dir = disk.at("WORK");
   write_config();
   const std::vector<TestMember> members = {{"A.TXT", std::string(3000, 'a')}, {"B.TXT", std::string(3000, 'b')},
                                            {"C.TXT", std::string(3000, 'c')}};
