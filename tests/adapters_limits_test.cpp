@@ -41,6 +41,13 @@ std::string understated_zip() {
   return bytes;
 }
 
+// A ZIP whose end record defers to a ZIP64 record, as one of 4 GiB or more does.
+std::string zip64_form() {
+  std::string bytes = zip_bytes({{"A.TXT", "a"}});
+  bytes.replace(bytes.rfind("PK\x05\x06") + 16, 4, "\xff\xff\xff\xff");
+  return bytes;
+}
+
 struct LimitCase {
   const char* what;
   std::string archive;
@@ -49,6 +56,8 @@ struct LimitCase {
   const char* reason;  // a line of standard error
 };
 
+// Also beyond this system's limits, and so not checked: an archive too large for the
+// header reader's ZIP format.
 TEST(ByteAndMemberLimits, HonestHeadersOverALimitAreNotCheckedAndLyingOnesAreDamaged) {
   SKIP_UNLESS_INSTALLED(UNZIP);
   const LimitCase cases[] = {
@@ -59,6 +68,8 @@ TEST(ByteAndMemberLimits, HonestHeadersOverALimitAreNotCheckedAndLyingOnesAreDam
        "the archive declares more than 4 members, over max_members = 4 in adapters.ini: not unpacked"},
       {"exactly the limits", zip_bytes(many(4)), "max_members = 4\nmax_bytes = 24\n", 0, ""},
       {"declares 1,000 bytes and holds 5,000", understated_zip(), "max_bytes = 4000\n", 3, ""},
+      {"in the ZIP64 form, beyond what the header reader reads", zip64_form(), "", CHECK_NOT_MADE,
+       "ZIP64 archives (4 GiB or 65,535 entries and more) are not read here: the archive could not be checked"},
   };
   for (const LimitCase& c : cases) {
     for (const char* operation : {"-t", "-o"}) {

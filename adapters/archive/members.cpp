@@ -261,6 +261,10 @@ Outcome read_and_check_members(const std::string& host_path, HeaderReader reader
     note(too_many_members_text());
     return Outcome::NOT_CHECKED;
   }
+  if (result == HeaderResult::NOT_READ) {
+    note(list.problem + ": the archive could not be checked");
+    return Outcome::NOT_CHECKED;
+  }
   if (result == HeaderResult::ENCRYPTED) {
     note("encrypted archive: " + list.problem + " cannot be tested without its password");
     return Outcome::DAMAGED;

@@ -177,8 +177,11 @@ MemberKind member_kind(const std::string& central, size_t at, const std::string&
 HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
   ZipEndRecord record;
   if (!find_zip_end_record(file, record)) return damaged(list, "no ZIP end record");
+  // Archives of 4 GiB and more, or of 65,535 entries and more, keep their true numbers in
+  // ZIP64 records this reader does not read: such an archive may be sound.
   if (record.entries == 0xFFFF || record.directory_offset == 0xFFFFFFFFu) {
-    return damaged(list, "ZIP64 archives are not read here");
+    list.problem = "ZIP64 archives (4 GiB or 65,535 entries and more) are not read here";
+    return HeaderResult::NOT_READ;
   }
   if (record.entries > max_entries) return HeaderResult::TOO_MANY;
   uint64_t largest_directory = static_cast<uint64_t>(record.entries) * (CENTRAL_HEADER_SIZE + 3 * 65535);
