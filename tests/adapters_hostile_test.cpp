@@ -1,13 +1,14 @@
 // Hostile archives against every extractor: members that climb out, absolute paths (LZH
 // unpacks them flat under their last name, inside the target), links
 // pointing outside and members written through them, names no file system holds, names
-// with blanks, and archives over the limits. Whatever happens, nothing appears or changes
+// with blanks, and archives declaring more than the limits (not checked, never damaged). Whatever happens, nothing appears or changes
 // outside the target, and the target holds no link, no directory and nothing of a failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
+#include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 
@@ -67,6 +68,8 @@ struct Row {
   std::vector<std::string> kept;  // the target's files when the run passes
   const char* settings = "";
   bool absolute = false;  // passes as a flat unpack where the format takes paths from the root
+  // Fails as not checked (120) rather than damaged: honest headers over a limit.
+  bool not_checked = false;
 };
 
 std::vector<TestMember> good_and(TestMember bad) { return {{"GOOD.TXT", "good\r\n"}, bad}; }
@@ -106,12 +109,12 @@ const Row ROWS[] = {
     {"a name with blanks", [](const Sandbox&, size_t) { return good_and({"MY FILE.TXT", "blank"}); }, false, 11, false,
      {".keep", "GOOD.TXT", "MY FILE.TXT"}},
     {"more members than the limit", [](const Sandbox&, size_t) { return many_members(5); }, false, 6, true, {},
-     "max_members = 4\n"},
+     "max_members = 4\n", false, true},
     {"exactly the member limit", [](const Sandbox&, size_t) { return many_members(4); }, false, 6, false,
      {".keep", "F0.TXT", "F1.TXT", "F2.TXT", "F3.TXT"}, "max_members = 4\n"},
     {"more bytes than the limit",
      [](const Sandbox&, size_t) { return std::vector<TestMember>{{"A.TXT", std::string(600, 'a')}, {"B.TXT", std::string(600, 'b')}}; },
-     false, 5, true, {}, "max_bytes = 1000\n"},
+     false, 5, true, {}, "max_bytes = 1000\n", false, true},
 };
 
 bool row_fits(const Row& row, const Extractor& extractor, const Sandbox& sandbox) {
@@ -142,7 +145,7 @@ void run_row(const Row& row, const Extractor& extractor) {
   bool fails = row.fails && !(row.absolute && extractor.absolute_is_flat);
   std::vector<std::string> kept = fails ? std::vector<std::string>{".keep"} : row.kept;
   if (row.absolute && !fails) kept = {".keep", "EVIL.TXT", "GOOD.TXT"};
-  EXPECT_EQ(run.code, fails ? extractor.damaged_code : 0) << run.err;
+  EXPECT_EQ(run.code, !fails ? 0 : row.not_checked ? CHECK_NOT_MADE : extractor.damaged_code) << run.err;
   EXPECT_EQ(tree_of(sandbox.box.path()), expected_tree(extractor, kept));
   EXPECT_EQ(read_file(sandbox.box.at("outside/VICTIM.TXT")), "victim\r\n");
   bool kept_good = std::find(row.kept.begin(), row.kept.end(), "GOOD.TXT") != row.kept.end();

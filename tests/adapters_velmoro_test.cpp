@@ -16,6 +16,7 @@
 #include "tests/clamav_support.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/deflated_zip.hpp"
+#include "tests/tiny_disk.hpp"
 #include "tests/tool_settings.hpp"
 #include "velmoro/run/run_state.hpp"
 
@@ -643,4 +644,42 @@ TEST_F(AdapterBoard, EachReportMailNamesItsUploadAndVerdictAndTheCallerAsTyped) 
   EXPECT_EQ(subjects, (std::vector<std::string>{"Upload report: BAD.ZIP deleted", "Upload report: GOOD.ZIP passed"}));
   EXPECT_EQ(read_file(board("velmoro.slm")).rfind("\\yeJ\xC3\x96RG M\xC3\x9C" "LLER \\whuploaded the file ", 0), 0u)
       << "the report file keeps the name's bytes";
+}
+
+// Sound ARJ, ARC, LZH and ZOO uploads, converted to ZIP with the work directory on a full
+// disk: none is deleted under failed action A, none is converted from members cut short;
+// each is held byte for byte as not checked.
+TEST_F(AdapterBoard, AFullWorkDiskLosesNoSoundUploadAndPassesNoneCutShort) {
+  if (!have_program("/usr/bin/unar") || !have_program("/usr/bin/lsar")) GTEST_SKIP() << "unar is not installed";
+  TinyDisk disk;
+  SKIP_UNLESS_MOUNTED(disk);
+  write_file(disk.at("FILLER"), std::string(60 * 1024, 'f'));  // all but a page
+  settings().work_dir = disk.at("WORK");
+  write_config();
+  const std::vector<TestMember> members = {{"A.TXT", std::string(3000, 'a')}, {"B.TXT", std::string(3000, 'b')},
+                                           {"C.TXT", std::string(3000, 'c')}};
+  std::string a = member("A.TXT", members[0].data), b = member("B.TXT", members[1].data);
+  std::string c = member("C.TXT", members[2].data);
+  ASSERT_EQ(run_program(ARJ, {"a", "-i", "-y", "-e", upload("TWO.ARJ"), a, b, c}).code, 0);
+  ASSERT_EQ(run_program(ARC, {"a", upload("THREE.ARC"), a, b, c}).code, 0);
+  write_file(upload("FOUR.LZH"), lzh_bytes(members, 1));
+  write_file(upload("FIVE.ZOO"), zoo_bytes(members));
+  const std::vector<std::string> names = {"TWO.ARJ", "THREE.ARC", "FOUR.LZH", "FIVE.ZOO"};
+  std::map<std::string, std::string> originals;
+  for (const std::string& name : names) originals[name] = read_file(upload(name));
+  write_file(board("uplist.bbs"), upload_list(names));
+
+  run_velmoro({"N", uploads_dir(), "JOHN_DOE"});
+
+  std::string log = log_text();
+  EXPECT_EQ(log.find("Final-DELETED"), std::string::npos) << log;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(log.find("ERROR: " + name + " could not be tested on this system; the file was not passed."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(verdict_of(log, name).find("Final-MOVED"), std::string::npos) << log;
+    EXPECT_EQ(read_file(board("FAILED/" + name)), originals[name]);
+  }
+  EXPECT_EQ(list_dir(board("UPLOADS")), std::vector<std::string>{}) << "nothing converted from short members";
 }

@@ -5,6 +5,8 @@
 // files as they were.
 #include <gtest/gtest.h>
 
+#include "common/check_status.hpp"
+
 #include "tests/adapters_support.hpp"
 #include "tests/zip_layout.hpp"
 #include "tests/zip_readers.hpp"
@@ -38,6 +40,20 @@ void expect_refused(const std::string& bytes, const std::string& message) {
   PkunzipJudgement judgement = judge_with_pkunzip(dir.at("A.ZIP"));
   EXPECT_EQ(judgement.test, 3) << judgement.err;
   EXPECT_EQ(judgement.unpack, 3) << judgement.err;
+  EXPECT_NE(judgement.err.find(message), std::string::npos) << judgement.err;
+  EXPECT_EQ(judgement.files, Files{});
+  EXPECT_EQ(file_states(dir.path()), before);
+}
+
+// Honest headers over a limit: neither test nor unpack judges the archive (120), nothing
+// is unpacked and the directory is unchanged.
+void expect_not_checked(const std::string& bytes, const std::string& message) {
+  TempDir dir;
+  write_file(dir.at("A.ZIP"), bytes);
+  std::vector<std::string> before = file_states(dir.path());
+  PkunzipJudgement judgement = judge_with_pkunzip(dir.at("A.ZIP"));
+  EXPECT_EQ(judgement.test, CHECK_NOT_MADE) << judgement.err;
+  EXPECT_EQ(judgement.unpack, CHECK_NOT_MADE) << judgement.err;
   EXPECT_NE(judgement.err.find(message), std::string::npos) << judgement.err;
   EXPECT_EQ(judgement.files, Files{});
   EXPECT_EQ(file_states(dir.path()), before);
@@ -144,11 +160,12 @@ TEST(ZipLayouts, OneVolumeOfASplitArchiveIsRefusedAsIncomplete) {
   }
 }
 
-// Sizes in the ZIP64 fields are held to the same limits and checks as any others.
+// Sizes in the ZIP64 fields are held to the same limits and checks as any others: honest
+// sizes over a limit leave the archive unchecked, lying ones fail it.
 TEST(ZipLayouts, ZIP64FieldsKeepEveryLimit) {
   SKIP_UNLESS_INSTALLED(UNZIP);
   LaidArchive huge = wide_members();
-  huge.entries[1].declared_size = 5ULL << 30;
+  huge.entries[1].declared_size = 1ULL << 50;  // more than any disk's free space
   LaidArchive many = wide_members();
   many.wide_entries = 5000;
   LaidArchive bomb = wide_members();
@@ -159,9 +176,9 @@ TEST(ZipLayouts, ZIP64FieldsKeepEveryLimit) {
   size_t central_zip64 = unmarked.find(std::string("\x01\x00\x18\x00", 4));
   ASSERT_NE(central_zip64, std::string::npos);
   unmarked[central_zip64] = '\x09';  // the central ZIP64 extra field under another id
+  expect_not_checked(zip_layout_bytes(huge), "the members declare 1,125,899,906,842,6");
+  expect_not_checked(zip_layout_bytes(many), "the archive declares more than 4,096 members");
   const std::pair<std::string, const char*> cases[] = {
-      {zip_layout_bytes(huge), "members larger than 268435456 bytes"},
-      {zip_layout_bytes(many), "more than 4096 members"},
       {zip_layout_bytes(bomb), "member A.TXT: its data inflates past the 3 bytes its headers declare"},
       {zip_layout_bytes(disagreeing), "the ZIP64 end record disagrees with the end record"},
       {unmarked, "member A.TXT: its ZIP64 sizes are missing"},

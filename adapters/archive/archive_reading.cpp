@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "adapters/archive/archive_slice.hpp"
-#include "adapters/archive/lsar_listing.hpp"
 #include "adapters/archive/counted_output.hpp"
 #include "adapters/archive/member_arrival.hpp"
+#include "adapters/archive/lsar_listing.hpp"
+#include "adapters/archive/private_tree.hpp"
 #include "adapters/archive/safe_extract.hpp"
 #include "adapters/archive/zip_inflation_check.hpp"
 #include "adapters/common/captured_output.hpp"
@@ -226,7 +229,8 @@ Outcome unpack_checked(const ReadFormat& format, const std::string& archive, con
 }
 
 // The test of a format whose tool's test cannot be trusted: a trial unpacking beside the
-// archive, or in the system's temporary directory when that cannot be written.
+// archive, or in the system's temporary directory when that cannot be written (or is
+// full); the byte limit of a test follows the larger free space of the two.
 Outcome test_by_unpacking(const ReadFormat& format, const std::string& archive, const MemberList& members) {
   size_t cut = archive.rfind('/');
   std::string beside = cut == 0 || cut == std::string::npos ? std::string("/") : archive.substr(0, cut);
@@ -306,12 +310,14 @@ Outcome test_checked(const ReadFormat& format, const std::string& archive, const
 
 const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES,
                                true, false, nullptr, nullptr, check_zip_inflation, unzip_stream};
-const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, false, false};
+// Every format's headers declare the members' sizes, so every unpacking is held to them:
+// a tool on a full disk may pass with members cut short (unar leaves them empty).
+const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, true, false};
 const ReadFormat LZH_FORMAT = {"LZH",   read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true,
                                nullptr, nullptr,          nullptr,    nullptr,      sevenzip_lzh_unpack,
                                SEVENZIP_CODES};
-const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, false, false};
-const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, false, false,
+const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, true, false};
+const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, true, false,
                                lsar_list, "Zoo"};
 
 // The tool tests while we read and check the headers, its output held back: when the
@@ -345,6 +351,7 @@ Outcome test_while_checking(const ReadFormat& format, const std::string& archive
 
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
+  follow_free_space(std::max(free_bytes_at(host_directory_part(archive)), free_bytes_at("/tmp")));
   CapturedOutput captured;
   if (!format.test_by_unpacking && is_host_file(archive) && open_captured_output(captured)) {
     return check_made_or_not(test_while_checking(format, archive, dos_archive, captured));
@@ -360,6 +367,7 @@ Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
 Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_archive, const std::string& dos_target) {
   std::string archive = absolute_host_path(dos_archive);
   std::string target = absolute_host_path(dos_target);
+  follow_free_space(free_bytes_at(target));
   MemberList members;
   Outcome outcome = check_archive(format, archive, dos_archive, members);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);

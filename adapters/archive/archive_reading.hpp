@@ -54,12 +54,16 @@ extern const ReadFormat ARC_FORMAT;  // also PAK archives made with ARC's method
 extern const ReadFormat ZOO_FORMAT;
 
 // Tests the archive named by a DOS path: missing is Outcome::NOT_FOUND; bad headers,
-// unsafe members, an archive over the limits, one the tool lists otherwise than the
-// headers, data failing the format's check_data or more streamed bytes than the members
-// declare are Outcome::DAMAGED whatever the tool says (it tests while the headers are read
-// and the data checked, and is stopped, unheard, when they fail).
-// A fault of the host (the tool missing, hung or crashed, no memory, a file that cannot be
-// opened or written) is Outcome::NOT_CHECKED: the archive was not judged.
+// unsafe members, one the tool lists otherwise than the headers, data failing the
+// format's check_data, more streamed or unpacked bytes than the members declare or a
+// member unpacked short of its size are Outcome::DAMAGED whatever the tool says (it tests
+// while the headers are read and the data checked, and is stopped, unheard, when they
+// fail). Headers declaring more members or bytes than the limits are Outcome::NOT_CHECKED,
+// as is a fault of the host (the tool missing, hung or crashed, no memory, a file that
+// cannot be opened or written, a file system without room for the members): the archive
+// was not judged. Unless the settings file sets max_bytes, it follows the free space
+// where the operation may write: the larger of beside the archive and /tmp for a test,
+// the target for an unpacking.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);
 // Unpacks the archive flat into the DOS directory, safely (see safe_extract.hpp); the
 // outcomes are those of test_archive, a missing target directory also NOT_CHECKED.

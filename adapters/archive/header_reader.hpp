@@ -42,6 +42,7 @@ enum class HeaderResult {
   DAMAGED,    // not this format, a bad header, or truncated
   TOO_MANY,   // more entries than the limit (the walk stopped there)
   ENCRYPTED,  // a member is encrypted (its name in problem): it cannot be tested
+  NOT_READ,   // a form of the format the reader does not read (in problem): not judged
 };
 
 struct MemberList {

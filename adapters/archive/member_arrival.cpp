@@ -108,7 +108,7 @@ bool settle_arrivals(const MemberList& expected, std::vector<TreeEntry>& entries
     if (!row.sizes.empty() && !row.arrived) {
       stopped_short = only_whole_or_absent(table, written);
       note("member " + *row.stored + (stopped_short ? " was not unpacked: the tool stopped before it"
-                                                    : " was not unpacked whole: the archive is damaged"));
+                                                    : " was not unpacked whole"));
       return false;
     }
   }

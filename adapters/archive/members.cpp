@@ -1,6 +1,7 @@
 #include "adapters/archive/members.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -136,21 +137,27 @@ const Member* link_passed_through(const LinkIndex& index, const Member& member, 
   return nullptr;
 }
 
+// An archive declaring more members or bytes than the limits is not unpacked; its
+// headers may be honest, so it is not called damaged but left unchecked, and the message
+// names the setting that would let it through.
+std::string too_many_members_text() {
+  return "the archive declares more than " + grouped_number(static_cast<uint64_t>(adapter_settings.max_members)) +
+         " members, over max_members = " + std::to_string(adapter_settings.max_members) + " in " + SETTINGS_FILE_NAME +
+         ": not unpacked";
+}
+
 bool over_limits(const MemberList& list) {
   if (static_cast<long long>(list.members.size()) > adapter_settings.max_members) {
-    note("more than " + std::to_string(adapter_settings.max_members) + " members: not unpacked");
+    note(too_many_members_text());
     return true;
   }
   uint64_t total = 0;
   for (const Member& member : list.members) {
-    total += member.size;
-    if (member.size > static_cast<uint64_t>(adapter_settings.max_bytes) ||
-        total > static_cast<uint64_t>(adapter_settings.max_bytes)) {
-      note("members larger than " + std::to_string(adapter_settings.max_bytes) + " bytes: not unpacked");
-      return true;
-    }
+    total = member.size > UINT64_MAX - total ? UINT64_MAX : total + member.size;  // saturates, never wraps
   }
-  return false;
+  if (total <= static_cast<uint64_t>(adapter_settings.max_bytes)) return false;
+  note("the members declare " + grouped_number(total) + " bytes, over " + byte_limit_source() + ": not unpacked");
+  return true;
 }
 
 bool control_byte(char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == '\x7F'; }
@@ -208,6 +215,17 @@ bool unsafe_member(const LinkIndex& links, const Member& member, std::string& up
   return false;
 }
 
+bool unsafe_members(const MemberList& list) {
+  LinkIndex links;
+  index_links(list, links);
+  std::string upper;
+  std::vector<std::string_view> parts, scratch;
+  for (const Member& member : list.members) {
+    if (unsafe_member(links, member, upper, parts, scratch)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool path_leaves(const std::string& stored_path) {
@@ -229,21 +247,24 @@ bool link_leaves(const std::string& link_path, const std::string& target) {
   return target_climbs_out(static_cast<long long>(parts.size()) - 1, target, parts);
 }
 
+uint64_t declared_file_bytes(const MemberList& list) {
+  uint64_t total = 0;
+  for (const Member& member : list.members) {
+    if (member.kind == MemberKind::FILE) total = member.size > UINT64_MAX - total ? UINT64_MAX : total + member.size;
+  }
+  return total;
+}
+
 std::string flat_name(const std::string& stored_path) {
   size_t cut = stored_path.find_last_of("/\\");
   return cut == std::string::npos ? stored_path : stored_path.substr(cut + 1);
 }
 
+// An unsafe member fails the archive before any limit is looked at: it is damage however
+// many members the archive declares.
 Outcome check_members(const MemberList& list) {
-  if (over_limits(list)) return Outcome::DAMAGED;
-  LinkIndex links;
-  index_links(list, links);
-  std::string upper;
-  std::vector<std::string_view> parts, scratch;
-  for (const Member& member : list.members) {
-    if (unsafe_member(links, member, upper, parts, scratch)) return Outcome::DAMAGED;
-  }
-  return Outcome::OK;
+  if (unsafe_members(list)) return Outcome::DAMAGED;
+  return over_limits(list) ? Outcome::NOT_CHECKED : Outcome::OK;
 }
 
 Outcome read_and_check_members(const std::string& host_path, HeaderReader reader, MemberList& list) {
@@ -255,8 +276,13 @@ Outcome read_and_check_members(const std::string& host_path, HeaderReader reader
   HeaderResult result = reader(file, list, adapter_settings.max_members);
   close_archive_file(file);
   if (result == HeaderResult::TOO_MANY) {
-    note("more than " + std::to_string(adapter_settings.max_members) + " members: not unpacked");
-    return Outcome::DAMAGED;
+    if (unsafe_members(list)) return Outcome::DAMAGED;  // of the members read before the walk stopped
+    note(too_many_members_text());
+    return Outcome::NOT_CHECKED;
+  }
+  if (result == HeaderResult::NOT_READ) {
+    note(list.problem + ": the archive could not be checked");
+    return Outcome::NOT_CHECKED;
   }
   if (result == HeaderResult::ENCRYPTED) {
     note("encrypted archive: " + list.problem + " cannot be tested without its password");

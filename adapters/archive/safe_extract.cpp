@@ -16,6 +16,7 @@
 
 #include "adapters/archive/member_arrival.hpp"
 #include "adapters/archive/private_tree.hpp"
+#include "adapters/archive/write_room.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/tool_result.hpp"
@@ -45,8 +46,34 @@ struct FileToMove {
   unsigned mode;     // as the tool left it
 };
 
-bool over_limits(long long entries, long long bytes) {
-  return entries > adapter_settings.max_members || bytes > adapter_settings.max_bytes;
+// What a tool may write beyond the members' declared data: room for the small files of
+// its own some tools leave beside the members.
+constexpr uint64_t DECLARED_SLACK = 1u << 20;
+
+// The most bytes a tool may write: max_bytes, and once the headers are read no more than
+// their members declare (and the slack). max_bytes may follow a large free space; data
+// inflating past its headers is stopped at what they declare, not when the disk is full.
+long long bound_by_declared(uint64_t declared, const MemberList& expected) {
+  uint64_t limit = static_cast<uint64_t>(adapter_settings.max_bytes);
+  if (expected.members.empty() || declared >= limit || limit - declared <= DECLARED_SLACK) {
+    return adapter_settings.max_bytes;
+  }
+  return static_cast<long long>(declared + DECLARED_SLACK);
+}
+
+long long byte_bound(const MemberList& expected) { return bound_by_declared(declared_file_bytes(expected), expected); }
+
+// The largest file a tool may write: likewise, by the largest member declared.
+long long file_size_bound(const MemberList& expected) {
+  uint64_t largest = 0;
+  for (const Member& member : expected.members) {
+    if (member.kind == MemberKind::FILE) largest = std::max(largest, member.size);
+  }
+  return bound_by_declared(largest, expected);
+}
+
+bool over_limits(long long entries, long long bytes, const MemberList& expected) {
+  return entries > adapter_settings.max_members || bytes > byte_bound(expected);
 }
 
 bool is_own_directory(const TreeEntry& entry, const Layout& layout) {
@@ -184,8 +211,8 @@ bool sort_entries(const std::vector<TreeEntry>& entries, const MemberList& expec
     bytes += entry.size;
     files.push_back({entry.path, target_name(flat_name(entry.path), stored), entry.mode});
   }
-  if (over_limits(static_cast<long long>(entries.size()) - layout.own_directories(), bytes)) {
-    note("the archive unpacks to more than the limits allow");
+  if (over_limits(static_cast<long long>(entries.size()) - layout.own_directories(), bytes, expected)) {
+    note("the archive unpacks to more than its headers declare or the limits allow");
     return false;
   }
   return keep_one_per_name(files, stored, layout);
@@ -292,8 +319,8 @@ double monotonic_seconds() {
 }
 
 // The limits as a walk of the tree counts them: the private tree's own directories aside.
-TreeUsage walk_limits(const Layout& layout) {
-  return {adapter_settings.max_members + layout.own_directories(), adapter_settings.max_bytes};
+TreeUsage walk_limits(const Layout& layout, const MemberList& expected) {
+  return {adapter_settings.max_members + layout.own_directories(), byte_bound(expected)};
 }
 
 // Watches the tree's growth while the tool runs. A walk costs time in proportion to the
@@ -343,6 +370,7 @@ struct UnpackPlace {
 struct Unpacking {
   Outcome outcome = Outcome::FAILED;
   bool tool_failed = false;  // the tool ended badly, not for the time or the limits
+  bool no_room = false;      // and the file system could not have taken the members
 };
 
 // Outcomes of a confined tool that the kernel's rule may have caused: a write it refused
@@ -353,30 +381,59 @@ struct Unpacking {
 const Outcome RULE_MAY_CAUSE[] = {Outcome::FAILED, Outcome::WRITE_FAILED, Outcome::CANNOT_CREATE};
 
 bool rule_may_have_failed_it(const Unpacking& unpacking) {
-  if (!unpacking.tool_failed) return false;
+  if (!unpacking.tool_failed || unpacking.no_room) return false;
   for (Outcome outcome : RULE_MAY_CAUSE) {
     if (unpacking.outcome == outcome) return true;
   }
   return false;
 }
 
+// The regular members' declared bytes that the files below root fall short of.
+uint64_t missing_bytes(const std::string& root, const MemberList& expected) {
+  std::vector<TreeEntry> entries;
+  uint64_t written = 0;
+  if (list_tree(root, entries)) {
+    for (const TreeEntry& entry : entries) {
+      if (entry.kind == TreeEntryKind::FILE) written += static_cast<uint64_t>(entry.size);
+    }
+  }
+  uint64_t declared = declared_file_bytes(expected);
+  return declared > written ? declared - written : 0;
+}
+
+// A tool that failed, or left a member short, where the file system could not take what
+// is missing has not judged the archive: the host could not write. Asked while the
+// tool's files are still there, so that the probe finds the room they left.
+bool out_of_room(const std::string& root, const MemberList& expected) {
+  uint64_t missing = missing_bytes(root, expected);
+  if (!host_cannot_write(root, missing)) return false;
+  note("the file system of " + root + " cannot take the " + grouped_number(std::max(missing, PROBE_LEAST_BYTES)) +
+       " bytes the members still lack (full or failing): the archive could not be checked");
+  return true;
+}
+
 // A tool stopped by the file size limit, or failing at it, fails for the archive's size:
-// the archive is over the limits, not the disk.
-Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, std::span<const ToolCode> codes) {
+// its declared sizes passed the limits, so its data runs past them. A tool failing for
+// want of room has not judged the archive.
+Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, std::span<const ToolCode> codes,
+                        const MemberList& expected) {
   ToolCall call = make_call(place.tool_dir);
   call.dir = place.tool_dir;  // a path a member makes relative to the working directory stays inside
-  call.file_size_limit = adapter_settings.max_bytes;
+  call.file_size_limit = file_size_bound(expected);
   if (place.layout.confined()) call.confine_writes_to = place.root;
   call.shut_in = place.layout.confined();
-  TreeUsage limit = walk_limits(place.layout);
+  TreeUsage limit = walk_limits(place.layout, expected);
   ToolRun run = run_host_tool(call, TreeWatch{&place.root, limit, free_bytes_at(place.root)});
   Outcome outcome = tool_outcome(run, codes);
   if (run.end == ToolEnd::OVER_LIMIT || (outcome != Outcome::OK && outcome != Outcome::WARNING && tree_exceeds(place.root, limit))) {
-    note("the archive unpacks to more than the limits allow");
+    note("the archive unpacks to more than its headers declare or the limits allow");
     return {Outcome::DAMAGED, false};
   }
   bool failed = outcome != Outcome::OK && (run.end == ToolEnd::EXITED || run.end == ToolEnd::SIGNALLED ||
                                            run.end == ToolEnd::NOT_STARTED);
+  if (failed && run.end != ToolEnd::NOT_STARTED && out_of_room(place.root, expected)) {
+    return {Outcome::WRITE_FAILED, true, true};
+  }
   return {outcome, failed};
 }
 
@@ -394,7 +451,11 @@ bool list_unpacked(const UnpackPlace& place, Outcome& outcome, std::vector<TreeE
 // its own copy, since the empty files made for directories leave it.
 Outcome check_listed(const UnpackPlace& place, const MemberList& expected, std::vector<TreeEntry> entries,
                      std::vector<FileToMove>& files) {
-  if (expected.whole && !settle_arrivals(expected, entries)) return Outcome::DAMAGED;
+  if (expected.whole && !settle_arrivals(expected, entries)) {
+    if (out_of_room(place.root, expected)) return Outcome::WRITE_FAILED;
+    note("the archive is damaged");
+    return Outcome::DAMAGED;
+  }
   if (!sort_entries(entries, expected, place.layout, files)) return Outcome::DAMAGED;
   return Outcome::OK;
 }
@@ -426,7 +487,7 @@ Outcome unpack_in_private_tree(const UnpackCall& make_call, std::span<const Tool
     note("cannot write into " + target_dir);
     return Outcome::WRITE_FAILED;
   }
-  Outcome outcome = run_unpacking({tree.inner, tree.root, PRIVATE_TREE}, make_call, tool_codes).outcome;
+  Outcome outcome = run_unpacking({tree.inner, tree.root, PRIVATE_TREE}, make_call, tool_codes, expected).outcome;
   return settle_private_tree(tree, target_dir, expected, move, outcome);
 }
 
@@ -468,7 +529,7 @@ struct ConfinedResult {
 ConfinedResult unpack_confined(const UnpackCall& make_call, std::span<const ToolCode> tool_codes,
                                const std::string& target_dir, const MemberList& expected) {
   UnpackPlace place = {target_dir, target_dir, CONFINED};
-  Unpacking unpacking = run_unpacking(place, make_call, tool_codes);
+  Unpacking unpacking = run_unpacking(place, make_call, tool_codes, expected);
   if (rule_may_have_failed_it(unpacking)) {
     empty_directory(target_dir);
     return {unpacking.outcome, false};
@@ -498,7 +559,7 @@ ConfinedResult trial_confined(const UnpackCall& make_call, std::span<const ToolC
   std::string root;
   if (!make_scratch_directory(scratch_dir, root)) return {Outcome::WRITE_FAILED, true};
   UnpackPlace place = {root, root, CONFINED};
-  Unpacking unpacking = run_unpacking(place, make_call, tool_codes);
+  Unpacking unpacking = run_unpacking(place, make_call, tool_codes, expected);
   Outcome outcome = unpacking.outcome;
   if (!unpacking.tool_failed) {
     std::vector<FileToMove> files;

@@ -4,8 +4,10 @@
 // unpacks into a private tree inside the target. What it made is walked with lstat;
 // links, devices and other special files are dropped; only regular files stay, flat, in
 // the target. A member that climbed out of the tree or a link that points outside fails
-// the archive, as does an archive over the limits; after a failure nothing of the archive
-// stays in the target. A confined tool that fails in a way the kernel's rule may have
+// the archive, as does one writing more than the limits allow (max_bytes, and what the
+// expected members declare); after a failure nothing of the archive stays in the target.
+// A tool that fails, or leaves a member short, where a probe write finds no room for what
+// is missing has not judged the archive: Outcome::WRITE_FAILED. A confined tool that fails in a way the kernel's rule may have
 // caused is run again the private tree's way, so that the confinement never fails a sound
 // archive; one whose own code calls the archive damaged is not. A regular file with more
 // than one link (a hard link the tool made) fails the archive.

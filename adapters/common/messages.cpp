@@ -24,4 +24,15 @@ void note(const std::string& text) {
 
 const std::string& last_note() { return last_text; }
 
+std::string grouped_number(uint64_t number) {
+  std::string digits = std::to_string(number);
+  std::string grouped;
+  grouped.reserve(digits.size() + digits.size() / 3);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 }  // namespace adapters

@@ -1,5 +1,6 @@
 #pragma once
 // Messages of an adapter on standard error, each line led by the DOS program's name.
+#include <cstdint>
 #include <string>
 
 namespace adapters {
@@ -12,5 +13,8 @@ void set_program_name(const std::string& name);
 void note(const std::string& text);
 // The text of the last note written so far, unescaped; "" before the first.
 const std::string& last_note();
+// The number in decimal with its digits grouped by threes ("1,073,741,824"), for sizes
+// an operator reads.
+std::string grouped_number(uint64_t number);
 
 }  // namespace adapters

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -80,6 +81,8 @@ bool set_number(const std::string& key, const std::string& value) {
     if (key != row.key) continue;
     if (!parse_number(value, row.smallest, adapter_settings.*row.field)) {
       settings_note("bad value for " + key + ": " + value + " (default kept)");
+    } else if (row.field == &AdapterSettings::max_bytes) {
+      adapter_settings.max_bytes_follows_free_space = false;
     }
     return true;
   }
@@ -256,10 +259,28 @@ std::string adapter_settings_path() {
   return places.back();
 }
 
+long long byte_limit_for_free_space(long long free_bytes) {
+  if (free_bytes < 0) return AdapterSettings().max_bytes;
+  long long margin = std::max(FREE_SPACE_MARGIN, free_bytes / 8);
+  return std::max(1LL, free_bytes - margin);
+}
+
+void follow_free_space(long long free_bytes) {
+  if (adapter_settings.max_bytes_follows_free_space) adapter_settings.max_bytes = byte_limit_for_free_space(free_bytes);
+}
+
+std::string byte_limit_source() {
+  std::string limit = "max_bytes = " + std::to_string(adapter_settings.max_bytes);
+  if (!adapter_settings.max_bytes_follows_free_space) return limit + " in " + SETTINGS_FILE_NAME;
+  return limit + " (the free space where it unpacks, less a margin; max_bytes is not set in " +
+         SETTINGS_FILE_NAME + ")";
+}
+
 void load_adapter_settings(const std::string& path) {
   std::ifstream file(path);
   // A file that is there but cannot be read is said, since its settings are not in force.
   if (!file && access(path.c_str(), F_OK) == 0) note("settings: cannot read " + path + " (defaults kept)");
+  adapter_settings.max_bytes_follows_free_space = true;
   int number = 0;
   for (std::string line; std::getline(file, line);) {
     g_place = path + " line " + std::to_string(++number);

@@ -14,6 +14,9 @@ constexpr const char* SYSTEM_SETTINGS_PATH = "/etc/velmoro/adapters.ini";
 struct AdapterSettings {
   long long max_members = 4096;           // most entries one extraction may create
   long long max_bytes = 256LL << 20;      // most bytes one extraction may write
+  // max_bytes follows the free space where an archive unpacks: set by loading a settings
+  // file that gives no max_bytes.
+  bool max_bytes_follows_free_space = false;
   long long time_limit = 120;             // seconds one Debian tool may run
   std::string unzip = "/usr/bin/unzip";   // the Debian tools, by absolute path
   std::string zip = "/usr/bin/zip";
@@ -54,7 +57,20 @@ std::vector<std::string> adapter_settings_places(const std::string& board_dir,
 // The settings file in force: the first of the places that exists; the program's own
 // when none does.
 std::string adapter_settings_path();
-// Reads "key = value" lines into adapter_settings. A missing file is fine; an unknown key
+// The byte limit when the settings file sets none: what the file system holds free, less
+// a margin of an eighth of it and at least FREE_SPACE_MARGIN (at least 1); the built-in
+// max_bytes when the free space cannot be told (free_bytes < 0).
+constexpr long long FREE_SPACE_MARGIN = 16LL << 20;
+long long byte_limit_for_free_space(long long free_bytes);
+// Sets max_bytes from the free bytes of the file system an operation writes to, when it
+// follows the free space.
+void follow_free_space(long long free_bytes);
+// Where max_bytes comes from, for messages: "max_bytes = N in adapters.ini", or the free
+// space it followed.
+std::string byte_limit_source();
+
+// Reads "key = value" lines into adapter_settings; max_bytes follows the free space unless
+// the file sets it. A missing file is fine; an unknown key
 // or a bad value is reported on standard error and leaves the default in force.
 void load_adapter_settings(const std::string& path);
 
