@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/own_temporaries.hpp"
+#include "platform/write_all.hpp"
 
 namespace {
 
@@ -38,21 +39,10 @@ int make_beside(const std::string& host_path, Beside& beside) {
   return mkstemp(beside.temporary.data());
 }
 
-bool write_bytes(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<size_t>(count);
-  }
-  return true;
-}
-
 bool write_temporary(int fd, const std::string& target, const std::string& bytes) {
   struct stat info;
   if (stat(target.c_str(), &info) == 0) fchmod(fd, info.st_mode & 07777);
-  bool written = write_bytes(fd, bytes) && fsync(fd) == 0;
+  bool written = write_all(fd, bytes) && fsync(fd) == 0;
   return close(fd) == 0 && written;
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "adapters/archive/archive_file.hpp"
-#include "adapters/common/write_all.hpp"
+#include "platform/write_all.hpp"
 
 namespace adapters {
 

@@ -14,7 +14,7 @@
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/common/write_all.hpp"
+#include "platform/write_all.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/dir_search.hpp"
 #include "platform/own_temporaries.hpp"

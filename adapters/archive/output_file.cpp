@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "adapters/common/write_all.hpp"
+#include "platform/write_all.hpp"
 
 namespace adapters {
 

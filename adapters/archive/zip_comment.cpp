@@ -13,7 +13,7 @@
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 #include "platform/own_temporaries.hpp"
-#include "adapters/common/write_all.hpp"
+#include "platform/write_all.hpp"
 
 namespace adapters {
 

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "adapters/common/host_tool.hpp"
-#include "adapters/common/write_all.hpp"
+#include "platform/write_all.hpp"
 
 namespace adapters {
 

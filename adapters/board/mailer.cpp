@@ -6,7 +6,7 @@
 
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
-#include "adapters/common/write_all.hpp"
+#include "platform/write_all.hpp"
 
 namespace adapters {
 

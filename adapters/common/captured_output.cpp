@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "adapters/common/write_all.hpp"
+#include "platform/write_all.hpp"
 #include "platform/control_escape.hpp"
 
 namespace adapters {

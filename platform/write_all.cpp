@@ -1,12 +1,10 @@
-#include "adapters/common/write_all.hpp"
+#include "platform/write_all.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace adapters {
-
-bool write_all(int fd, const std::string& bytes) {
+bool write_all(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
@@ -16,5 +14,3 @@ bool write_all(int fd, const std::string& bytes) {
   }
   return true;
 }
-
-}  // namespace adapters

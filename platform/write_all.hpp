@@ -1,10 +1,6 @@
 #pragma once
 // Writing a whole buffer to a descriptor.
-#include <string>
-
-namespace adapters {
+#include <string_view>
 
 // Writes every byte, again after an interruption; false on a write error.
-bool write_all(int fd, const std::string& bytes);
-
-}  // namespace adapters
+bool write_all(int fd, std::string_view bytes);
