@@ -6,12 +6,11 @@
 
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/zip_readers.hpp"
 
 namespace {
 
 const std::string SEVEN_ZIP = "/usr/bin/7z";
-const std::string BSDTAR = "/usr/bin/bsdtar";
-const std::string PYTHON = "/usr/bin/python3";
 const std::string LHASA = "/usr/bin/lhasa";
 const std::string UNZIP = "/usr/bin/unzip";
 const std::string STRACE = "/usr/bin/strace";
@@ -130,36 +129,6 @@ Judgement judge(const std::string& program, const std::vector<std::string>& test
 Judgement judge_zip(const std::string& archive) { return judge("pkunzip.exe", {"-t"}, {"-o"}, archive); }
 Judgement judge_lzh(const std::string& archive) { return judge("lha.exe", {"t", "-m", "/n2"}, {"e", "/n2"}, archive); }
 
-// 7-Zip warns about the program ahead of a self-extractor, and still reads every member.
-bool seven_zip_reads(const std::string& archive) {
-  ProgramRun run = run_program(SEVEN_ZIP, {"t", archive});
-  return run.code == 0 || (run.code == 1 && run.out.find("Everything is Ok") != std::string::npos);
-}
-bool bsdtar_reads(const std::string& archive) { return run_program(BSDTAR, {"-xOf", archive}).code == 0; }
-bool python_reads(const std::string& archive) {
-  std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nsys.exit(1 if z.testzip() else 0)";
-  return run_program(PYTHON, {"-c", script, archive}).code == 0;
-}
-
-// Which independent ZIP readers are asked; each is asked only when installed.
-struct ZipReaderSet {
-  bool seven_zip = true;
-  bool bsdtar = false;
-  bool python = true;
-};
-
-void expect_zip_readers(const std::string& archive, bool reads, ZipReaderSet which = {}) {
-  if (which.seven_zip && have_program(SEVEN_ZIP)) {
-    EXPECT_EQ(seven_zip_reads(archive), reads) << "7-Zip";
-  }
-  if (which.bsdtar && have_program(BSDTAR)) {
-    EXPECT_EQ(bsdtar_reads(archive), reads) << "bsdtar";
-  }
-  if (which.python && have_program(PYTHON)) {
-    EXPECT_EQ(python_reads(archive), reads) << "Python";
-  }
-}
-
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 struct ZipCase {
@@ -193,7 +162,7 @@ TEST(ZipReaders, ArchivesTheIndependentReadersReadAreTestedAndUnpackedWhole) {
     EXPECT_EQ(judgement.test, 0) << judgement.err;
     EXPECT_EQ(judgement.unpack, 0) << judgement.err;
     EXPECT_EQ(judgement.files, c.files);
-    expect_zip_readers(dir.at("A.ZIP"), true, {true, true, true});
+    expect_independent_zip_readers(dir.at("A.ZIP"), true, {false, true, true, true});
   }
 }
 
@@ -227,7 +196,7 @@ TEST(ZipReaders, ArchivesTheIndependentReadersRefuseFailAsDamaged) {
     EXPECT_EQ(judgement.unpack, 3);
     EXPECT_NE(judgement.err.find(c.message), std::string::npos) << judgement.err;
     EXPECT_EQ(judgement.files, Files{});
-    expect_zip_readers(dir.at("A.ZIP"), false, {true, false, c.python_refuses});
+    expect_independent_zip_readers(dir.at("A.ZIP"), false, {false, true, false, c.python_refuses});
   }
 }
 
@@ -240,7 +209,7 @@ TEST(ZipReaders, RecomReplacesTheCommentOfAPaddedArchiveAndKeepsThePadding) {
   EXPECT_EQ(run_program(adapter("recom.exe"), {"-s", dir.at("C.DAT"), dir.at("A.ZIP")}).code, 0);
   std::string replaced = read_file(dir.at("A.ZIP"));
   EXPECT_EQ(replaced, archive.substr(0, archive.size() - padding.size() - 2) + le16(11) + "new comment" + padding);
-  expect_zip_readers(dir.at("A.ZIP"), true);
+  expect_independent_zip_readers(dir.at("A.ZIP"), true, {false, true, false, true});
 }
 
 namespace {
@@ -392,7 +361,7 @@ TEST(ZipReaders, AnArchiveZipWroteFromAPipeIsRead) {
   EXPECT_EQ(judgement.test, 0) << judgement.err;
   EXPECT_EQ(judgement.unpack, 0) << judgement.err;
   EXPECT_EQ(judgement.files, (Files{{"-", ""}}));
-  expect_zip_readers(dir.at("PIPE.ZIP"), true);
+  expect_independent_zip_readers(dir.at("PIPE.ZIP"), true, {false, true, false, true});
 }
 
 // unzip turns a DOS name's code-page 437 characters into the host's: the member still

@@ -10,11 +10,6 @@ const std::string BSDTAR = "/usr/bin/bsdtar";
 const std::string PYTHON = "/usr/bin/python3";
 
 bool unzip_reads(const std::string& archive) { return run_program(UNZIP, {"-tqq", archive}).code == 0; }
-// 7-Zip warns about the program ahead of a self-extractor, and still reads every member.
-bool seven_zip_reads(const std::string& archive) {
-  ProgramRun run = run_program(SEVEN_ZIP, {"t", archive});
-  return run.code == 0 || (run.code == 1 && run.out.find("Everything is Ok") != std::string::npos);
-}
 bool bsdtar_reads(const std::string& archive) { return run_program(BSDTAR, {"-xOf", archive}).code == 0; }
 bool python_reads(const std::string& archive) {
   std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nsys.exit(1 if z.testzip() else 0)";
@@ -33,6 +28,12 @@ const Reader READERS[] = {{&IndependentZipReaders::unzip, &UNZIP, unzip_reads},
                           {&IndependentZipReaders::python, &PYTHON, python_reads}};
 
 }  // namespace
+
+// 7-Zip warns about the program ahead of a self-extractor, and still reads every member.
+bool seven_zip_reads(const std::string& archive) {
+  ProgramRun run = run_program(SEVEN_ZIP, {"t", archive});
+  return run.code == 0 || (run.code == 1 && run.out.find("Everything is Ok") != std::string::npos);
+}
 
 PkunzipJudgement judge_with_pkunzip(const std::string& archive) {
   PkunzipJudgement judgement;

@@ -24,5 +24,8 @@ struct IndependentZipReaders {
   bool python = true;
 };
 
+// True when 7-Zip tests the archive whole (a ZIP, an LZH or any other form it reads).
+bool seven_zip_reads(const std::string& archive);
+
 // Expects every reader asked to read the archive whole, or every one to refuse it.
 void expect_independent_zip_readers(const std::string& archive, bool reads, IndependentZipReaders which = {});
