@@ -29,13 +29,13 @@ bool conversion_off() { return rs.conversion_switch == SWITCH_OFF; }
 bool scan_off() { return rs.scan_switch == SWITCH_OFF; }
 bool no_added_file() { return lower_ascii(config.added_file) == "none"; }
 
-// Path S: nothing can be done with an unknown kind or the empty-directory pseudo-entry.
+// Nothing can be done with an unknown kind or the empty-directory pseudo-entry.
 void skip_unknown() {
   mark_table(TableMark::NOT_PROCESSED);
   record_event(UploadEvent::NOT_PROCESSED);
 }
 
-// Path N: the upload passed and nothing more is done to it.
+// The upload passed and nothing more is done to it.
 void finish_untouched() {
   mark_table(TableMark::LEFT_UNTOUCHED);
   record_event(UploadEvent::LEFT_UNTOUCHED);
@@ -46,7 +46,7 @@ bool only_testing_needed() {
          config.use_desc_sdi == "n";
 }
 
-// P7: the GIF test, or the archive's test in place or by extraction. -1 ends the file.
+// The GIF test, or the archive's test in place or by extraction. -1 ends the file.
 int test_upload(CurrentUpload& upload) {
   if (rs.archive_kind == KIND_GIF) {
     int r = test_gif(upload.file_path, upload.file_name);
@@ -57,7 +57,7 @@ int test_upload(CurrentUpload& upload) {
   return extract_archive(upload.file_path, upload.file_name);
 }
 
-// P12 to P14: the virus scan and its consequences; false ends the file.
+// The virus scan and its consequences; false ends the file.
 bool scan_upload(const CurrentUpload& upload, int& r) {
   if (rs.scan_switch == SWITCH_ON) {
     r = scan_for_viruses(upload.file_name);
@@ -70,14 +70,14 @@ bool scan_upload(const CurrentUpload& upload, int& r) {
   return r == 0;
 }
 
-// P15 to P17: description, removed members, the board's advert file.
+// The edits for the board: description, removed members, the board's advert file.
 void edit_upload(const CurrentUpload& upload) {
   if (config.use_desc_sdi == "y") take_long_description(upload.file_name);
   apply_remove_list(upload.file_name);
   if (!no_added_file()) add_advert_file(upload.file_name);
 }
 
-// P18: conversion; -2 when the upload already has the target format.
+// The conversion; ALREADY_IN_TARGET when the upload already has the target format.
 int convert_upload(const CurrentUpload& upload, int r) {
   bool wanted = !conversion_off() && rs.archive_kind != rs.conversion_target;
   if (wanted || rs.archive_modified == 1 || rs.self_extracting == 1) {
@@ -92,7 +92,7 @@ int convert_upload(const CurrentUpload& upload, int r) {
   return r;
 }
 
-// P19: the conversion and final cells.
+// The conversion's cell of the status table, from the conversion's result.
 void show_conversion_cells(int r) {
   if (r == 0 && !conversion_off()) {
     mark_table(TableMark::CONVERSION_OK);
@@ -103,7 +103,7 @@ void show_conversion_cells(int r) {
   }
 }
 
-// P4 to P6: reject list, self-extractor search and COMPRESS.DAT; false ends the file.
+// The checks by name: reject list, self-extractor search and COMPRESS.DAT; false ends the file.
 bool pass_name_checks(CurrentUpload& upload) {
   if (check_reject_list(upload.file_name) != 0) return false;
   if (rs.archive_kind == KIND_UNKNOWN) {
@@ -120,7 +120,7 @@ bool pass_name_checks(CurrentUpload& upload) {
   return true;
 }
 
-// P7 to P11: testing and the date test; false ends the file.
+// Testing and the date test; false ends the file.
 bool pass_tests(CurrentUpload& upload) {
   int r = test_upload(upload);
   if (r == -1) return false;

@@ -53,16 +53,16 @@ struct RunState {
   int16_t nav_scanner = 0;                // load_config; read by the scan and the report
   int16_t move_failed_files = 0;          // load_config; read by the report and the log
   int16_t conversion_target = 0;          // select_conversion_target; read by conversion
-  int status_row = FIRST_TABLE_ROW;       // driver and stages: the current table row
+  int status_row = FIRST_TABLE_ROW;       // the status table's current row; moved on by the status table
   bool config_loaded = false;             // driver: the work directory is known
 
   // Per-file, filled by the stages and cleared by the driver between files.
   int16_t archive_kind = KIND_ZIP;     // driver and identification
-  int name_length = 0;                 // driver; read by the GIF stage
+  int name_length = 0;                 // driver; read by the status table, for the column after the name
   int16_t self_extracting = 0;         // identification: forces a conversion
   int16_t archive_modified = 0;        // editing: forces a re-pack
   int16_t final_result = 0;            // stages; read by report and log
-  int16_t integrity_result = 0;        // stages; read by the log; not cleared between files
+  int16_t integrity_result = 0;        // the results table; read by the log; cleared between files
   int16_t virus_result = 0;            // stages; read by the log
   int16_t conversion_result = 0;       // stages; read by the log
   int16_t virus_found = 0;             // scan: the caller uploaded a virus
