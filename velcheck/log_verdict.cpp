@@ -23,6 +23,7 @@ void read_verdict_line(const std::string& line, LogVerdict& verdict) {
   if (final_at == std::string::npos || line.rfind("   ", 0) != 0) return;
   verdict.found = true;
   verdict.final_word = word_after(line, final_at + std::char_traits<char>::length(FINAL_MARK));
+  verdict.final_verdict = final_verdict_of_word(verdict.final_word);
   verdict.failed_stages.clear();
   for (const char* stage : STAGE_NAMES) {
     size_t at = line.find(std::string(stage) + "-");

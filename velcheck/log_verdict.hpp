@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "common/final_verdict.hpp"
+
 struct LogVerdict {
   bool found = false;            // a verdict line with "Final-" was found
-  std::string final_word;        // after "Final-": OK, DELETED, MOVED, KEPT, SKIPPED, ...
+  std::string final_word;        // after "Final-", as written
+  FinalVerdict final_verdict = FinalVerdict::NONE;  // what final_word names; NONE for no word
   std::vector<std::string> failed_stages;  // "Integrity", "Virus test", "Conversion" marked FAIL
   std::vector<std::string> lines;          // every line the run appended, without line ends
 };

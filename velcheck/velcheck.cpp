@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/final_verdict.hpp"
 #include "platform/control_escape.hpp"
 #include "velcheck/log_verdict.hpp"
 #include "velcheck/private_upload.hpp"
@@ -152,9 +153,9 @@ std::string put_back(const std::string& private_dir, const Upload& upload) {
 
 VelcheckResult verdict_of(const LogVerdict& verdict, const std::string& private_dir, const Upload& upload) {
   std::string left = only_file_in(private_dir);
-  const std::string& word = verdict.final_word;
+  FinalVerdict word = verdict.found ? verdict.final_verdict : FinalVerdict::NONE;
   bool failures = !verdict.failed_stages.empty();
-  if (verdict.found && word == "OK" && !failures && !left.empty()) {
+  if (word == FinalVerdict::PASSED && !failures && !left.empty()) {
     std::string target = upload.dir + "/" + left;
     std::string problem;
     if (!move_without_replacing(private_dir + "/" + left, target, problem)) {
@@ -163,12 +164,12 @@ VelcheckResult verdict_of(const LogVerdict& verdict, const std::string& private_
     return {VELCHECK_PASSED, target, ""};
   }
   // An upload velmoro held in the holding directory unchecked has not failed.
-  if (verdict.found && word == "MOVED" && held_unchecked(verdict)) {
+  if (word == FinalVerdict::MOVED && held_unchecked(verdict)) {
     return not_checked(shown(upload.name) + " could not be checked and was held in the board's holding directory" +
                        log_lines(verdict));
   }
-  if (verdict.found && (word == "DELETED" || word == "MOVED")) {
-    std::string where = word == "DELETED" ? "deleted" : "moved to the board's holding directory";
+  if (word == FinalVerdict::DELETED || word == FinalVerdict::MOVED) {
+    std::string where = word == FinalVerdict::DELETED ? "deleted" : "moved to the board's holding directory";
     return {VELCHECK_FAILED, "", shown(upload.name) + " failed " + failed_stages(verdict) + " and was " + where +
                                      log_lines(verdict)};
   }
@@ -176,8 +177,8 @@ VelcheckResult verdict_of(const LogVerdict& verdict, const std::string& private_
     return {VELCHECK_FAILED, "", shown(upload.name) + " was refused before any test" + log_lines(verdict)};
   }
   std::string kept = left.empty() ? "" : "; the file is kept";
-  std::string what = verdict.found ? "Final-" + word : "no verdict in the log";
-  if (verdict.found && word == "OK") what = failed_stages(verdict) + " could not be completed";
+  std::string what = verdict.found ? "Final-" + verdict.final_word : "no verdict in the log";
+  if (word == FinalVerdict::PASSED) what = failed_stages(verdict) + " could not be completed";
   return not_checked(shown(upload.name) + " was not passed (" + what + ")" + kept + log_lines(verdict));
 }
 

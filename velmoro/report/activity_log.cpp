@@ -1,12 +1,14 @@
 #include "velmoro/report/activity_log.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/clock.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/control_escape.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace {
@@ -39,19 +41,6 @@ std::string integrity_cell(int16_t result) {
   return stage_cell(result == RESULT_OK ? RESULT_OK : RESULT_FAILED);
 }
 
-// A failed upload was moved when the holding copy was made and the original is gone, also
-// under failed action A for one that could not be checked, or else when moving is set and
-// nothing forced its deletion; one that stayed where it was is KEPT.
-const char* final_word() {
-  const RunState& rs = run_state;
-  if (rs.final_result == RESULT_OK) return "OK";
-  if (rs.final_result == RESULT_NOT_PROCESSED) return "SKIPPED";
-  if (rs.final_result != RESULT_FAILED) return "";
-  if (rs.upload_kept == 1) return "KEPT";
-  if (rs.upload_moved == 1) return "MOVED";
-  return rs.move_failed_files == 1 && rs.forced_delete != 1 ? "MOVED" : "DELETED";
-}
-
 // The caller's name and the upload's name come from outside: escaped, neither can end the
 // line early and forge a verdict line below it.
 std::string opening_line(const std::string& name) {
@@ -67,7 +56,8 @@ std::string opening_line(const std::string& name) {
 std::string verdict_line() {
   return "   Integrity-" + integrity_cell(run_state.integrity_result) + "Virus test-" +
          stage_cell(run_state.virus_result) + "Conversion-" +
-         stage_cell(run_state.conversion_result) + "Final-" + final_word() + "\n";
+         stage_cell(run_state.conversion_result) + "Final-" +
+         std::string(final_verdict_word(final_verdict())) + "\n";
 }
 
 }  // namespace

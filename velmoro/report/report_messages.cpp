@@ -9,6 +9,7 @@
 #include "platform/ascii_case.hpp"
 #include "platform/control_escape.hpp"
 #include "velmoro/run/run_state.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/archiver_messages.hpp"
 #include "velmoro/report/message_rows.hpp"
 #include "velmoro/report/report_stages.hpp"
@@ -107,38 +108,22 @@ const MessageRow COMPRESS_ROWS[] = {
     {1, HIGHEST_CODE, COMPRESSION_FAILED},
 };
 
-bool passed() { return rs.final_result == RESULT_OK; }
-bool failed_and_kept() { return rs.final_result == RESULT_FAILED && rs.upload_kept == 1; }
-// Also under failed action A, for an upload that could not be checked.
-bool failed_and_held() { return rs.final_result == RESULT_FAILED && rs.upload_moved == 1; }
-// A forced deletion overrides the move option.
-bool failed_and_moved() {
-  return rs.final_result == RESULT_FAILED && rs.move_failed_files == 1 && rs.forced_delete != 1;
-}
-bool failed_and_deleted() { return rs.final_result == RESULT_FAILED && rs.move_failed_files == 0; }
-bool deleted_by_force() { return rs.forced_delete == 1; }
-bool skipped() { return rs.final_result == RESULT_NOT_PROCESSED; }
-
-// The verdict comes from the first row that applies.
-struct VerdictRow {
-  bool (*applies)();
+// The report's words for each verdict; NONE says nothing.
+struct VerdictText {
+  FinalVerdict verdict;
   const char* text;
 };
 
-const char* const DELETED = R"(\whFile has been \lrDELETED\wh.\no)";
-const char* const MOVED = R"(\whFile has been \lrMOVED\wh.\no)";
 // Said before the verdict when the holding directory could not take the upload.
 const char* const NOT_HELD =
     R"(\lrERROR: The file could not be moved to the holding directory; it was left where it was.\no)";
 
-const VerdictRow VERDICT_ROWS[] = {
-    {passed, R"(\whFile passed all tests \bl\iv\wh OK \no\wh.\no)"},
-    {failed_and_kept, R"(\whFile was \yeKEPT\wh in the upload directory, not passed.\no)"},
-    {failed_and_held, MOVED},
-    {failed_and_moved, MOVED},
-    {failed_and_deleted, DELETED},
-    {deleted_by_force, DELETED},
-    {skipped, R"(\whFile was \grSKIPPED\wh.\no)"},
+const VerdictText VERDICT_TEXTS[] = {
+    {FinalVerdict::PASSED, R"(\whFile passed all tests \bl\iv\wh OK \no\wh.\no)"},
+    {FinalVerdict::KEPT, R"(\whFile was \yeKEPT\wh in the upload directory, not passed.\no)"},
+    {FinalVerdict::MOVED, R"(\whFile has been \lrMOVED\wh.\no)"},
+    {FinalVerdict::DELETED, R"(\whFile has been \lrDELETED\wh.\no)"},
+    {FinalVerdict::SKIPPED, R"(\whFile was \grSKIPPED\wh.\no)"},
 };
 
 std::string simple_messages(int stage, int code) {
@@ -193,8 +178,9 @@ std::string compress_messages(int, int code) { return matching_messages(COMPRESS
 
 std::string verdict_messages(int, int) {
   std::string text = rs.hold_refused == 1 ? message(NOT_HELD) : "";
-  for (const VerdictRow& row : VERDICT_ROWS) {
-    if (row.applies()) return text + message(row.text);
+  FinalVerdict verdict = final_verdict();
+  for (const VerdictText& row : VERDICT_TEXTS) {
+    if (row.verdict == verdict) return text + message(row.text);
   }
   return text;
 }

@@ -35,6 +35,36 @@ const EventResults EVENT_RESULTS[] = {
     {UploadEvent::PACKING_FAILED,     FAILED,               KEEP,                 KEEP,    FAILED},
 };
 
+const RunState& rs = run_state;
+
+bool passed() { return rs.final_result == RESULT_OK; }
+bool failed_and_kept() { return rs.final_result == RESULT_FAILED && rs.upload_kept == 1; }
+// Also under failed action A, for an upload that could not be checked.
+bool failed_and_held() { return rs.final_result == RESULT_FAILED && rs.upload_moved == 1; }
+// A forced deletion overrides the move option.
+bool failed_and_moved() {
+  return rs.final_result == RESULT_FAILED && rs.move_failed_files == 1 && rs.forced_delete != 1;
+}
+bool failed_and_deleted() { return rs.final_result == RESULT_FAILED && rs.move_failed_files == 0; }
+bool deleted_by_force() { return rs.forced_delete == 1; }
+bool skipped() { return rs.final_result == RESULT_NOT_PROCESSED; }
+
+// The verdict comes from the first row that applies.
+struct VerdictRule {
+  bool (*applies)();
+  FinalVerdict verdict;
+};
+
+const VerdictRule VERDICT_RULES[] = {
+    {passed, FinalVerdict::PASSED},
+    {failed_and_kept, FinalVerdict::KEPT},
+    {failed_and_held, FinalVerdict::MOVED},
+    {failed_and_moved, FinalVerdict::MOVED},
+    {failed_and_deleted, FinalVerdict::DELETED},
+    {deleted_by_force, FinalVerdict::DELETED},
+    {skipped, FinalVerdict::SKIPPED},
+};
+
 void set(int16_t& field, int16_t value) {
   if (value != KEEP) field = value;
 }
@@ -51,4 +81,11 @@ void record_event(UploadEvent event) {
     set(rs.conversion_result, row.conversion_result);
   }
   if (event == UploadEvent::VIRUS_FOUND) rs.virus_found = 1;
+}
+
+FinalVerdict final_verdict() {
+  for (const VerdictRule& row : VERDICT_RULES) {
+    if (row.applies()) return row.verdict;
+  }
+  return FinalVerdict::NONE;
 }

@@ -4,6 +4,8 @@
 // conversion_result.
 #include <cstdint>
 
+#include "common/final_verdict.hpp"
+
 enum class UploadEvent {
   NOT_PROCESSED,       // an unknown kind or the empty run: nothing could be done
   REJECTED,            // the reject list or the date test threw it out
@@ -22,3 +24,7 @@ enum class UploadEvent {
 
 // Sets the results the event decides and leaves the others as they are.
 void record_event(UploadEvent event);
+
+// The upload's verdict from the final result and what disposal did with it. The log, the
+// report and the mail all take it from here.
+FinalVerdict final_verdict();
