@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include "platform/clock.hpp"
+#include "velcheck/log_verdict.hpp"
+#include "velmoro/report/report_messages.hpp"
+#include "velmoro/report/report_stages.hpp"
+#include "velmoro/run/upload_results.hpp"
 #include "tests/bbs_fixture.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/activity_log.hpp"
@@ -119,4 +123,59 @@ TEST_F(LogTest, ARunLogsTheEntryWhenTheUploadIsDone) {
   EXPECT_EQ(run_velmoro({"C", uploads_dir(), "JOHN_DOE"}), 0);
   EXPECT_EQ(log_text(), OPENING +
                             "   Integrity-OK       Virus test-SKIPPED  Conversion-SKIPPED  Final-OK\r\n");
+}
+
+// The log writes the verdict, the report words it and velcheck reads it back from the log:
+// for every way an upload can end, all three name the same verdict.
+TEST_F(LogTest, TheLogTheReportAndVelcheckAgreeOnEveryVerdict) {
+  const struct {
+    const char* what;
+    int16_t final_result, kept, moved, move_failed, forced;
+    FinalVerdict verdict;
+    const char* report_word;
+  } cases[] = {
+      {"passed", RESULT_OK, 0, 0, 0, 0, FinalVerdict::PASSED, " OK "},
+      {"passed after the original was replaced", RESULT_OK, 0, 0, 1, 1, FinalVerdict::PASSED, " OK "},
+      {"failed and kept", RESULT_FAILED, 1, 0, 1, 0, FinalVerdict::KEPT, "KEPT"},
+      {"held unchecked under action A", RESULT_FAILED, 0, 1, 0, 0, FinalVerdict::MOVED, "MOVED"},
+      {"failed and moved", RESULT_FAILED, 0, 0, 1, 0, FinalVerdict::MOVED, "MOVED"},
+      {"failed and deleted", RESULT_FAILED, 0, 0, 0, 0, FinalVerdict::DELETED, "DELETED"},
+      {"deleted by force though failures move", RESULT_FAILED, 0, 0, 1, 1, FinalVerdict::DELETED,
+       "DELETED"},
+      {"kept though deleted by force", RESULT_FAILED, 1, 0, 1, 1, FinalVerdict::KEPT, "KEPT"},
+      {"unknown kind", RESULT_NOT_PROCESSED, 0, 0, 1, 0, FinalVerdict::SKIPPED, "SKIPPED"},
+      {"no final result", RESULT_SKIPPED, 0, 0, 1, 0, FinalVerdict::NONE, nullptr},
+  };
+  for (const auto& c : cases) {
+    fs::remove(board("velmoro.log"));
+    run_state.final_result = c.final_result;
+    run_state.upload_kept = c.kept;
+    run_state.upload_moved = c.moved;
+    run_state.move_failed_files = c.move_failed;
+    run_state.forced_delete = c.forced;
+    EXPECT_EQ(final_verdict(), c.verdict) << c.what;
+    write_log_entry("GAMES.ZIP");
+    LogVerdict read = read_log_verdict(log_text());
+    EXPECT_TRUE(read.found) << c.what;
+    EXPECT_EQ(read.final_verdict, c.verdict) << c.what;
+    EXPECT_EQ(read.final_word, final_verdict_word(c.verdict)) << c.what;
+    std::string report = stage_messages(STAGE_FINAL, 0);
+    if (c.report_word) {
+      EXPECT_NE(report.find(c.report_word), std::string::npos) << c.what << ": " << report;
+    } else {
+      EXPECT_EQ(report, "") << c.what;
+    }
+  }
+}
+
+TEST(FinalVerdictWords, EveryVerdictReadsBackFromItsWordAndNoOtherWordNamesOne) {
+  for (FinalVerdict v : {FinalVerdict::PASSED, FinalVerdict::KEPT, FinalVerdict::MOVED,
+                         FinalVerdict::DELETED, FinalVerdict::SKIPPED}) {
+    EXPECT_FALSE(final_verdict_word(v).empty());
+    EXPECT_EQ(final_verdict_of_word(final_verdict_word(v)), v) << final_verdict_word(v);
+  }
+  EXPECT_EQ(final_verdict_word(FinalVerdict::NONE), "");
+  for (const char* word : {"", "ok", "OK.", "PASSED", "FAIL", "DELETE"}) {
+    EXPECT_EQ(final_verdict_of_word(word), FinalVerdict::NONE) << word;
+  }
 }
