@@ -12,6 +12,7 @@
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/run_errors.hpp"
 #include "velmoro/tools/redirection.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 
@@ -22,23 +23,20 @@ struct StageTexts {
   int report_stage;
   const char* status_before;
   const char* status_after;
-  const char* delete_failed_line;  // second row of the error screen
-  const char* delete_failed_log;
+  RunErrorName delete_failed;
 };
 
 const StageTexts TEST_TEXTS = {
     STAGE_INTEGRITY, "Testing integrity of archive...", "Archive integrity testing done.",
-    "After integrity test.", "ERROR: Attempt to delete file failed!  After integ test."};
+    RunErrorName::NOT_DELETED_AFTER_TEST};
 
 const StageTexts EXTRACT_TEXTS = {
     STAGE_EXTRACT, "Testing/Decompressing archive...", "Archive testing/decompression done.",
-    "After decompression/testing.",
-    "ERROR: Attempt to delete file failed!  After decomp/testing."};
+    RunErrorName::NOT_DELETED_AFTER_EXTRACT};
 
 void fail_upload(const std::string& name, const StageTexts& texts) {
   note_stage_reason(name);
-  dispose_or_end_run(name, 0, {"ERROR: Attempt to delete file failed!", texts.delete_failed_line,
-                               4, texts.delete_failed_log});
+  dispose_or_end_run(name, 0, run_error(texts.delete_failed));
   record_event(UploadEvent::INTEGRITY_FAILED);
 }
 
@@ -47,8 +45,7 @@ void fail_upload(const std::string& name, const StageTexts& texts) {
 void hold_untested(const std::string& name, const StageTexts& texts) {
   log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
   note_stage_reason(name);
-  hold_unchecked_or_end_run(name, {"ERROR: Attempt to delete file failed!", texts.delete_failed_line, 4,
-                         texts.delete_failed_log});
+  hold_unchecked_or_end_run(name, run_error(texts.delete_failed));
   record_event(UploadEvent::INTEGRITY_NOT_MADE);
 }
 

@@ -9,6 +9,7 @@
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/run_errors.hpp"
 #include "velmoro/tools/word_list.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ void remove_matching_members(const std::string& entry) {
        found = find_next(search, member)) {
     if (!word_matches(entry, upper_ascii(member.name))) continue;
     if (!delete_file(config.work_dir + "\\" + member.name)) {
-      fail_run("ERROR: Could not delete rejected file!", "", 3);
+      fail_run(RunErrorName::REJECTED_NOT_DELETED);
     }
     run_state.archive_modified = 1;
   }

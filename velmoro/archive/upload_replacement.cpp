@@ -9,6 +9,7 @@
 #include "velmoro/report/upload_list.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/run_errors.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 
 namespace {
@@ -25,7 +26,7 @@ void step_done(ReplacementStep step) {
 std::string upload_path(const std::string& name) { return run_state.upload_dir + name; }
 
 void dispose_or_fail(const std::string& name, int force, const std::string& delete_error) {
-  dispose_or_end_run(name, force, {delete_error.c_str(), "", 3, ""});
+  dispose_or_end_run(name, force, {delete_error.c_str(), "", 3});
 }
 
 // The new name belongs to another file: packing would add to it, so the upload goes.
@@ -65,7 +66,7 @@ std::string packing_failure_line(const std::string& name, const PackerCommand& p
 // Once the journal is gone the conversion is over; a journal left behind would be replayed
 // against the next upload of the same name.
 void end_journal() {
-  if (!remove_conversion_journal()) fail_run("ERROR: Could not delete VELMORO.JNL!", "", 3);
+  if (!remove_conversion_journal()) fail_run(RunErrorName::JOURNAL_NOT_DELETED);
 }
 
 // Written before the first change, so that a kill at any later point can be settled.
@@ -86,7 +87,7 @@ int give_up(const std::string& archive, const std::string& current, const std::s
   std::string kept = put_back(current, name);
   log_error_line(packing_failure_line(name, packer, status));
   end_journal();
-  hold_or_end_run(kept, {delete_error.c_str(), "", 3, ""});
+  hold_or_end_run(kept, {delete_error.c_str(), "", 3});
   if (status == 0) return NO_ARCHIVE_WRITTEN;
   return status > 0 ? status : PACKING_FAILED;
 }
@@ -95,7 +96,7 @@ int give_up(const std::string& archive, const std::string& current, const std::s
 // The upload passed its checks: it is held as after a packer failure.
 int journal_refused(const std::string& name, const std::string& delete_error) {
   log_error_line("ERROR: Could not write VELMORO.JNL; " + name + " was not converted.");
-  hold_or_end_run(name, {delete_error.c_str(), "", 3, ""});
+  hold_or_end_run(name, {delete_error.c_str(), "", 3});
   return PACKING_FAILED;
 }
 

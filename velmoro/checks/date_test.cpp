@@ -8,6 +8,7 @@
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/run_errors.hpp"
 
 namespace {
 
@@ -37,7 +38,7 @@ int test_file_dates(const std::string& name) {
     show_progress("Date checking done.");
     return 0;
   }
-  dispose_or_end_run(name, 1, {"ERROR: Could not delete rejected file!", "", 3, ""});
+  dispose_or_end_run(name, 1, run_error(RunErrorName::REJECTED_NOT_DELETED));
   record_event(UploadEvent::REJECTED);
   mark_table(TableMark::REFUSED, "DATE TEST FAILED - FILES TOO OLD");
   show_progress("Date checking done.");

@@ -15,6 +15,7 @@
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/run_errors.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 
 namespace {
@@ -51,9 +52,7 @@ int measure_picture(const std::string& path, int result) {
 }
 
 void dispose_picture(const std::string& name) {
-  dispose_or_end_run(name, 0,
-                     {"ERROR: Attempt to delete file failed!", "After GIF integrity test.", 4,
-                      "ERROR: Attempt to delete file failed!  After GIF integ test."});
+  dispose_or_end_run(name, 0, run_error(RunErrorName::NOT_DELETED_AFTER_GIF));
   record_event(UploadEvent::INTEGRITY_FAILED);
 }
 
@@ -67,9 +66,7 @@ bool picture_unchecked(int result) {
 void hold_picture(const std::string& name) {
   log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
   note_stage_reason(name);
-  hold_unchecked_or_end_run(name,
-                            {"ERROR: Attempt to delete file failed!", "After GIF integrity test.",
-                             4, "ERROR: Attempt to delete file failed!  After GIF integ test."});
+  hold_unchecked_or_end_run(name, run_error(RunErrorName::NOT_DELETED_AFTER_GIF));
   record_event(UploadEvent::INTEGRITY_NOT_MADE);
 }
 

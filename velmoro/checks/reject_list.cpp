@@ -7,6 +7,7 @@
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/run_errors.hpp"
 #include "velmoro/tools/word_list.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ bool listed_in(WordList& list, const std::string& name) {
 }
 
 void reject(const std::string& name) {
-  dispose_or_end_run(name, 1, {"ERROR: Could not delete rejected file!", "", 4, ""});
+  dispose_or_end_run(name, 1, run_error(RunErrorName::LISTED_NOT_DELETED));
   record_event(UploadEvent::REJECTED);
   mark_table(TableMark::REFUSED, "FILE NOT WANTED");
 }

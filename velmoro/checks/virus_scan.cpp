@@ -8,17 +8,15 @@
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/run_errors.hpp"
 #include "velmoro/tools/redirection.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 
 namespace {
 
-const RunError DISPOSAL_ERROR = {"ERROR: Attempt to delete file failed!", "After virus scan.", 4,
-                                 "ERROR: Attempt to delete file failed!  After virus scan."};
-
 void dispose_infected(const std::string& name) {
   note_stage_reason(name);
-  dispose_or_end_run(name, 0, DISPOSAL_ERROR);
+  dispose_or_end_run(name, 0, run_error(RunErrorName::NOT_DELETED_AFTER_SCAN));
   record_event(UploadEvent::VIRUS_FOUND);
 }
 
@@ -27,7 +25,7 @@ void dispose_infected(const std::string& name) {
 void hold_unscanned(const std::string& name) {
   log_error_line("ERROR: " + name + " could not be scanned; the file was not passed.");
   note_stage_reason(name);
-  hold_unchecked_or_end_run(name, DISPOSAL_ERROR);
+  hold_unchecked_or_end_run(name, run_error(RunErrorName::NOT_DELETED_AFTER_SCAN));
   record_event(UploadEvent::SCAN_NOT_COMPLETED);
 }
 

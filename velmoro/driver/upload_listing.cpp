@@ -13,6 +13,7 @@
 #include "velmoro/run/upload_results.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/run_errors.hpp"
 
 namespace {
 
@@ -40,7 +41,7 @@ void refuse_upload_name(const DirEntry& entry, int reason) {
   clear_file_state();
   if (reports_on()) start_report(entry.name, entry.size);
   log_error_line("ERROR: Upload name not valid under DOS: " + entry.name);
-  hold_unchecked_or_end_run(entry.name, {"ERROR: Could not delete rejected file!", "", 3, ""});
+  hold_unchecked_or_end_run(entry.name, run_error(RunErrorName::REJECTED_NOT_DELETED));
   record_event(UploadEvent::NAME_REFUSED);
   if (reports_on()) {
     report_stage(STAGE_REJECT_LIST, reason);

@@ -10,6 +10,7 @@
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/run_errors.hpp"
 
 namespace {
 
@@ -66,12 +67,12 @@ void write_log_entry(const std::string& name) {
   if (upper_ascii(name) == "NO_FILES") return;
   DosFile* log = file_open(LOG_FILE, "at");
   // Nothing can be logged about a log that does not open.
-  if (!log) fail_run("ERROR: Log file open failed!", "Internal error!", 4, "");
+  if (!log) fail_run(RunErrorName::LOG_NOT_OPENED);
   bool written = file_write(log, opening_line(name) + verdict_line()) && file_flush(log);
   if (file_close(log) && written) return;
   // An upload must not be processed without its entry: the run ends here, and since the
   // log cannot take the error either, it goes to standard error and the screen.
   std::fputs(("ERROR: Log file write failed!  The entry for " + escape_controls(name) +
               " is not in velmoro.log.\n").c_str(), stderr);
-  fail_run("ERROR: Log file write failed!", "The disk may be full.", 4, "");
+  fail_run(RunErrorName::LOG_NOT_WRITTEN);
 }

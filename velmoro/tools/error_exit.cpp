@@ -84,21 +84,16 @@ void fatal_exit(int code) {
   process_exit(code);
 }
 
-void fail_run(const std::string& message, const std::string& second_line, int cursor_row,
-              const std::string& log_text) {
+void fail_run(const RunError& error) {
   prepare_error_screen();
-  show_error_lines(message, second_line, cursor_row);
-  if (!log_text.empty()) log_error_line(log_text);
+  show_error_lines(error.message, error.second_line, error.cursor_row);
+  if (error.log == ErrorLog::THE_MESSAGE) log_error_line(error.message);
+  if (error.log == ErrorLog::OWN_TEXT) log_error_line(error.log_text);
   fatal_exit(1);
 }
 
 void fail_run(const std::string& message, const std::string& second_line, int cursor_row) {
-  fail_run(message, second_line, cursor_row, message);
-}
-
-void fail_run(const RunError& error) {
-  fail_run(error.message, error.second_line, error.cursor_row,
-           *error.log_text ? error.log_text : error.message);
+  fail_run(RunError{message.c_str(), second_line.c_str(), cursor_row});
 }
 
 void fail_start(const std::string& message, const std::string& second_line, int cursor_row) {

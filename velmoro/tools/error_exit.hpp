@@ -15,19 +15,20 @@ void prepare_error_screen();
 void log_error_line(const std::string& text);
 // Four pauses with "..", every file closed, then the process ends with the code.
 [[noreturn]] void fatal_exit(int code);
-// The whole convention: prepare_error_screen, message on row 1 (light red, blinking), the
-// optional second line on row 2 (white), cursor to (cursor_row, 1), log_text logged,
-// fatal_exit with 1. An empty log_text logs nothing.
-[[noreturn]] void fail_run(const std::string& message, const std::string& second_line,
-                           int cursor_row, const std::string& log_text);
-// An error that ends the run, as fail_run shows and logs it; an empty log_text logs the
-// message itself.
+// What the log gets when a run ends with an error: the message itself, nothing (the log
+// is what failed), or a text of the error's own.
+enum class ErrorLog { THE_MESSAGE, NOTHING, OWN_TEXT };
+// An error that ends the run: its two screen lines, where the cursor is left, and its log.
 struct RunError {
   const char* message;
   const char* second_line;
   int cursor_row;
-  const char* log_text;
+  ErrorLog log = ErrorLog::THE_MESSAGE;
+  const char* log_text = "";  // read only under OWN_TEXT
 };
+// The whole convention: prepare_error_screen, message on row 1 (light red, blinking), the
+// optional second line on row 2 (white), cursor to (cursor_row, 1), the log line the error
+// names, fatal_exit with 1.
 [[noreturn]] void fail_run(const RunError& error);
 // The same with the message itself logged.
 [[noreturn]] void fail_run(const std::string& message, const std::string& second_line,
