@@ -2,7 +2,7 @@
 // 3-7-1993, and what is never logged.
 #include <filesystem>
 
-#include "platform/clock.hpp"
+#include "platform/local_time.hpp"
 #include "tests/bbs_fixture.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/activity_log.hpp"

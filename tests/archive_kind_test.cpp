@@ -6,6 +6,7 @@
 #include "platform/text_file.hpp"
 #include "tests/board_fixture.hpp"
 #include "velmoro/archive/archive_kind.hpp"
+#include "velmoro/archive/self_extracting.hpp"
 #include "velmoro/driver/config_load.hpp"
 #include "velmoro/run/run_state.hpp"
 

@@ -6,8 +6,9 @@
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "tests/bbs_fixture.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/report/access.hpp"
 #include "velmoro/report/mail.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
+#include "velmoro/checks/date_test.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;

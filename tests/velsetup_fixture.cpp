@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "common/config.hpp"
-#include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
