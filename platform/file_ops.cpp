@@ -41,15 +41,6 @@ bool clear_read_only(int dir_fd, const std::string& name, const struct stat& inf
   return fchmodat(dir_fd, name.c_str(), (info.st_mode & 07777) | S_IWUSR, 0) == 0;
 }
 
-// "attrib -r" on one entry: a read-only regular file becomes writable. Never a symlink,
-// which chmod would follow to whatever it names.
-void make_writable(int dir_fd, const std::string& name) {
-  struct stat info;
-  if (stat_entry(dir_fd, name, info) && S_ISREG(info.st_mode) && owner_cannot_write(info)) {
-    clear_read_only(dir_fd, name, info);
-  }
-}
-
 // The entries of a "DIR\NAME" pattern (hidden ones too; never "." and ".."), each visited
 // with the open directory, so that nothing is resolved again per entry and one read of the
 // directory serves. The names are read first: the visits may remove entries.
@@ -212,25 +203,6 @@ bool rename_file(const std::string& from, const std::string& to) {
     return false;
   }
   return rename(source.c_str(), target.c_str()) == 0;
-}
-
-void clear_attributes(const std::string& pattern) {
-  for_each_entry(pattern, [](int dir_fd, const MatchedName& match) {
-    if (is_file_kind(match.type)) make_writable(dir_fd, match.name);
-  });
-}
-
-void delete_matching(const std::string& pattern) {
-  for_each_entry(pattern, [](int dir_fd, const MatchedName& match) {
-    if (match.type == DT_DIR) return;
-    struct stat info;
-    if (is_file_kind(match.type)) {
-      if (!stat_entry(dir_fd, match.name, info) || S_ISDIR(info.st_mode)) return;
-      // Read-only files stay, as under DOS, until clear_attributes has made them writable.
-      if (S_ISREG(info.st_mode) && owner_cannot_write(info)) return;
-    }
-    unlinkat(dir_fd, match.name.c_str(), 0);
-  });
 }
 
 void clear_and_delete_matching(const std::string& pattern) {

@@ -1,5 +1,6 @@
 #include "platform/file_ops.hpp"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -48,20 +49,13 @@ class FileOpsTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(FileOpsTest, DeleteKeepsReadOnlyFilesAndDirectories) {
-  delete_matching(dos("WORK\\*.*"));
-  EXPECT_EQ(list_dir(dir.at("Work")), (Names{"Sub", "ro.txt"}));
-  EXPECT_EQ(read_file(dir.at("outside.txt")), "o");
-}
-
-TEST_F(FileOpsTest, ClearingAttributesMakesEveryFileDeletable) {
-  clear_attributes(dos("WORK\\*.*"));
-  EXPECT_EQ(mode_of(dir.at("Work/ro.txt")) & S_IWUSR, S_IWUSR);
-  EXPECT_EQ(mode_of(dir.at("outside.txt")), 0444u);
-  delete_matching(dos("WORK\\*.*"));
+TEST_F(FileOpsTest, ClearAndDeleteEmptiesDirectoriesForRemoval) {
+  clear_and_delete_matching(dos("WORK\\*.*"));
   EXPECT_EQ(list_dir(dir.at("Work")), (Names{"Sub"}));
-  clear_attributes(dos("work\\sub\\*.*"));
-  delete_matching(dos("work\\sub\\*.*"));
+  EXPECT_EQ(mode_of(dir.at("outside.txt")), 0444u);
+  EXPECT_EQ(read_file(dir.at("outside.txt")), "o");
+  EXPECT_FALSE(remove_directory(dos("WORK\\SUB")));
+  clear_and_delete_matching(dos("work\\sub\\*.*"));
   EXPECT_TRUE(remove_directory(dos("WORK\\SUB")));
   EXPECT_EQ(list_dir(dir.at("Work")), (Names{}));
 }
@@ -150,21 +144,38 @@ std::vector<std::string> entries_with_modes(const std::string& root) {
 
 }  // namespace
 
-TEST(ClearAndDeleteMatching, LeavesWhatAttribThenDelLeaves) {
-  const char* patterns[] = {"*.*", "*.TXT", "r?.*", "NODOT.*", "*", ".*"};
-  for (const char* pattern : patterns) {
-    SCOPED_TRACE(pattern);
+// "attrib -r -s -h" then "del": every matching entry that is not a directory goes, links
+// and read-only files included; what does not match keeps its mode, and no link is followed.
+TEST(ClearAndDeleteMatching, DeletesWhatMatchesAndLeavesTheRestAsItWas) {
+  struct Case {
+    const char* pattern;
+    Names left;
+  };
+  const Case cases[] = {
+      {"*.*", {"Sub"}},
+      {"*", {"Sub"}},
+      {"*.TXT", {".hidden_ro", "NODOT", "Sub", "dirlink", "ro.dat"}},
+      {"r?.*", {".hidden_ro", "NODOT", "PLAIN.TXT", "Sub", "dirlink", "link.txt", "pipe.txt"}},
+      {"NODOT.*", {".hidden_ro", "PLAIN.TXT", "Sub", "dirlink", "link.txt", "pipe.txt", "ro.dat"}},
+      {".*", {"NODOT", "PLAIN.TXT", "Sub", "dirlink", "link.txt", "pipe.txt", "ro.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
     TempDir dir;
     write_file(dir.at("outside.txt"), "o");
     chmod(dir.at("outside.txt").c_str(), 0444);
-    lay_out_mixed(dir.at("two"), dir.at("outside.txt"));
-    lay_out_mixed(dir.at("one"), dir.at("outside.txt"));
-    clear_attributes(dos_form(dir.at("TWO")) + "\\" + pattern);
-    delete_matching(dos_form(dir.at("TWO")) + "\\" + pattern);
-    clear_and_delete_matching(dos_form(dir.at("ONE")) + "\\" + pattern);
-    EXPECT_EQ(entries_with_modes(dir.at("one")), entries_with_modes(dir.at("two")));
+    lay_out_mixed(dir.at("work"), dir.at("outside.txt"));
+    lay_out_mixed(dir.at("untouched"), dir.at("outside.txt"));
+    clear_and_delete_matching(dos_form(dir.at("WORK")) + "\\" + c.pattern);
+    EXPECT_EQ(list_dir(dir.at("work")), c.left);
+    std::vector<std::string> untouched_left;
+    for (const std::string& entry : entries_with_modes(dir.at("untouched"))) {
+      const std::string name = entry.substr(0, entry.find(' '));
+      if (std::find(c.left.begin(), c.left.end(), name) != c.left.end()) untouched_left.push_back(entry);
+    }
+    EXPECT_EQ(entries_with_modes(dir.at("work")), untouched_left);
     EXPECT_EQ(mode_of(dir.at("outside.txt")), 0444u) << "a link is never followed";
-    EXPECT_EQ(read_file(dir.at("one/Sub/inner.txt")), "i");
+    EXPECT_EQ(read_file(dir.at("work/Sub/inner.txt")), "i");
   }
 }
 

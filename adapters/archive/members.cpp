@@ -240,13 +240,6 @@ bool path_leaves(const std::string& stored_path) {
   return false;
 }
 
-bool link_leaves(const std::string& link_path, const std::string& target) {
-  // Only the depth matters: how far the link's own directory lies below the top.
-  std::vector<std::string_view> parts;
-  split_parts(link_path, parts);
-  return target_climbs_out(static_cast<long long>(parts.size()) - 1, target, parts);
-}
-
 uint64_t declared_file_bytes(const MemberList& list) {
   uint64_t total = 0;
   for (const Member& member : list.members) {
