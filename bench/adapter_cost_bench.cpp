@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "adapters/archive/members.hpp"
+#include "adapters/archive/read_zip_headers.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "bench/bench_support.hpp"

@@ -8,6 +8,8 @@
 #include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
+#include "velmoro/archive/base_name.hpp"
+#include "velmoro/archive/compress_list.hpp"
 #include "velmoro/archive/conversion.hpp"
 #include "velmoro/archive/conversion_recovery.hpp"
 #include "velmoro/archive/upload_replacement.hpp"

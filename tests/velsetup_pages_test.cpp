@@ -7,6 +7,7 @@
 #include "tests/velsetup_fixture.hpp"
 #include "velsetup/item_table.hpp"
 #include "velsetup/page_images.hpp"
+#include "velsetup/page_texts.hpp"
 
 namespace {
 

@@ -5,11 +5,6 @@
 #include <string>
 
 #include "adapters/archive/header_reader.hpp"
-#include "adapters/archive/read_arc_headers.hpp"
-#include "adapters/archive/read_arj_headers.hpp"
-#include "adapters/archive/read_lzh_headers.hpp"
-#include "adapters/archive/read_zip_headers.hpp"
-#include "adapters/archive/read_zoo_headers.hpp"
 #include "adapters/common/outcome.hpp"
 
 namespace adapters {

@@ -4,6 +4,7 @@
 #include "platform/dos_path.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/archive/upload_replacement.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"

@@ -5,6 +5,7 @@
 #include "common/config.hpp"
 #include "platform/dos_path.hpp"
 #include "velmoro/archive/archiver_commands.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"

@@ -2,6 +2,7 @@
 
 #include "common/config.hpp"
 #include "platform/dir_search.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/status_table.hpp"
 #include "velmoro/run/upload_results.hpp"

@@ -7,6 +7,7 @@
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/checks/gif_header.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/status_table.hpp"
