@@ -2,8 +2,10 @@
 // 3-7-1993, and what is never logged.
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "platform/local_time.hpp"
 #include "tests/bbs_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/activity_log.hpp"
 

@@ -8,6 +8,7 @@
 
 #include "adapters/archive/archive_file.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

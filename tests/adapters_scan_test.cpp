@@ -23,6 +23,7 @@
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

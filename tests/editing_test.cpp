@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/archive/advert_file.hpp"
 #include "velmoro/archive/comments.hpp"
 #include "velmoro/archive/remove_list.hpp"

@@ -10,6 +10,7 @@
 #include "platform/clock.hpp"
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"

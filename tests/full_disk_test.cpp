@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/test_support.hpp"
 #include "velmoro/run/run_state.hpp"

@@ -5,6 +5,7 @@
 #include "common/config.hpp"
 #include "platform/text_file.hpp"
 #include "tests/bbs_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/report/long_description.hpp"
 #include "velmoro/report/upload_list_rename.hpp"
 #include "velmoro/report/upload_list_records.hpp"

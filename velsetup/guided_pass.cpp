@@ -2,6 +2,7 @@
 
 #include "velsetup/config_file.hpp"
 #include "velsetup/item_editing.hpp"
+#include "velsetup/item_table.hpp"
 #include "velsetup/page_images.hpp"
 #include "velsetup/page_texts.hpp"
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "platform/ascii_case.hpp"
