@@ -18,7 +18,6 @@
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/outcome.hpp"
-#include "adapters/common/settings.hpp"
 #include "bench/bench_support.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/test_support.hpp"

@@ -19,7 +19,6 @@
 #include <thread>
 
 #include "adapters/common/settings.hpp"
-#include "platform/board_dir.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"

@@ -5,7 +5,6 @@
 #include "common/config.hpp"
 #include "common/work_dir_place.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/test_support.hpp"
 #include "tests/velsetup_fixture.hpp"

@@ -6,6 +6,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
+#include "tests/board_fixture.hpp"
 #include "velsetup/startup.hpp"
 
 namespace fs = std::filesystem;

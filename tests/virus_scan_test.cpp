@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "common/config.hpp"
-#include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/checks_fixture.hpp"
 #include "tests/test_support.hpp"

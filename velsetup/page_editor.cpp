@@ -3,7 +3,6 @@
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
 #include "velsetup/config_file.hpp"
-#include "velsetup/field_editors.hpp"
 #include "velsetup/item_editing.hpp"
 #include "velsetup/item_table.hpp"
 #include "velsetup/key_fold.hpp"

@@ -2,7 +2,6 @@
 
 #include "common/config.hpp"
 #include "velmoro/archive/base_name.hpp"
-#include "velmoro/archive/conversion.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"

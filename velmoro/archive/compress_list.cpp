@@ -1,6 +1,5 @@
 #include "velmoro/archive/compress_list.hpp"
 
-#include "common/config.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/archive/upload_replacement.hpp"
 #include "velmoro/report/report_stages.hpp"

@@ -1,7 +1,6 @@
 #include "velmoro/archive/conversion.hpp"
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/archive/upload_replacement.hpp"
 #include "velmoro/report/report_stages.hpp"

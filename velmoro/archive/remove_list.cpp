@@ -5,7 +5,6 @@
 #include "platform/ascii_case.hpp"
 #include "platform/file_ops.hpp"
 #include "velmoro/archive/compress_list.hpp"
-#include "velmoro/archive/conversion.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/tool_availability.hpp"

@@ -8,7 +8,6 @@
 #include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
-#include "velmoro/tools/error_exit.hpp"
 
 namespace {
 

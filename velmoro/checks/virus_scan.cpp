@@ -4,7 +4,6 @@
 #include "velmoro/checks/scanner_commands.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
-#include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/stage_reason.hpp"
 #include "velmoro/report/upload_report.hpp"
