@@ -25,9 +25,6 @@ bool remove_directory(const std::string& dos_path);
 bool delete_file(const std::string& dos_path);
 // Renames; like DOS, refuses when the new name is another existing entry.
 bool rename_file(const std::string& from, const std::string& to);
-// "attrib -r -s -h DIR\*.*" then "del DIR\*.*", in one pass over the directory: deletes the
-// matching entries that are not directories, hidden, system and read-only ones too.
-void clear_and_delete_matching(const std::string& pattern);
 // "copy FILE TARGET": into TARGET when it is a directory, else onto the file TARGET. The
 // source must be a regular file (a symlink is refused); the copy keeps its modification time.
 // The copy is always a new file: whatever had its name (a link to another file included)

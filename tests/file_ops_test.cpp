@@ -1,6 +1,5 @@
 #include "platform/file_ops.hpp"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,11 +15,6 @@ std::string dos_form(const std::string& host) {
   std::string dos = "C:";
   for (char ch : host) dos += ch == '/' ? '\\' : ch;
   return dos;
-}
-
-mode_t mode_of(const std::string& host) {
-  struct stat info;
-  return stat(host.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
 time_t mtime_of(const std::string& host) {
@@ -49,15 +43,14 @@ class FileOpsTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(FileOpsTest, ClearAndDeleteEmptiesDirectoriesForRemoval) {
-  clear_and_delete_matching(dos("WORK\\*.*"));
-  EXPECT_EQ(list_dir(dir.at("Work")), (Names{"Sub"}));
-  EXPECT_EQ(mode_of(dir.at("outside.txt")), 0444u);
-  EXPECT_EQ(read_file(dir.at("outside.txt")), "o");
+TEST_F(FileOpsTest, OnlyAnEmptyDirectoryIsRemoved) {
   EXPECT_FALSE(remove_directory(dos("WORK\\SUB")));
-  clear_and_delete_matching(dos("work\\sub\\*.*"));
-  EXPECT_TRUE(remove_directory(dos("WORK\\SUB")));
-  EXPECT_EQ(list_dir(dir.at("Work")), (Names{}));
+  EXPECT_FALSE(remove_directory(dos("WORK\\A.TXT")));
+  EXPECT_FALSE(remove_directory(dos("WORK\\LINK")));
+  EXPECT_TRUE(delete_file(dos("WORK\\SUB\\INNER.TXT")));
+  EXPECT_TRUE(remove_directory(dos("work\\sub")));
+  EXPECT_EQ(list_dir(dir.at("Work")), (Names{".hidden", "a.txt", "link", "ro.txt"}));
+  EXPECT_EQ(read_file(dir.at("outside.txt")), "o");
 }
 
 TEST_F(FileOpsTest, DeleteFileRefusesReadOnlyFilesAndDirectories) {
@@ -115,74 +108,3 @@ TEST_F(FileOpsTest, DirectoriesAreMadeFoundAndEntered) {
 }
 
 }  // namespace
-
-namespace {
-
-// A directory of every kind of entry the work directory may hold after a tool ran.
-void lay_out_mixed(const std::string& root, const std::string& outside) {
-  write_file(root + "/PLAIN.TXT", "p");
-  write_file(root + "/ro.dat", "r");
-  chmod((root + "/ro.dat").c_str(), 0444);
-  write_file(root + "/.hidden_ro", "h");
-  chmod((root + "/.hidden_ro").c_str(), 0400);
-  write_file(root + "/NODOT", "n");
-  write_file(root + "/Sub/inner.txt", "i");
-  mkfifo((root + "/pipe.txt").c_str(), 0444);
-  symlink(outside.c_str(), (root + "/link.txt").c_str());
-  symlink((root + "/Sub").c_str(), (root + "/dirlink").c_str());
-}
-
-std::vector<std::string> entries_with_modes(const std::string& root) {
-  std::vector<std::string> seen;
-  for (const std::string& name : list_dir(root)) {
-    struct stat info;
-    lstat((root + "/" + name).c_str(), &info);
-    seen.push_back(name + " " + std::to_string(info.st_mode & 07777));
-  }
-  return seen;
-}
-
-}  // namespace
-
-// "attrib -r -s -h" then "del": every matching entry that is not a directory goes, links
-// and read-only files included; what does not match keeps its mode, and no link is followed.
-TEST(ClearAndDeleteMatching, DeletesWhatMatchesAndLeavesTheRestAsItWas) {
-  struct Case {
-    const char* pattern;
-    Names left;
-  };
-  const Case cases[] = {
-      {"*.*", {"Sub"}},
-      {"*", {"Sub"}},
-      {"*.TXT", {".hidden_ro", "NODOT", "Sub", "dirlink", "ro.dat"}},
-      {"r?.*", {".hidden_ro", "NODOT", "PLAIN.TXT", "Sub", "dirlink", "link.txt", "pipe.txt"}},
-      {"NODOT.*", {".hidden_ro", "PLAIN.TXT", "Sub", "dirlink", "link.txt", "pipe.txt", "ro.dat"}},
-      {".*", {"NODOT", "PLAIN.TXT", "Sub", "dirlink", "link.txt", "pipe.txt", "ro.dat"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pattern);
-    TempDir dir;
-    write_file(dir.at("outside.txt"), "o");
-    chmod(dir.at("outside.txt").c_str(), 0444);
-    lay_out_mixed(dir.at("work"), dir.at("outside.txt"));
-    lay_out_mixed(dir.at("untouched"), dir.at("outside.txt"));
-    clear_and_delete_matching(dos_form(dir.at("WORK")) + "\\" + c.pattern);
-    EXPECT_EQ(list_dir(dir.at("work")), c.left);
-    std::vector<std::string> untouched_left;
-    for (const std::string& entry : entries_with_modes(dir.at("untouched"))) {
-      const std::string name = entry.substr(0, entry.find(' '));
-      if (std::find(c.left.begin(), c.left.end(), name) != c.left.end()) untouched_left.push_back(entry);
-    }
-    EXPECT_EQ(entries_with_modes(dir.at("work")), untouched_left);
-    EXPECT_EQ(mode_of(dir.at("outside.txt")), 0444u) << "a link is never followed";
-    EXPECT_EQ(read_file(dir.at("work/Sub/inner.txt")), "i");
-  }
-}
-
-TEST(ClearAndDeleteMatching, EmptiesEveryKindButDirectories) {
-  TempDir dir;
-  write_file(dir.at("outside.txt"), "o");
-  lay_out_mixed(dir.at("w"), dir.at("outside.txt"));
-  clear_and_delete_matching(dos_form(dir.at("W")) + "\\*.*");
-  EXPECT_EQ(list_dir(dir.at("w")), (Names{"Sub"}));
-}
