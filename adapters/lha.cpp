@@ -9,8 +9,10 @@
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/lzh_writer.hpp"
 #include "adapters/common/adapter.hpp"
+#include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
+#include "adapters/common/outcome.hpp"
 #include "common/check_status.hpp"
 
 namespace adapters {

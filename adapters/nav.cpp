@@ -1,6 +1,7 @@
 // NAV: the target first ("DIR\*.*"), then the switches (/S for subdirectories); scans with
 // ClamAV; 4 clean, 3 virus found, 255 scan not completed.
 #include "adapters/adapter_mains.hpp"
+#include "adapters/scan/clamav.hpp"
 #include "adapters/scan/scanner_adapter.hpp"
 
 namespace adapters {

@@ -5,6 +5,8 @@
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
+#include "adapters/common/command_line.hpp"
+#include "adapters/common/outcome.hpp"
 #include "common/check_status.hpp"
 
 namespace adapters {

@@ -2,6 +2,8 @@
 #include "adapters/adapter_mains.hpp"
 #include "adapters/archive/packing.hpp"
 #include "adapters/common/adapter.hpp"
+#include "adapters/common/command_line.hpp"
+#include "adapters/common/outcome.hpp"
 
 namespace adapters {
 namespace {

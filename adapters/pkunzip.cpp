@@ -2,6 +2,8 @@
 #include "adapters/adapter_mains.hpp"
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/adapter.hpp"
+#include "adapters/common/command_line.hpp"
+#include "adapters/common/outcome.hpp"
 #include "common/check_status.hpp"
 
 namespace adapters {

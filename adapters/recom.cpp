@@ -4,8 +4,10 @@
 #include "adapters/adapter_mains.hpp"
 #include "adapters/archive/zip_comment.hpp"
 #include "adapters/common/adapter.hpp"
+#include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
+#include "adapters/common/outcome.hpp"
 
 namespace adapters {
 namespace {

@@ -4,8 +4,10 @@
 // nothing about the archive: that is the code for a check not made.
 #include "adapters/adapter_mains.hpp"
 #include "adapters/common/adapter.hpp"
+#include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
+#include "adapters/common/outcome.hpp"
 #include "common/check_status.hpp"
 
 namespace adapters {

@@ -3,8 +3,10 @@
 #include "adapters/adapter_mains.hpp"
 #include "adapters/archive/td0_check.hpp"
 #include "adapters/common/adapter.hpp"
+#include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
+#include "adapters/common/outcome.hpp"
 #include "common/check_status.hpp"
 
 namespace adapters {

@@ -19,8 +19,8 @@
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/startup.hpp"
-#include "platform/clock.hpp"
 #include "platform/control_escape.hpp"
+#include "platform/local_time.hpp"
 #include "platform/text_file.hpp"
 
 namespace adapters {

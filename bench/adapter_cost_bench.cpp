@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/members.hpp"
+#include "adapters/archive/read_zip_headers.hpp"
+#include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
-#include "adapters/common/settings.hpp"
+#include "adapters/common/outcome.hpp"
 #include "bench/bench_support.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/test_support.hpp"

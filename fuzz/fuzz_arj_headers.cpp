@@ -1,5 +1,8 @@
 // Fuzzes the ARJ header reader: any bytes, never a crash, an overflow or undefined behaviour.
+#include "adapters/archive/archive_file.hpp"
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/members.hpp"
+#include "adapters/archive/read_arj_headers.hpp"
 #include "fuzz/fuzz_input.hpp"
 
 using namespace adapters;

@@ -2,6 +2,7 @@
 // any text, never a crash, an overflow or undefined behaviour.
 #include <string_view>
 
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/lsar_listing.hpp"
 
 using namespace adapters;

@@ -1,7 +1,6 @@
 // Fuzzes the UPLIST.BBS search, the reader velmoro runs over the board's upload list.
 #include "fuzz/fuzz_input.hpp"
 #include "platform/text_file.hpp"
-#include "velmoro/report/upload_list_records.hpp"
 #include "velmoro/report/upload_list_search.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

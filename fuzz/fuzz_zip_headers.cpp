@@ -1,7 +1,11 @@
 // Fuzzes the ZIP header reader, and our own reading of the members' data where the headers
 // pass: any bytes, never a crash, an overflow or undefined behaviour.
+#include "adapters/archive/archive_file.hpp"
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/members.hpp"
+#include "adapters/archive/read_zip_headers.hpp"
 #include "adapters/archive/zip_member_data.hpp"
+#include "adapters/common/outcome.hpp"
 #include "fuzz/fuzz_input.hpp"
 
 using namespace adapters;

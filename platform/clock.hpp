@@ -9,5 +9,3 @@ void clock_sleep_ms(int64_t ms);
 void clock_use_instant(bool instant);
 // Advances the instant clock without sleeping (tests).
 void clock_advance_ms(int64_t ms);
-
-#include "platform/local_time.hpp"

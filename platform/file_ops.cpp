@@ -8,9 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
-#include "platform/dir_search.hpp"
 #include "platform/dos_path.hpp"
 
 namespace {
@@ -23,53 +21,6 @@ bool host_stat(const std::string& dos_path, struct stat& info) {
 }
 
 bool owner_cannot_write(const struct stat& info) { return !(info.st_mode & S_IWUSR); }
-
-struct MatchedName {
-  std::string name;
-  unsigned char type;  // d_type: DT_UNKNOWN when the file system does not tell
-};
-
-// Regular files and entries of unknown kind: their mode needs a look (DT_UNKNOWN may be either).
-bool is_file_kind(unsigned char type) { return type == DT_REG || type == DT_UNKNOWN; }
-
-bool stat_entry(int dir_fd, const std::string& name, struct stat& info) {
-  return fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-bool clear_read_only(int dir_fd, const std::string& name, const struct stat& info) {
-  // Only regular files come here (fchmodat would follow a link).
-  return fchmodat(dir_fd, name.c_str(), (info.st_mode & 07777) | S_IWUSR, 0) == 0;
-}
-
-// "attrib -r" on one entry: a read-only regular file becomes writable. Never a symlink,
-// which chmod would follow to whatever it names.
-void make_writable(int dir_fd, const std::string& name) {
-  struct stat info;
-  if (stat_entry(dir_fd, name, info) && S_ISREG(info.st_mode) && owner_cannot_write(info)) {
-    clear_read_only(dir_fd, name, info);
-  }
-}
-
-// The entries of a "DIR\NAME" pattern (hidden ones too; never "." and ".."), each visited
-// with the open directory, so that nothing is resolved again per entry and one read of the
-// directory serves. The names are read first: the visits may remove entries.
-template <typename Visit>
-void for_each_entry(const std::string& pattern, Visit visit) {
-  std::string dir = dos_directory_part(pattern);
-  std::string name_pattern = dos_name_part(pattern);
-  std::string host_dir = dir.empty() ? "" : host_path(dir);
-  DIR* handle = opendir(host_dir.empty() ? "." : host_dir.c_str());
-  if (!handle) return;
-  std::vector<MatchedName> matches;
-  while (const dirent* item = readdir(handle)) {
-    std::string_view name = item->d_name;
-    if (name == "." || name == "..") continue;
-    std::string owned(name);
-    if (dos_name_matches(owned, name_pattern)) matches.push_back({std::move(owned), item->d_type});
-  }
-  for (const MatchedName& match : matches) visit(dirfd(handle), match);
-  closedir(handle);
-}
 
 bool write_all(int fd, const char* data, ssize_t size) {
   while (size > 0) {
@@ -212,38 +163,6 @@ bool rename_file(const std::string& from, const std::string& to) {
     return false;
   }
   return rename(source.c_str(), target.c_str()) == 0;
-}
-
-void clear_attributes(const std::string& pattern) {
-  for_each_entry(pattern, [](int dir_fd, const MatchedName& match) {
-    if (is_file_kind(match.type)) make_writable(dir_fd, match.name);
-  });
-}
-
-void delete_matching(const std::string& pattern) {
-  for_each_entry(pattern, [](int dir_fd, const MatchedName& match) {
-    if (match.type == DT_DIR) return;
-    struct stat info;
-    if (is_file_kind(match.type)) {
-      if (!stat_entry(dir_fd, match.name, info) || S_ISDIR(info.st_mode)) return;
-      // Read-only files stay, as under DOS, until clear_attributes has made them writable.
-      if (S_ISREG(info.st_mode) && owner_cannot_write(info)) return;
-    }
-    unlinkat(dir_fd, match.name.c_str(), 0);
-  });
-}
-
-void clear_and_delete_matching(const std::string& pattern) {
-  for_each_entry(pattern, [](int dir_fd, const MatchedName& match) {
-    if (match.type == DT_DIR) return;
-    struct stat info;
-    if (is_file_kind(match.type)) {
-      if (!stat_entry(dir_fd, match.name, info) || S_ISDIR(info.st_mode)) return;
-      // A read-only file whose attribute cannot be cleared stays, as "del" would leave it.
-      if (S_ISREG(info.st_mode) && owner_cannot_write(info) && !clear_read_only(dir_fd, match.name, info)) return;
-    }
-    unlinkat(dir_fd, match.name.c_str(), 0);
-  });
 }
 
 bool copy_file(const std::string& from, const std::string& to) {

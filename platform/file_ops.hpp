@@ -25,14 +25,6 @@ bool remove_directory(const std::string& dos_path);
 bool delete_file(const std::string& dos_path);
 // Renames; like DOS, refuses when the new name is another existing entry.
 bool rename_file(const std::string& from, const std::string& to);
-// "attrib -r -s -h DIR\*.*": makes the matching files writable and plain.
-void clear_attributes(const std::string& pattern);
-// "del DIR\*.*": deletes the matching entries that are not directories, hidden and system
-// ones too; read-only files only once clear_attributes has made them writable, as in DOS.
-void delete_matching(const std::string& pattern);
-// "attrib -r -s -h" then "del" on the pattern, in one pass over the directory: what the two
-// calls above leave, at the cost of one.
-void clear_and_delete_matching(const std::string& pattern);
 // "copy FILE TARGET": into TARGET when it is a directory, else onto the file TARGET. The
 // source must be a regular file (a symlink is refused); the copy keeps its modification time.
 // The copy is always a new file: whatever had its name (a link to another file included)

@@ -2,12 +2,15 @@
 // 3-7-1993, and what is never logged.
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "platform/clock.hpp"
+#include "platform/local_time.hpp"
 #include "velcheck/log_verdict.hpp"
 #include "velmoro/report/report_messages.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/upload_results.hpp"
 #include "tests/bbs_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/activity_log.hpp"
 

@@ -19,6 +19,7 @@
 #include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

@@ -11,10 +11,12 @@
 
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/common/dos_files.hpp"
+#include "adapters/common/outcome.hpp"
 #include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/process_support.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

@@ -9,14 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/safe_extract.hpp"
 #include "adapters/archive/write_room.hpp"
+#include "adapters/common/outcome.hpp"
 #include "adapters/common/settings.hpp"
 #include "platform/write_confinement.hpp"
 #include "common/check_status.hpp"
 #include "platform/board_dir.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 #include "tests/tiny_disk.hpp"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/deflated_zip.hpp"
+#include "tests/test_support.hpp"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "adapters/archive/lh5_encode.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/lzh_mirror.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

@@ -7,6 +7,7 @@
 #include "adapters/archive/lh5_encode.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 namespace {
 

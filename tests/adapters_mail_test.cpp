@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 namespace {
 

@@ -4,7 +4,9 @@
 // cases include several links and members far apart in the list.
 #include <gtest/gtest.h>
 
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/members.hpp"
+#include "adapters/common/outcome.hpp"
 #include "adapters/common/settings.hpp"
 
 using namespace adapters;

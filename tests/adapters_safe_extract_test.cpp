@@ -10,11 +10,14 @@
 
 #include <filesystem>
 
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/safe_extract.hpp"
+#include "adapters/common/outcome.hpp"
 #include "adapters/common/settings.hpp"
 #include "platform/spawn.hpp"
 #include "platform/write_confinement.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

@@ -19,10 +19,10 @@
 #include <thread>
 
 #include "adapters/common/settings.hpp"
-#include "platform/board_dir.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

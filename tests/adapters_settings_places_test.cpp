@@ -6,6 +6,7 @@
 
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

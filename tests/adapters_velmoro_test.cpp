@@ -16,6 +16,7 @@
 #include "tests/clamav_support.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/deflated_zip.hpp"
+#include "tests/test_support.hpp"
 #include "tests/tiny_disk.hpp"
 #include "tests/tool_settings.hpp"
 #include "velmoro/run/run_state.hpp"

@@ -8,8 +8,10 @@
 
 #include "adapters/archive/private_tree.hpp"
 #include "adapters/archive/safe_extract.hpp"
+#include "adapters/common/outcome.hpp"
 #include "adapters/common/settings.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

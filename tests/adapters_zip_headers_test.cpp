@@ -3,6 +3,8 @@
 // and a target or header that a read ends in.
 #include <gtest/gtest.h>
 
+#include "adapters/archive/archive_file.hpp"
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/read_zip_headers.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/test_support.hpp"

@@ -3,12 +3,15 @@
 // declare, however little or much more, long before unzip would have inflated it all.
 #include <gtest/gtest.h>
 
+#include "adapters/archive/archive_file.hpp"
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/read_zip_headers.hpp"
 #include "adapters/archive/zip_member_data.hpp"
 #include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/deflated_zip.hpp"
+#include "tests/test_support.hpp"
 
 using namespace adapters;
 

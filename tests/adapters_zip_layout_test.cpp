@@ -8,6 +8,7 @@
 #include "common/check_status.hpp"
 
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 #include "tests/zip_layout.hpp"
 #include "tests/zip_readers.hpp"
 

@@ -6,11 +6,13 @@
 #include <random>
 
 #include "adapters/archive/archive_file.hpp"
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/lzw_decode.hpp"
 #include "adapters/archive/lzw_encode.hpp"
-#include "adapters/archive/members.hpp"
+#include "adapters/archive/read_zoo_headers.hpp"
 #include "adapters/archive/short_names.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 #include "tests/zoo_read_back.hpp"
 
 using namespace adapters;

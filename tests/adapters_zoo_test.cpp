@@ -5,6 +5,7 @@
 #include "common/check_status.hpp"
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Deciding an upload's archive kind: the extension table and the self-extractor marks.
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
-#include "platform/text_file.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/archive/archive_kind.hpp"
-#include "velmoro/driver/config_load.hpp"
+#include "velmoro/archive/self_extracting.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #include "tests/bbs_fixture.hpp"
 
-#include "platform/clock.hpp"
+#include "platform/local_time.hpp"
 #include "velmoro/driver/config_load.hpp"
 #include "velmoro/run/run_state.hpp"
 

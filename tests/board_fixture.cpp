@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "platform/clock.hpp"
-#include "platform/file_ops.hpp"
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"

@@ -8,6 +8,7 @@
 #include "platform/file_lock.hpp"
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/driver/board_lock.hpp"
 #include "velmoro/run/run_state.hpp"
 

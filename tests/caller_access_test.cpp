@@ -8,6 +8,7 @@
 #include "common/config.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/bbs_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/report/access.hpp"
 #include "velmoro/run/run_state.hpp"
 

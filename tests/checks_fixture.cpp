@@ -2,9 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/screen.hpp"
-#include "platform/text_file.hpp"
-#include "velmoro/driver/config_load.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/work_dir.hpp"

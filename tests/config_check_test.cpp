@@ -5,6 +5,7 @@
 #include "common/config.hpp"
 #include "common/config_check.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 
 namespace {
 

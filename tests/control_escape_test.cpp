@@ -16,6 +16,7 @@
 #include "common/config.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/bbs_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/report/activity_log.hpp"
 #include "velmoro/report/report_messages.hpp"
 #include "velmoro/report/report_stages.hpp"

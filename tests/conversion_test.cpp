@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "common/show_text.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
+#include "tests/board_fixture.hpp"
 #include "tests/checks_fixture.hpp"
+#include "tests/test_support.hpp"
+#include "velmoro/archive/base_name.hpp"
+#include "velmoro/archive/compress_list.hpp"
 #include "velmoro/archive/conversion.hpp"
 #include "velmoro/archive/conversion_recovery.hpp"
 #include "velmoro/archive/upload_replacement.hpp"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "common/config.hpp"
 #include "common/work_dir_place.hpp"
 #include "platform/clock.hpp"
 #include "platform/screen.hpp"

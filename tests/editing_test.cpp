@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
-#include "velmoro/archive/editing.hpp"
+#include "tests/test_support.hpp"
+#include "velmoro/archive/advert_file.hpp"
+#include "velmoro/archive/comments.hpp"
+#include "velmoro/archive/remove_list.hpp"
 #include "velmoro/driver/config_load.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/redirection.hpp"

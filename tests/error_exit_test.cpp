@@ -8,11 +8,10 @@
 
 #include "common/work_dir_place.hpp"
 #include "platform/clock.hpp"
-#include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
-#include "velmoro/tools/redirection.hpp"
 
 namespace fs = std::filesystem;
 

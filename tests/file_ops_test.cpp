@@ -17,11 +17,6 @@ std::string dos_form(const std::string& host) {
   return dos;
 }
 
-mode_t mode_of(const std::string& host) {
-  struct stat info;
-  return stat(host.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
-}
-
 time_t mtime_of(const std::string& host) {
   struct stat info;
   return stat(host.c_str(), &info) == 0 ? info.st_mtime : 0;
@@ -48,22 +43,14 @@ class FileOpsTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(FileOpsTest, DeleteKeepsReadOnlyFilesAndDirectories) {
-  delete_matching(dos("WORK\\*.*"));
-  EXPECT_EQ(list_dir(dir.at("Work")), (Names{"Sub", "ro.txt"}));
+TEST_F(FileOpsTest, OnlyAnEmptyDirectoryIsRemoved) {
+  EXPECT_FALSE(remove_directory(dos("WORK\\SUB")));
+  EXPECT_FALSE(remove_directory(dos("WORK\\A.TXT")));
+  EXPECT_FALSE(remove_directory(dos("WORK\\LINK")));
+  EXPECT_TRUE(delete_file(dos("WORK\\SUB\\INNER.TXT")));
+  EXPECT_TRUE(remove_directory(dos("work\\sub")));
+  EXPECT_EQ(list_dir(dir.at("Work")), (Names{".hidden", "a.txt", "link", "ro.txt"}));
   EXPECT_EQ(read_file(dir.at("outside.txt")), "o");
-}
-
-TEST_F(FileOpsTest, ClearingAttributesMakesEveryFileDeletable) {
-  clear_attributes(dos("WORK\\*.*"));
-  EXPECT_EQ(mode_of(dir.at("Work/ro.txt")) & S_IWUSR, S_IWUSR);
-  EXPECT_EQ(mode_of(dir.at("outside.txt")), 0444u);
-  delete_matching(dos("WORK\\*.*"));
-  EXPECT_EQ(list_dir(dir.at("Work")), (Names{"Sub"}));
-  clear_attributes(dos("work\\sub\\*.*"));
-  delete_matching(dos("work\\sub\\*.*"));
-  EXPECT_TRUE(remove_directory(dos("WORK\\SUB")));
-  EXPECT_EQ(list_dir(dir.at("Work")), (Names{}));
 }
 
 TEST_F(FileOpsTest, DeleteFileRefusesReadOnlyFilesAndDirectories) {
@@ -121,57 +108,3 @@ TEST_F(FileOpsTest, DirectoriesAreMadeFoundAndEntered) {
 }
 
 }  // namespace
-
-namespace {
-
-// A directory of every kind of entry the work directory may hold after a tool ran.
-void lay_out_mixed(const std::string& root, const std::string& outside) {
-  write_file(root + "/PLAIN.TXT", "p");
-  write_file(root + "/ro.dat", "r");
-  chmod((root + "/ro.dat").c_str(), 0444);
-  write_file(root + "/.hidden_ro", "h");
-  chmod((root + "/.hidden_ro").c_str(), 0400);
-  write_file(root + "/NODOT", "n");
-  write_file(root + "/Sub/inner.txt", "i");
-  mkfifo((root + "/pipe.txt").c_str(), 0444);
-  symlink(outside.c_str(), (root + "/link.txt").c_str());
-  symlink((root + "/Sub").c_str(), (root + "/dirlink").c_str());
-}
-
-std::vector<std::string> entries_with_modes(const std::string& root) {
-  std::vector<std::string> seen;
-  for (const std::string& name : list_dir(root)) {
-    struct stat info;
-    lstat((root + "/" + name).c_str(), &info);
-    seen.push_back(name + " " + std::to_string(info.st_mode & 07777));
-  }
-  return seen;
-}
-
-}  // namespace
-
-TEST(ClearAndDeleteMatching, LeavesWhatAttribThenDelLeaves) {
-  const char* patterns[] = {"*.*", "*.TXT", "r?.*", "NODOT.*", "*", ".*"};
-  for (const char* pattern : patterns) {
-    SCOPED_TRACE(pattern);
-    TempDir dir;
-    write_file(dir.at("outside.txt"), "o");
-    chmod(dir.at("outside.txt").c_str(), 0444);
-    lay_out_mixed(dir.at("two"), dir.at("outside.txt"));
-    lay_out_mixed(dir.at("one"), dir.at("outside.txt"));
-    clear_attributes(dos_form(dir.at("TWO")) + "\\" + pattern);
-    delete_matching(dos_form(dir.at("TWO")) + "\\" + pattern);
-    clear_and_delete_matching(dos_form(dir.at("ONE")) + "\\" + pattern);
-    EXPECT_EQ(entries_with_modes(dir.at("one")), entries_with_modes(dir.at("two")));
-    EXPECT_EQ(mode_of(dir.at("outside.txt")), 0444u) << "a link is never followed";
-    EXPECT_EQ(read_file(dir.at("one/Sub/inner.txt")), "i");
-  }
-}
-
-TEST(ClearAndDeleteMatching, EmptiesEveryKindButDirectories) {
-  TempDir dir;
-  write_file(dir.at("outside.txt"), "o");
-  lay_out_mixed(dir.at("w"), dir.at("outside.txt"));
-  clear_and_delete_matching(dos_form(dir.at("W")) + "\\*.*");
-  EXPECT_EQ(list_dir(dir.at("w")), (Names{"Sub"}));
-}

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace fs = std::filesystem;

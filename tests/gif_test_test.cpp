@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;

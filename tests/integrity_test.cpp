@@ -2,13 +2,13 @@
 // directory: the command lines, the exit statuses and what becomes of a failed upload.
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
-#include "platform/text_file.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/archive/archive_kind.hpp"
 #include "velmoro/archive/integrity.hpp"
-#include "velmoro/driver/config_load.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;

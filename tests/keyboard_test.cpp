@@ -20,6 +20,7 @@
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 
 namespace {
 

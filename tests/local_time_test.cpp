@@ -1,7 +1,7 @@
 // The local date and time of the host, and the seam that fixes it for tests.
 #include <gtest/gtest.h>
 
-#include "platform/clock.hpp"
+#include "platform/local_time.hpp"
 
 TEST(LocalTimeTest, TheHostTimeIsADateAndTimeOfDay) {
   clock_release_local_time();

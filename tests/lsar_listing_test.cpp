@@ -3,6 +3,7 @@
 // difference fails the comparison.
 #include <gtest/gtest.h>
 
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/lsar_listing.hpp"
 
 using namespace adapters;

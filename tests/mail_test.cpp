@@ -6,8 +6,10 @@
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "tests/bbs_fixture.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "tests/test_support.hpp"
+#include "velmoro/report/access.hpp"
 #include "velmoro/report/mail.hpp"
+#include "velmoro/run/run_state.hpp"
 
 namespace {
 

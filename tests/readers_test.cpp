@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "demo/readers/readers.hpp"
+#include "velmoro/report/upload_list_reading.hpp"
 #include "velmoro/report/upload_list_records.hpp"
 
 TEST(Readers, ColourCodesBecomeTerminalColoursOrVanish) {

@@ -6,8 +6,11 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
+#include "tests/test_support.hpp"
+#include "velmoro/checks/date_test.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;

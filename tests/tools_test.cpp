@@ -6,6 +6,7 @@
 #include "platform/clock.hpp"
 #include "platform/screen.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/driver/config_load.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"

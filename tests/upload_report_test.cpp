@@ -7,6 +7,8 @@
 #include "common/config.hpp"
 #include "platform/clock.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;

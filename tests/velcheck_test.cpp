@@ -15,6 +15,7 @@
 #include "tests/adapters_archives.hpp"
 #include "tests/adapters_support.hpp"
 #include "tests/clamav_support.hpp"
+#include "tests/test_support.hpp"
 #include "tests/tool_settings.hpp"
 #include "velcheck/log_verdict.hpp"
 

@@ -5,10 +5,12 @@
 #include "common/config.hpp"
 #include "common/work_dir_place.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/screen.hpp"
+#include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "tests/velsetup_fixture.hpp"
 #include "velsetup/field_editors.hpp"
 #include "velsetup/item_editing.hpp"
+#include "velsetup/item_table.hpp"
 #include "velsetup/page_images.hpp"
 
 namespace fs = std::filesystem;

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "common/config.hpp"
-#include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
+#include "tests/board_fixture.hpp"
 #include "velsetup/startup.hpp"
 
 namespace fs = std::filesystem;

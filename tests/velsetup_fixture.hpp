@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/board_fixture.hpp"
 #include "tests/test_support.hpp"
 
 class SetupTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
+#include "tests/test_support.hpp"
 #include "tests/velsetup_fixture.hpp"
 #include "velmoro/driver/config_load.hpp"
 #include "velmoro/run/run_state.hpp"

@@ -2,11 +2,11 @@
 // them; and where show_page_values paints the values.
 #include <cstring>
 
-#include "common/config.hpp"
 #include "platform/screen.hpp"
 #include "tests/velsetup_fixture.hpp"
 #include "velsetup/item_table.hpp"
 #include "velsetup/page_images.hpp"
+#include "velsetup/page_texts.hpp"
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
+#include "common/config.hpp"
 #include "common/work_dir_place.hpp"
 #include "platform/path_identity.hpp"
 #include "tests/board_fixture.hpp"
+#include "tests/test_support.hpp"
 #include "velmoro/run/run_state.hpp"
 
 namespace fs = std::filesystem;

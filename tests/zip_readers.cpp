@@ -1,6 +1,7 @@
 #include "tests/zip_readers.hpp"
 
 #include "tests/adapters_support.hpp"
+#include "tests/test_support.hpp"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/ascii_case.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
+#include "velsetup/key_fold.hpp"
 #include "velsetup/setup_screen.hpp"
 
 namespace {

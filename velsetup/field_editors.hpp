@@ -5,7 +5,6 @@
 #include <string>
 
 #include "velsetup/item_table.hpp"
-#include "velsetup/key_fold.hpp"
 
 constexpr uint8_t FIELD_FILL = 176;
 

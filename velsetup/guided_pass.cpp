@@ -2,7 +2,9 @@
 
 #include "velsetup/config_file.hpp"
 #include "velsetup/item_editing.hpp"
+#include "velsetup/item_table.hpp"
 #include "velsetup/page_images.hpp"
+#include "velsetup/page_texts.hpp"
 
 bool run_guided_pass() {
   for (int page = 1; page <= PAGE_COUNT; ++page) {

@@ -3,9 +3,11 @@
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
 #include "velsetup/config_file.hpp"
-#include "velsetup/field_editors.hpp"
 #include "velsetup/item_editing.hpp"
+#include "velsetup/item_table.hpp"
+#include "velsetup/key_fold.hpp"
 #include "velsetup/page_images.hpp"
+#include "velsetup/page_texts.hpp"
 #include "velsetup/setup_screen.hpp"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "velsetup/page_texts.hpp"
 #include "velsetup/setup_screen.hpp"
 
 namespace {

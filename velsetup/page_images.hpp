@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/screen.hpp"
-#include "velsetup/page_texts.hpp"
 
 // 25 rows of 80 cells, row after row; each cell the character and its attribute.
 struct PageImage {

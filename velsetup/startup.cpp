@@ -8,6 +8,7 @@
 #include "velsetup/config_file.hpp"
 #include "velsetup/field_editors.hpp"
 #include "velsetup/guided_pass.hpp"
+#include "velsetup/key_fold.hpp"
 #include "velsetup/page_editor.hpp"
 #include "velsetup/setup_screen.hpp"
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "adapters/archive/members.hpp"
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/outcome.hpp"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adapters/archive/lh5_block_writer.hpp"
+#include "adapters/archive/lh5_format.hpp"
 
 namespace adapters {
 

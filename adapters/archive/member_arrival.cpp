@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "adapters/archive/members.hpp"
 #include "adapters/common/messages.hpp"
 #include "platform/ascii_case.hpp"
 

@@ -4,7 +4,7 @@
 // read), and unzip makes an empty file for a directory entry that lacks its '/'.
 #include <vector>
 
-#include "adapters/archive/members.hpp"
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/archive/private_tree.hpp"
 
 namespace adapters {

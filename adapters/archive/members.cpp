@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "platform/ascii_case.hpp"
@@ -238,13 +239,6 @@ bool path_leaves(const std::string& stored_path) {
     start = i + 1;
   }
   return false;
-}
-
-bool link_leaves(const std::string& link_path, const std::string& target) {
-  // Only the depth matters: how far the link's own directory lies below the top.
-  std::vector<std::string_view> parts;
-  split_parts(link_path, parts);
-  return target_climbs_out(static_cast<long long>(parts.size()) - 1, target, parts);
 }
 
 uint64_t declared_file_bytes(const MemberList& list) {

@@ -5,11 +5,6 @@
 #include <string>
 
 #include "adapters/archive/header_reader.hpp"
-#include "adapters/archive/read_arc_headers.hpp"
-#include "adapters/archive/read_arj_headers.hpp"
-#include "adapters/archive/read_lzh_headers.hpp"
-#include "adapters/archive/read_zip_headers.hpp"
-#include "adapters/archive/read_zoo_headers.hpp"
 #include "adapters/common/outcome.hpp"
 
 namespace adapters {
@@ -17,10 +12,6 @@ namespace adapters {
 // True when a stored path would reach outside the directory it is unpacked in: a leading
 // separator, a drive, or a ".." part.
 bool path_leaves(const std::string& stored_path);
-// True when a link stored at link_path with that target points outside the directory the
-// archive is unpacked in: an absolute target, a drive, or more ".." parts than the link's
-// own directory is deep ("dir2/link -> ../file1" stays inside).
-bool link_leaves(const std::string& link_path, const std::string& target);
 // The last part of a stored path (the name a flat extraction gives it).
 std::string flat_name(const std::string& stored_path);
 // The bytes the regular members declare in all (at most UINT64_MAX: the sum saturates).

@@ -1,5 +1,6 @@
 #pragma once
 // The members of a ARJ archive, from the chain of its local headers.
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/header_reader.hpp"
 
 namespace adapters {

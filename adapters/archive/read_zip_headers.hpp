@@ -1,5 +1,6 @@
 #pragma once
 // The members of a ZIP archive, from its central directory (a self-extractor's leading program allowed for).
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/header_reader.hpp"
 
 namespace adapters {

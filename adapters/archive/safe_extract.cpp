@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "adapters/archive/member_arrival.hpp"
+#include "adapters/archive/members.hpp"
 #include "adapters/archive/private_tree.hpp"
 #include "adapters/archive/write_room.hpp"
 #include "adapters/common/messages.hpp"

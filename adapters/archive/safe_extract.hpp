@@ -12,9 +12,10 @@
 // archive; one whose own code calls the archive damaged is not. A regular file with more
 // than one link (a hard link the tool made) fails the archive.
 #include <functional>
+#include <span>
 #include <string>
 
-#include "adapters/archive/members.hpp"
+#include "adapters/archive/header_reader.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/outcome.hpp"
 

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/copy_range.hpp"
 #include "adapters/archive/zip_end_record.hpp"
 #include "adapters/common/dos_files.hpp"

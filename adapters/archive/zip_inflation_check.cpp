@@ -1,5 +1,6 @@
 #include "adapters/archive/zip_inflation_check.hpp"
 
+#include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/zip_member_data.hpp"
 #include "adapters/common/messages.hpp"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adapters/archive/private_tree.hpp"
+#include "adapters/common/clamd_address.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"

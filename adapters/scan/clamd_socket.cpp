@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "adapters/common/clamd_address.hpp"
+
 namespace adapters {
 
 namespace {

@@ -4,8 +4,6 @@
 // asking it whether it answers.
 #include <string>
 
-#include "adapters/common/clamd_address.hpp"
-
 namespace adapters {
 
 // True when a clamd listens at the setting's address and answers PING with PONG within a

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "demo/readers/readers.hpp"
+// The upload list is read by velmoro's own reader, as velmoro-uplist reads it.
+#include "velmoro/report/upload_list_reading.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -3,6 +3,7 @@
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/file_ops.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"

@@ -4,4 +4,3 @@
 
 // Sets archive_kind from the path's extension; lower-cases the path in place.
 void identify_archive_kind(std::string& path);
-#include "velmoro/archive/self_extracting.hpp"

@@ -1,8 +1,9 @@
 #include "velmoro/archive/comments.hpp"
 
 #include "common/config.hpp"
-#include "velmoro/archive/conversion.hpp"
+#include "velmoro/archive/base_name.hpp"
 #include "velmoro/archive/packer_commands.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"

@@ -1,8 +1,8 @@
 #include "velmoro/archive/compress_list.hpp"
 
-#include "common/config.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/archive/upload_replacement.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/status_table.hpp"

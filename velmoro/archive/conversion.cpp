@@ -1,9 +1,9 @@
 #include "velmoro/archive/conversion.hpp"
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/archive/upload_replacement.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"

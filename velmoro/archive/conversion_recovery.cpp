@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/file_ops.hpp"
-#include "velmoro/report/upload_list.hpp"
+#include "velmoro/report/upload_list_rename.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace {

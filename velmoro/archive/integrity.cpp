@@ -2,9 +2,8 @@
 #include "velmoro/archive/integrity.hpp"
 
 #include "common/check_status.hpp"
-#include "common/config.hpp"
-#include "platform/dos_path.hpp"
 #include "velmoro/archive/archiver_commands.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"

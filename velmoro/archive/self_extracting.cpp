@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "common/config.hpp"
-#include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/tool_availability.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"

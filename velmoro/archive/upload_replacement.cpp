@@ -6,7 +6,7 @@
 #include "velmoro/archive/conversion_journal.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"
-#include "velmoro/report/upload_list.hpp"
+#include "velmoro/report/upload_list_rename.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/run_errors.hpp"

@@ -2,12 +2,12 @@
 
 #include "common/config.hpp"
 #include "platform/dir_search.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/status_table.hpp"
 #include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
-#include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/run_errors.hpp"
 
 namespace {

@@ -2,11 +2,10 @@
 
 #include "common/check_status.hpp"
 #include "common/config.hpp"
-#include "common/show_text.hpp"
 #include "platform/ascii_case.hpp"
-#include "platform/screen.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/checks/gif_header.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/status_table.hpp"

@@ -1,7 +1,6 @@
 #pragma once
-// Unwanted names (REJECT.DAT) and archives with too many old members.
+// Unwanted names, listed by the operator in REJECT.DAT.
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 // The operator's list of unwanted names, in the current directory.
@@ -11,4 +10,3 @@ constexpr size_t REJECT_ENTRY_MAX = 15;
 
 // Non-zero when REJECT.DAT lists the name; the upload is then deleted.
 int check_reject_list(const std::string& name);
-#include "velmoro/checks/date_test.hpp"

@@ -1,8 +1,9 @@
 #include "velmoro/checks/virus_scan.hpp"
 
 #include "common/config.hpp"
+#include "velmoro/checks/scanner_commands.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
-#include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/stage_reason.hpp"
 #include "velmoro/report/upload_report.hpp"

@@ -1,9 +1,6 @@
 #pragma once
 // Scanning the unpacked upload for viruses with SCAN/NETSCAN or NAV.
 #include <string>
-#include <vector>
-
-#include "velmoro/checks/scanner_commands.hpp"
 
 // 0 clean; otherwise the scanner's status (virus_found tells a virus from an error). A
 // virus has the upload disposed of as failed_action says. A scan that did not complete

@@ -8,6 +8,7 @@
 #include "platform/ascii_case.hpp"
 #include "platform/dos_path.hpp"
 #include "velmoro/report/activity_log.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/clock.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/control_escape.hpp"
+#include "platform/local_time.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/upload_results.hpp"

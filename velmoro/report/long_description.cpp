@@ -5,8 +5,8 @@
 
 #include "common/config.hpp"
 #include "platform/dir_search.hpp"
-#include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/report/upload_list_records.hpp"
 #include "velmoro/report/upload_list_search.hpp"
 #include "velmoro/report/upload_report.hpp"

@@ -1,7 +1,5 @@
 #pragma once
-// Mailing the report and lowering a caller's access through the board's utilities.
+// Mailing the report through the board's utility.
 
 // Mails velmoro.slm to the configured recipients.
 void mail_report();
-
-#include "velmoro/report/access.hpp"

@@ -7,6 +7,7 @@
 #include "platform/text_file.hpp"
 #include "velmoro/report/mail.hpp"
 #include "velmoro/report/report_messages.hpp"
+#include "velmoro/report/report_stages.hpp"
 #include "velmoro/report/stage_reason.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/tools/error_exit.hpp"

@@ -3,11 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "velmoro/report/report_stages.hpp"
-
 // The report, in the directory the program was started in.
 constexpr const char* REPORT_FILE = "velmoro.slm";
-
 
 // Creates the report with its header naming the caller, the file and its size.
 void start_report(const std::string& name, uint32_t size);
