@@ -65,18 +65,12 @@ const Reader READERS[] = {
 };
 
 ProgramRun run_test(const std::string& program, const Reader& reader, const std::string& archive) {
-  std::vector<std::string> args = reader.test_words;
-  args.push_back(archive);
-  return run_program(program, args);
+  return run_adapter_test(program, reader.test_words, archive);
 }
 
 ProgramRun run_extract(const std::string& program, const Reader& reader, const std::string& archive,
                        const std::string& target) {
-  std::vector<std::string> args = reader.extract_words;
-  args.push_back(archive);
-  if (reader.target_is_current_dir) return run_program(program, args, target);
-  args.push_back(reader.program == std::string("lha.exe") ? target + "\\" : target);
-  return run_program(program, args);
+  return run_adapter_extract(program, reader.extract_words, archive, target, reader.target_is_current_dir);
 }
 
 // Text that no packer shrinks much, so that an archive's members are as large as declared.

@@ -64,3 +64,20 @@ std::vector<std::string> file_states(const std::string& dir) {
   }
   return states;
 }
+
+ProgramRun run_adapter_test(const std::string& program, const std::vector<std::string>& words,
+                            const std::string& archive) {
+  std::vector<std::string> args = words;
+  args.push_back(archive);
+  return run_program(program, args);
+}
+
+ProgramRun run_adapter_extract(const std::string& program, const std::vector<std::string>& words,
+                               const std::string& archive, const std::string& target, bool into_working_dir) {
+  std::vector<std::string> args = words;
+  args.push_back(archive);
+  if (into_working_dir) return run_program(program, args, target);
+  bool lha = program.size() >= 7 && program.compare(program.size() - 7, 7, "lha.exe") == 0;
+  args.push_back(lha ? target + "\\" : target);
+  return run_program(program, args);
+}

@@ -38,3 +38,11 @@ std::vector<std::pair<std::string, std::string>> files_in(const std::string& dir
 // Every regular file directly in dir as "name mode links mtime-seconds.nanoseconds bytes",
 // sorted: equal before and after when nothing touched them.
 std::vector<std::string> file_states(const std::string& dir);
+
+// An adapter's test: its test words, then the archive.
+ProgramRun run_adapter_test(const std::string& program, const std::vector<std::string>& words,
+                            const std::string& archive);
+// An adapter's unpacking into target: its words, the archive, then the target (LHA's with a
+// trailing backslash); an adapter that unpacks into its working directory is run there.
+ProgramRun run_adapter_extract(const std::string& program, const std::vector<std::string>& words,
+                               const std::string& archive, const std::string& target, bool into_working_dir);

@@ -74,6 +74,18 @@ class AdapterBoard : public BoardTest {
   }
   std::string upload(const std::string& name) const { return board("UPLOADS/" + name); }
 
+  // Every tool of the board is one of the copied adapters, and each upload's report is
+  // mailed to SYSOP with nothing converted; velmoro.cfg is written by the caller.
+  Config& mail_through(const AdapterCopy& tools) {
+    Config& s = settings();
+    point_tools_at(s, tools.path(""));
+    s.mail_reports = "Y";
+    s.mail_to_1 = "SYSOP";
+    s.mail_to_2 = "NONE";
+    s.conversion_letter = "H";
+    return s;
+  }
+
   // The members of a ZIP upload, unpacked by the adapter.
   std::vector<std::pair<std::string, std::string>> zip_members(const std::string& name) {
     TempDir out;
@@ -358,10 +370,8 @@ TEST_F(AdapterBoard, ConversionLetterEPacksAZipUploadIntoOurOwnZooArchive) {
 // holding directory byte for byte, not deleted as damaged, and the log says why.
 TEST_F(AdapterBoard, ASoundZipUploadIsKeptWhenUnzipIsMissing) {
   AdapterCopy tools("unzip = " + board("no-unzip") + "\n");
-  std::string copy_dir = tools.path("pkunzip.exe");
-  copy_dir.erase(copy_dir.rfind('/') + 1);
   Config& c = settings();
-  point_archivers_at(c, copy_dir);
+  point_archivers_at(c, tools.path(""));
   write_config();
   std::string a = member("README.TXT", "read me\r\n");
   ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
@@ -554,16 +564,9 @@ TEST_F(AdapterBoard, EachFailedStageLogsAndReportsTheAdaptersReason) {
     SCOPED_TRACE(c.what);
     if (c.scanned && !have_program(CLAMSCAN_PATH)) continue;
     AdapterCopy tools(c.settings);
-    std::string copy_dir = tools.path("pkunzip.exe");
-    copy_dir.erase(copy_dir.rfind('/') + 1);
-    Config& s = settings();
-    point_tools_at(s, copy_dir);
+    Config& s = mail_through(tools);
     s.scanner_path = c.scanned ? tools.path("scan.exe") : "NONE";
     s.scanner_params = "NONE";
-    s.mail_reports = "Y";
-    s.mail_to_1 = "SYSOP";
-    s.mail_to_2 = "NONE";
-    s.conversion_letter = "H";
     write_config();
     for (const char* old : {"velmoro.log", "velmoro.slm"}) std::filesystem::remove(board(old));
     std::filesystem::remove_all(board("MAIL"));
@@ -587,14 +590,7 @@ TEST_F(AdapterBoard, EachFailedStageLogsAndReportsTheAdaptersReason) {
 
 TEST_F(AdapterBoard, AReportThatCouldNotBeMailedIsLoggedWithSlmailsReason) {
   AdapterCopy tools("mail_command = /bin/false\n");
-  std::string copy_dir = tools.path("pkunzip.exe");
-  copy_dir.erase(copy_dir.rfind('/') + 1);
-  Config& s = settings();
-  point_tools_at(s, copy_dir);
-  s.mail_reports = "Y";
-  s.mail_to_1 = "SYSOP";
-  s.mail_to_2 = "NONE";
-  s.conversion_letter = "H";
+  mail_through(tools);
   write_config();
   std::string a = member("README.TXT", "read me\r\n");
   ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
@@ -614,14 +610,7 @@ TEST_F(AdapterBoard, AReportThatCouldNotBeMailedIsLoggedWithSlmailsReason) {
 // caller's name typed in UTF-8 reads as typed, while the report file keeps its bytes.
 TEST_F(AdapterBoard, EachReportMailNamesItsUploadAndVerdictAndTheCallerAsTyped) {
   AdapterCopy tools("mail_dir = " + board("MAIL") + "\nmail_from = uploads@bbs.example\n");
-  std::string copy_dir = tools.path("pkunzip.exe");
-  copy_dir.erase(copy_dir.rfind('/') + 1);
-  Config& s = settings();
-  point_tools_at(s, copy_dir);
-  s.mail_reports = "Y";
-  s.mail_to_1 = "SYSOP";
-  s.mail_to_2 = "NONE";
-  s.conversion_letter = "H";
+  mail_through(tools);
   write_config();
   std::string a = member("README.TXT", "read me\r\n");
   ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);

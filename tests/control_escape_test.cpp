@@ -17,6 +17,7 @@
 #include "tests/adapters_support.hpp"
 #include "tests/bbs_fixture.hpp"
 #include "tests/test_support.hpp"
+#include "tests/tool_settings.hpp"
 #include "velmoro/report/activity_log.hpp"
 #include "velmoro/report/report_messages.hpp"
 #include "velmoro/report/report_stages.hpp"
@@ -251,25 +252,13 @@ namespace {
 // A board of the real velmoro binary: uploads tested by the fake PKUNZIP, which passes
 // them, and reports mailed by the real SLMAIL into the board's Maildirs.
 void make_mailing_board(const TempDir& dir, const AdapterCopy& tools) {
-  Config c;
-  set_velsetup_defaults(c);
-  c.work_dir = dir.at("WORK");
+  Config c = tested_only_settings(dir.path());
   c.pkzip_path = dir.path() + "/tools/";
-  c.failed_dir = dir.at("FAILED");
-  c.scanner_path = "NONE";
-  c.conversion_letter = "H";
-  c.date_test_count = 0;
-  c.use_desc_sdi = "N";
-  c.comment_mode = "C";
   c.mail_reports = "Y";
   c.mail_to_1 = "SYSOP";
   c.mail_to_2 = "NONE";
   c.slmail_path = tools.path("");
-  std::string dos;
-  for (char ch : format_config_text(c)) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  write_file(dir.at("velmoro.cfg"), dos);
-  write_file(dir.at("reject.dat"), "END\r\n");
-  write_file(dir.at("remove.dat"), "END\r\n");
+  write_board_settings(dir.path(), c);
   fs::create_directories(dir.at("UPLOADS"));
   fs::create_directories(dir.at("FAILED"));
   install_fake_tool(dir.at("tools"), "pkunzip.exe");

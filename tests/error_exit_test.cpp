@@ -1,8 +1,4 @@
 // Each error exit of a run: its screen rows, cursor, log line and exit code.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -36,19 +32,6 @@ void work_dir_cannot_be_created(BoardTest& b) {
   b.add_upload("ONE.ZIP");
 }
 
-// Sets or clears the immutable flag, which even root's unlink obeys; false where the file
-// system or the process cannot.
-bool set_immutable(const std::string& path, bool on) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return ok;
-}
-
 // The file work_dir_keeps_a_file_it_cannot_remove made immutable; "" when it could not.
 std::string stuck_file;
 
@@ -58,7 +41,7 @@ void work_dir_keeps_a_file_it_cannot_remove(BoardTest& b) {
   write_file(b.board("WORK/SUB/DEEPER/STUCK.TXT"), "x");
   mark_work_dir(b.board("WORK"));
   stuck_file = b.board("WORK/SUB/DEEPER/STUCK.TXT");
-  if (!set_immutable(stuck_file, true)) stuck_file.clear();
+  if (!make_host_immutable(stuck_file, true)) stuck_file.clear();
   b.add_upload("ONE.ZIP");
 }
 
@@ -128,7 +111,7 @@ TEST_P(ErrorCaseTest, EndsTheRunInTheFixedWay) {
     EXPECT_EQ(clock_ms() >= 4000, c.pauses) << clock_ms();
     EXPECT_EQ(run_state.output_redirected, 0);
   }
-  if (!stuck_file.empty()) set_immutable(stuck_file, false);
+  if (!stuck_file.empty()) make_host_immutable(stuck_file, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorCaseTest, ::testing::ValuesIn(CASES),
@@ -175,7 +158,7 @@ TEST_P(ErrorCaseTest, AlsoReachesStandardErrorInPlainMode) {
   testing::internal::CaptureStderr();
   int code = run_velmoro({"N", uploads_dir()});
   std::string err = testing::internal::GetCapturedStderr();
-  if (!stuck_file.empty()) set_immutable(stuck_file, false);
+  if (!stuck_file.empty()) make_host_immutable(stuck_file, false);
   EXPECT_EQ(code, 1);
   std::string line = std::string("velmoro: ") + c.row1 + (*c.row2 ? std::string(" ") + c.row2 : "") + "\n";
   EXPECT_NE(err.find(line), std::string::npos) << err;

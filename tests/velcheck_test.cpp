@@ -46,10 +46,8 @@ void make_board(const TempDir& dir, const AdapterCopy& tools, const std::string&
   c.added_file = "NONE";
   c.access_action = "D";
   c.failed_action = failed_action;
-  std::string dos;
-  for (char ch : format_config_text(c)) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  write_file(dir.at("board/velmoro.cfg"), dos);
-  for (const char* list : {"reject.dat", "compress.dat", "remove.dat"}) write_file(dir.at("board/") + list, "END\r\n");
+  write_board_settings(dir.at("board"), c);
+  write_file(dir.at("board/compress.dat"), "END\r\n");
   fs::create_directories(dir.at("FAILED"));
   fs::create_directories(dir.at("UP"));
 }

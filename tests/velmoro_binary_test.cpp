@@ -13,6 +13,7 @@
 #include "common/config.hpp"
 #include "platform/file_lock.hpp"
 #include "tests/test_support.hpp"
+#include "tests/tool_settings.hpp"
 
 extern char** environ;
 
@@ -23,27 +24,13 @@ namespace {
 // The settings of a board whose uploads are only tested, by the fake tool standing in for
 // PKUNZIP.
 Config tested_only(const TempDir& dir) {
-  Config c;
-  set_velsetup_defaults(c);
-  c.work_dir = dir.at("WORK");
+  Config c = tested_only_settings(dir.path());
   c.pkzip_path = dir.path() + "/tools/";
-  c.failed_dir = dir.at("FAILED");
-  c.scanner_path = "NONE";
-  c.conversion_letter = "H";
-  c.date_test_count = 0;
-  c.mail_reports = "N";
-  c.use_desc_sdi = "N";
-  c.comment_mode = "C";
   return c;
 }
 
 void make_board(const TempDir& dir, const Config& c) {
-  std::string text = format_config_text(c);
-  std::string dos;
-  for (char ch : text) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  write_file(dir.at("velmoro.cfg"), dos);
-  write_file(dir.at("reject.dat"), "END\r\n");
-  write_file(dir.at("remove.dat"), "END\r\n");
+  write_board_settings(dir.path(), c);
   fs::create_directories(dir.at("UPLOADS"));
   install_fake_tool(dir.at("tools"), "pkunzip.exe");
 }

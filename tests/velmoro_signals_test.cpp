@@ -37,23 +37,10 @@ std::string upload_list(const std::string& name) {
 // A board whose ZIP uploads are only tested, by the archiver in tools_dir, and whose failed
 // uploads are deleted: a test taken for failed shows as a lost upload.
 void make_board(const TempDir& dir, const std::string& tools_dir, const std::string& upload) {
-  Config c;
-  set_velsetup_defaults(c);
+  Config c = tested_only_settings(dir.path());
   point_archivers_at(c, tools_dir);
-  c.work_dir = dir.at("WORK");
-  c.failed_dir = dir.at("FAILED");
   c.failed_action = "A";
-  c.scanner_path = "NONE";
-  c.conversion_letter = "H";
-  c.date_test_count = 0;
-  c.mail_reports = "N";
-  c.use_desc_sdi = "N";
-  c.comment_mode = "C";
-  std::string text = format_config_text(c), dos;
-  for (char ch : text) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  write_file(dir.at("velmoro.cfg"), dos);
-  write_file(dir.at("reject.dat"), "END\r\n");
-  write_file(dir.at("remove.dat"), "END\r\n");
+  write_board_settings(dir.path(), c);
   write_file(dir.at("uplist.bbs"), upload_list("GAME.ZIP"));
   write_file(dir.at("UPLOADS/GAME.ZIP"), upload);
 }
