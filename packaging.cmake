@@ -2,8 +2,10 @@
 # honoured) lays out:
 #   bin/                          velmoro, velsetup, velswap, velcheck, velmoro-uplist
 #   lib/velmoro/tools/            velmoro-adapters, and a link to it under each DOS name
-#   share/doc/velmoro/            README.md, copyright, changelog.gz, and examples/ with the
-#                                 board's list files and a logrotate file for velmoro.log
+#   share/doc/velmoro/            README.md, HACKING.md, doc/ (the operator's guide and the
+#                                 adapters' reference), bench/README.md, copyright,
+#                                 changelog.gz, and examples/ with the board's list files
+#                                 and a logrotate file for velmoro.log
 #   share/man/man1, man7          the manual pages, compressed
 #   /etc/velmoro/adapters.ini     the system's adapter settings (PREFIX/etc/velmoro when the
 #                                 prefix is not /usr)
@@ -40,7 +42,10 @@ install(CODE "
   file(INSTALL DESTINATION \"\${etc_dir}/velmoro\" TYPE FILE FILES \"${CMAKE_SOURCE_DIR}/adapters/adapters.ini\")")
 
 configure_file(packaging/copyright.in ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
-install(FILES README.md ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION ${VELMORO_DOC_DIR})
+install(FILES README.md HACKING.md ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION ${VELMORO_DOC_DIR})
+# The documents keep the README's relative links working where they are installed.
+install(FILES doc/operator.md doc/adapters.md DESTINATION ${VELMORO_DOC_DIR}/doc)
+install(FILES bench/README.md DESTINATION ${VELMORO_DOC_DIR}/bench)
 install(FILES demo/board/reject.dat DESTINATION ${VELMORO_DOC_DIR}/examples RENAME REJECT.DAT)
 install(FILES demo/board/compress.dat DESTINATION ${VELMORO_DOC_DIR}/examples RENAME COMPRESS.DAT)
 install(FILES demo/board/remove.dat DESTINATION ${VELMORO_DOC_DIR}/examples RENAME REMOVE.DAT)

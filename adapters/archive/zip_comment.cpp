@@ -26,7 +26,7 @@ constexpr uint64_t LENGTH_FIELD_OFFSET = 20;  // in the end record
 // then the padding that followed the old comment (it belongs to whoever added it). Not
 // synced: every write has succeeded before the rename, so no reader ever sees a part of
 // it; a sync would guard only against a power loss before write-back, at about the cost
-// of the copy itself (README, Benchmarks), which zip -z does not pay either.
+// of the copy itself (bench/README.md), which zip -z does not pay either.
 bool write_new_archive(const ArchiveFile& file, const ZipEndRecord& record, const std::string& comment, int out) {
   uint64_t keep = record.offset + LENGTH_FIELD_OFFSET;
   std::string length = {static_cast<char>(comment.size() & 0xFF), static_cast<char>(comment.size() >> 8)};

@@ -23,6 +23,8 @@ for file in bin/velmoro bin/velsetup bin/velswap bin/velcheck bin/velmoro-uplist
     share/doc/velmoro/examples/REJECT.DAT share/doc/velmoro/examples/COMPRESS.DAT \
     share/doc/velmoro/examples/REMOVE.DAT share/doc/velmoro/examples/COMMENT.DAT \
     share/doc/velmoro/examples/logrotate.velmoro share/doc/velmoro/copyright share/doc/velmoro/changelog.gz \
+    share/doc/velmoro/README.md share/doc/velmoro/HACKING.md share/doc/velmoro/doc/operator.md \
+    share/doc/velmoro/doc/adapters.md share/doc/velmoro/bench/README.md \
     share/man/man1/velmoro.1.gz share/man/man1/velsetup.1.gz share/man/man1/velswap.1.gz \
     share/man/man1/velcheck.1.gz share/man/man1/velmoro-uplist.1.gz share/man/man7/velmoro-adapters.7.gz; do
   [ -f "$usr/$file" ] || fail "installed: $file"
@@ -39,7 +41,7 @@ for adapter in "$tools"/*.exe; do
 done
 [ -z "$(ls "$usr/bin" | grep -v -x -e velmoro -e velsetup -e velswap -e velcheck -e velmoro-uplist)" ] || fail "only the programs in bin/"
 
-# The board, laid out as README's "Setting up a board" says, with the examples' lists.
+# The board, laid out as the operator's guide's "Setting up a board" says, with the examples' lists.
 board=$scratch/board
 mkdir -p "$board/UPLOADS" "$board/FAILED" "$board/clamav"
 cp "$usr"/share/doc/velmoro/examples/*.DAT "$root/demo/board/DEMOBBS.TXT" "$board/"

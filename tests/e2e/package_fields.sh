@@ -29,6 +29,7 @@ for path in ./usr/bin/velmoro ./usr/bin/velsetup ./usr/bin/velswap ./usr/bin/vel
     ./usr/lib/velmoro/tools/scan.exe ./usr/lib/velmoro/tools/velmoro-adapters ./etc/velmoro/adapters.ini \
     ./usr/share/doc/velmoro/examples/REJECT.DAT ./usr/share/doc/velmoro/examples/logrotate.velmoro \
     ./usr/share/doc/velmoro/copyright ./usr/share/doc/velmoro/changelog.gz ./usr/share/man/man1/velmoro.1.gz \
+    ./usr/share/doc/velmoro/README.md ./usr/share/doc/velmoro/doc/operator.md ./usr/share/doc/velmoro/doc/adapters.md \
     ./usr/share/man/man7/velmoro-adapters.7.gz; do
   grep -qx "$path" <<<"$contents" || fail "the package holds $path"
 done
