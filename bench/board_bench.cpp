@@ -6,6 +6,8 @@
 // uploads. velmoro runs in process with the instant clock, so its fixed waits (the second
 // after loading its settings, the six-step closing pause and the last second: about 8 s
 // a run) are not counted. The median of the rounds' ratios is the figure (goal 1.05).
+// With the argument "small" every upload holds 3 to 17 members: what a board mostly
+// gets, where program starts and the tools' shutting in weigh most (goal 1.2).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -35,6 +37,7 @@ namespace {
 
 constexpr int DEFAULT_ROUNDS = 9;
 constexpr double GOAL = 1.05;
+constexpr double SMALL_GOAL = 1.2;
 constexpr int UPLOADS = 40;
 const std::string UNZIP = "/usr/bin/unzip";
 const std::string ZIP = "/usr/bin/zip";
@@ -86,7 +89,10 @@ void lay_out_board(const TempDir& board) {
 }
 
 // Six large uploads, the rest of 3 to 60 members; members of 100 bytes to 2 KB of text.
+bool small_uploads = false;  // every upload of 3 to 17 members
+
 size_t member_count(int index) {
+  if (small_uploads) return 3 + static_cast<size_t>(index * 7 % 15);
   const size_t large[] = {2500, 3000, 2700, 2900, 2600, 2800};
   if (index % 7 == 3 && index / 7 < 6) return large[index / 7];
   return 3 + static_cast<size_t>(index * 37 % 58);
@@ -215,9 +221,11 @@ bool board_did_the_work(const TempDir& board, const std::vector<Upload>& uploads
 
 }  // namespace
 
-// The first argument, when given, is the number of rounds.
+// The first argument, when given, is the number of rounds; a second, "small", makes the
+// uploads small.
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : DEFAULT_ROUNDS;
+  small_uploads = argc > 2 && std::string(argv[2]) == "small";
   TempDir board, work;
   std::vector<Upload> uploads = make_uploads(work);
   std::string old_cwd = fs::current_path().string();
@@ -245,14 +253,15 @@ int main(int argc, char** argv) {
   }
   fs::current_path(old_cwd);
   Spread ratio = spread_of(ratios);
-  std::fprintf(report, "%d uploads (ZIP and ARJ, six of 2,500 to 3,000 members), ARJ converted to ZIP, comments replaced\n",
-               UPLOADS);
+  double goal = small_uploads ? SMALL_GOAL : GOAL;
+  std::fprintf(report, "%d uploads (ZIP and ARJ, %s), ARJ converted to ZIP, comments replaced\n", UPLOADS,
+               small_uploads ? "3 to 17 members each" : "six of 2,500 to 3,000 members");
   if (!sound) std::fprintf(report, "the board did not convert every upload: the figures are not comparable\n");
   std::fprintf(report, "fixed waits left out (instant clock): 1 s after the settings, the 6-step closing pause, 1 s at the end\n");
   std::fprintf(report, "fastest round: velmoro with the adapters %.3f s, the bare tools %.3f s\n", board_best, bare_best);
   std::fprintf(report, "velmoro's own CPU per upload: %s ms\n", spread_text(spread_of(own_cpu), "%.2f").c_str());
   std::fprintf(report, "ratio, median of %d rounds (lowest to highest): %s (goal at most %.2f)\n", rounds,
-               spread_text(ratio, "%.3f").c_str(), GOAL);
+               spread_text(ratio, "%.3f").c_str(), goal);
   std::fclose(report);
-  return sound && ratio.median <= GOAL ? 0 : 1;
+  return sound && ratio.median <= goal ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -33,6 +35,15 @@ constexpr long long WATCH_IDLE_FACTOR = 4;
 
 bool force_polling = false;
 bool without_view = false;
+// Whether bubblewrap builds its view here is learnt once a process: from a probe, or from
+// the first shut-in run itself, whose failure to build the view can be undone.
+enum class ViewState { UNTRIED, BUILDS, REFUSED };
+ViewState view_state = ViewState::UNTRIED;
+std::string view_program = READ_ONLY_VIEW_PROGRAM;
+// bubblewrap's own exit status when it could not build the view (or take its options).
+constexpr int VIEW_FAILED_STATUS = 1;
+constexpr unsigned NULL_DEVICE_MAJOR = 1;
+constexpr unsigned NULL_DEVICE_MINOR = 3;
 constexpr int FIRST_UNINHERITED_FD = 3;
 const char* const VIEW_PROBE = "/bin/true";
 
@@ -381,7 +392,7 @@ SpawnResult wait_with_timers(const SpawnOptions& options, Child& child) {
 // Whether bubblewrap builds its view here (user namespaces may be refused): one quiet run.
 bool view_builds() {
   SpawnOptions probe;
-  probe.program = READ_ONLY_VIEW_PROGRAM;
+  probe.program = view_program;
   probe.argv = read_only_view_words("", "", VIEW_PROBE, {VIEW_PROBE});
   probe.stdin_null = true;
   probe.out.file = "/dev/null";
@@ -398,7 +409,7 @@ bool view_builds() {
 SpawnOptions in_view(const SpawnOptions& options) {
   SpawnOptions viewed = options;
   std::vector<std::string> argv = options.argv.empty() ? std::vector<std::string>{options.program} : options.argv;
-  viewed.program = READ_ONLY_VIEW_PROGRAM;
+  viewed.program = view_program;
   viewed.argv = read_only_view_words(options.confine_writes_to, options.dir, options.program, argv);
   viewed.confine_writes_to.clear();
   viewed.shut_in = false;
@@ -422,19 +433,48 @@ int start(Child& child, const SpawnOptions& options) {
 }  // namespace
 
 bool read_only_view_usable() {
-  static bool usable = read_only_view_installed() && view_builds();
-  return usable && !without_view;
+  if (view_state == ViewState::UNTRIED) {
+    view_state = access(view_program.c_str(), X_OK) == 0 && view_builds() ? ViewState::BUILDS : ViewState::REFUSED;
+  }
+  return view_state == ViewState::BUILDS && !without_view;
 }
 
 void spawn_without_read_only_view(bool without) { without_view = without; }
 
-SpawnResult spawn_and_wait(const SpawnOptions& options) {
-  Child child;
-  child.own_group = options.own_process_group || options.own_session;
-  child.under_view = options.shut_in && read_only_view_usable();
-  // The forked start runs no bubblewrap and puts no rules on a thread of its own.
-  bool confined = options.shut_in || !options.confine_writes_to.empty();
-  if (options.parent_death_signal != 0 && confined) return {SpawnEnd::FAILED, 0};
+void spawn_use_read_only_view_program(const std::string& program) {
+  view_program = program.empty() ? READ_ONLY_VIEW_PROGRAM : program;
+  view_state = ViewState::UNTRIED;
+}
+
+namespace {
+
+// Where the error stream's file stood before a run, so that bubblewrap's complaint from a
+// refused view can be taken back out (it writes nothing else, and never to the output).
+struct StreamMark {
+  int fd = -1;
+  off_t size = 0;
+};
+
+// True when the stream can be put back: a file opened anew for each run, the null device,
+// or a regular file (ours, or our own standard error that the child inherits), marked at
+// its end.
+bool mark_stream(const SpawnStream& stream, StreamMark& mark) {
+  if (!stream.file.empty()) return true;
+  int fd = stream.fd >= 0 ? stream.fd : STDERR_FILENO;
+  struct stat status = {};
+  if (fstat(fd, &status) != 0) return false;
+  if (S_ISCHR(status.st_mode) && status.st_rdev == makedev(NULL_DEVICE_MAJOR, NULL_DEVICE_MINOR)) return true;
+  if (!S_ISREG(status.st_mode)) return false;
+  mark = {fd, status.st_size};
+  return true;
+}
+
+void undo_stream(const StreamMark& mark) {
+  if (mark.fd < 0) return;
+  if (ftruncate(mark.fd, mark.size) == 0) lseek(mark.fd, mark.size, SEEK_SET);
+}
+
+SpawnResult run_child(Child& child, const SpawnOptions& options) {
   // bubblewrap would start and fail in the program's place, as though the program had.
   if (child.under_view && access(options.program.c_str(), X_OK) != 0) return {SpawnEnd::FAILED, 0};
   int started = child.under_view ? start(child, in_view(options)) : start(child, options);
@@ -450,6 +490,49 @@ SpawnResult spawn_and_wait(const SpawnOptions& options) {
   }
   child.pidfd = open_pidfd(child.pid);
   return wait_with_timers(options, child);
+}
+
+// The first shut-in run of a process goes into the view untried, which saves a probe's
+// bubblewrap start. Any end but bubblewrap's failure status shows the view built; that
+// status is the program's own unless a probe now fails, in which case the program never
+// ran: its streams are put back and it runs again under the Landlock rules alone, without
+// the work done meanwhile, which is done.
+SpawnResult run_first_in_view(Child& child, const SpawnOptions& options, const StreamMark& err) {
+  SpawnResult result = run_child(child, options);
+  bool refused_status = result.end == SpawnEnd::EXITED && result.code == VIEW_FAILED_STATUS;
+  if (!refused_status) {
+    if (result.end == SpawnEnd::EXITED || result.end == SpawnEnd::SIGNALLED) view_state = ViewState::BUILDS;
+    return result;
+  }
+  if (view_builds()) {
+    view_state = ViewState::BUILDS;
+    return result;
+  }
+  view_state = ViewState::REFUSED;
+  undo_stream(err);
+  SpawnOptions again = options;
+  again.meanwhile = nullptr;
+  Child plain;
+  plain.own_group = child.own_group;
+  return run_child(plain, again);
+}
+
+}  // namespace
+
+SpawnResult spawn_and_wait(const SpawnOptions& options) {
+  Child child;
+  child.own_group = options.own_process_group || options.own_session;
+  // The forked start runs no bubblewrap and puts no rules on a thread of its own.
+  bool confined = options.shut_in || !options.confine_writes_to.empty();
+  if (options.parent_death_signal != 0 && confined) return {SpawnEnd::FAILED, 0};
+  bool view_wanted = options.shut_in && !without_view && view_state != ViewState::REFUSED;
+  StreamMark err;
+  if (view_wanted && view_state == ViewState::UNTRIED && access(view_program.c_str(), X_OK) == 0 && mark_stream(options.err, err)) {
+    child.under_view = true;
+    return run_first_in_view(child, options, err);
+  }
+  child.under_view = view_wanted && read_only_view_usable();
+  return run_child(child, options);
 }
 
 void spawn_force_polling(bool polling) { force_polling = polling; }

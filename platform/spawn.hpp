@@ -88,5 +88,9 @@ SpawnResult spawn_and_wait(const SpawnOptions& options);
 void spawn_force_polling(bool polling);
 // Shuts children in with Landlock rules only, as where bubblewrap is missing (tests).
 void spawn_without_read_only_view(bool without);
-// True when a shut-in child runs in the read-only view; tried once.
+// True when a shut-in child runs in the read-only view; tried once a process, by a probe
+// or by the first shut-in run.
 bool read_only_view_usable();
+// Builds the view with another program ("" bubblewrap again) and forgets what was learnt
+// of the view (tests).
+void spawn_use_read_only_view_program(const std::string& program);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -354,4 +355,68 @@ TEST(SpawnShutIn, NothingAShutInChildStartedOutlivesIt) {
   if (markers.empty()) GTEST_SKIP() << "this system can shut no child in";
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   for (const std::string& marker : markers) EXPECT_FALSE(host_exists(marker)) << marker;
+}
+
+// Where bubblewrap is installed but the kernel refuses its namespaces, the first shut-in
+// run finds out by itself: the program runs once, under the Landlock rules, its standard
+// error holds nothing of bubblewrap's complaint, and the view is not tried again. Where
+// the run's standard error cannot be put back (a pipe), a probe is asked first instead.
+TEST(SpawnShutIn, ARefusedViewCostsNoRunAndLeavesNoTrace) {
+  if (!write_confinement_available()) GTEST_SKIP() << "no Landlock rules here";
+  TempDir dir;
+  std::string view = dir.at("refusing-view"), tries = dir.at("view-tries"), runs = dir.at("runs");
+  write_file(view, "#!/bin/sh\necho try >> " + tries + "\necho 'bwrap: setting up uid map: Permission denied' >&2\nexit 1\n");
+  chmod(view.c_str(), 0755);
+  auto shut_in_run = [&](const SpawnStream& err) {
+    SpawnOptions options = shell("echo ran >> " + runs + "; echo said >&2; exit 3");
+    options.shut_in = true;
+    options.confine_writes_to = dir.path();
+    options.err = err;
+    return spawn_and_wait(options);
+  };
+  auto lines = [](const std::string& path) { return host_exists(path) ? read_file(path) : std::string(); };
+
+  spawn_use_read_only_view_program(view);
+  int errors = open(dir.at("errors").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(write(errors, "before\n", 7), 0);
+  SpawnResult first = shut_in_run({"", errors});
+  EXPECT_EQ(first.end, SpawnEnd::EXITED);
+  EXPECT_EQ(first.code, 3);
+  EXPECT_EQ(read_file(dir.at("errors")), "before\nsaid\n");
+  EXPECT_EQ(shut_in_run({dir.at("errors2"), -1}).code, 3);
+  EXPECT_EQ(read_file(dir.at("errors2")), "said\n");
+  EXPECT_EQ(lines(tries), "try\ntry\n") << "one run in the view and one probe, then never again";
+  EXPECT_EQ(lines(runs), "ran\nran\n");
+  close(errors);
+
+  spawn_use_read_only_view_program(view);
+  write_file(tries, "");
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  EXPECT_EQ(shut_in_run({"", ends[1]}).code, 3);
+  close(ends[1]);
+  char said[64] = {};
+  ssize_t got = read(ends[0], said, sizeof said - 1);
+  close(ends[0]);
+  EXPECT_EQ(std::string(said, got > 0 ? static_cast<size_t>(got) : 0), "said\n");
+  EXPECT_EQ(lines(tries), "try\n") << "the probe alone";
+  spawn_use_read_only_view_program("");
+}
+
+// A program's own exit status 1 under a view that builds stands: it is not run again.
+TEST(SpawnShutIn, AProgramsOwnFailureInTheViewIsNotRunAgain) {
+  spawn_use_read_only_view_program("");
+  if (!read_only_view_usable()) GTEST_SKIP() << "bubblewrap builds no view here";
+  spawn_use_read_only_view_program("");
+  TempDir dir;
+  std::string runs = dir.at("runs");
+  SpawnOptions options = shell("echo ran >> " + runs + "; exit 1");
+  options.shut_in = true;
+  options.confine_writes_to = dir.path();
+  options.err.file = dir.at("errors");
+  SpawnResult result = spawn_and_wait(options);
+  EXPECT_EQ(result.end, SpawnEnd::EXITED);
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(read_file(runs), "ran\n");
+  EXPECT_TRUE(read_only_view_usable());
 }
