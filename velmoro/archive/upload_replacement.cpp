@@ -1,5 +1,6 @@
 #include "velmoro/archive/upload_replacement.hpp"
 
+#include "common/archive_kinds.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/file_ops.hpp"
 #include "velmoro/archive/base_name.hpp"

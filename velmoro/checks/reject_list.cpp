@@ -1,5 +1,6 @@
 #include "velmoro/checks/reject_list.hpp"
 
+#include "common/archive_kinds.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/status_table.hpp"

@@ -1,5 +1,6 @@
 #include "velmoro/driver/pipeline.hpp"
 
+#include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "velmoro/archive/advert_file.hpp"
@@ -112,7 +113,8 @@ bool pass_name_checks(CurrentUpload& upload) {
   if (check_reject_list(upload.file_name) != 0) return false;
   if (rs.archive_kind == KIND_UNKNOWN) {
     test_self_extracting(upload.file_path);
-    if (rs.archive_kind == KIND_UNKNOWN && config.conversion_letter != "h" &&
+    bool converting = config.conversion_letter != std::string(1, NO_CONVERSION_LETTER);
+    if (rs.archive_kind == KIND_UNKNOWN && converting &&
         apply_compress_list(upload.file_name) != NOT_LISTED) {
       return false;
     }
@@ -136,8 +138,8 @@ bool pass_tests(CurrentUpload& upload) {
     return false;
   }
   mark_table(TableMark::INTEGRITY_OK);
-  bool nothing_more = (conversion_off() && scan_off()) || rs.archive_kind == KIND_SDN ||
-                      rs.archive_kind == KIND_GIF || rs.archive_kind == KIND_TD0;
+  const ArchiveKindRow* kind = find_archive_kind(rs.archive_kind);
+  bool nothing_more = (conversion_off() && scan_off()) || (kind && kind->ends_after_test);
   if (nothing_more) {
     finish_untouched();
     return false;
