@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "adapters/archive/arj_exit_codes.hpp"
 #include "adapters/archive/packer_scratch.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
@@ -23,12 +24,6 @@ const ToolCode ZIP_TOOL_CODES[] = {
     {10, 10, Outcome::WRITE_FAILED}, {11, 11, Outcome::CANNOT_OPEN}, {12, 12, Outcome::NOTHING_TO_DO},
     {13, 13, Outcome::NOT_FOUND},  {14, 14, Outcome::WRITE_FAILED},  {15, 15, Outcome::CANNOT_CREATE},
     {18, 18, Outcome::CANNOT_OPEN},
-};
-
-const ToolCode ARJ_PACK_CODES[] = {
-    {0, 0, Outcome::OK},           {1, 1, Outcome::WARNING},      {3, 4, Outcome::DAMAGED},
-    {5, 5, Outcome::WRITE_FAILED}, {6, 6, Outcome::CANNOT_OPEN},  {8, 8, Outcome::NO_MEMORY},
-    {9, 9, Outcome::DAMAGED},      {10, 10, Outcome::NO_MEMORY},  {11, 11, Outcome::INTERRUPTED},
 };
 
 // arc's exit code is its count of errors; while packing they are write errors.
@@ -87,7 +82,7 @@ bool arc_names_fit(const std::vector<std::string>& files) {
 // zip's temporary "ziXXXXXX" would lie in the archive's directory under a DOS name; -b puts
 // it in a hidden directory of ours beside the archive.
 const PackFormat ZIP_PACKER = {zip_call, ZIP_TOOL_CODES, any_name_fits, "-b"};
-const PackFormat ARJ_PACKER = {arj_call, ARJ_PACK_CODES, any_name_fits, nullptr};
+const PackFormat ARJ_PACKER = {arj_call, ARJ_EXIT_CODES, any_name_fits, nullptr};
 const PackFormat ARC_PACKER = {arc_call, ARC_PACK_CODES, arc_names_fit, nullptr};
 
 // The files to pack, never the archive itself.
@@ -159,7 +154,7 @@ Outcome comment_arj(const std::string& dos_archive, const std::string& dos_comme
     return Outcome::CANNOT_OPEN;
   }
   ToolCall call = make_tool_call(adapter_settings.arj, {"c", "-i", "-y", archive, "-z" + comment}, host_directory_part(archive));
-  return tool_outcome(run_host_tool(call), ARJ_PACK_CODES);
+  return tool_outcome(run_host_tool(call), ARJ_EXIT_CODES);
 }
 
 }  // namespace adapters
