@@ -42,7 +42,8 @@ bool replace_file(const std::string& host_path, const std::string& bytes, std::s
     return false;
   }
   BesideEnd end = finish_temporary_beside(beside, called_off);
-  if (end == BesideEnd::DONE) return true;
+  // The rewrite is whole either way; only a crash could still lose the new entry.
+  if (end == BesideEnd::DONE || end == BesideEnd::DIRECTORY_NOT_SYNCED) return true;
   problem = end == BesideEnd::CALLED_OFF ? "interrupted" : "cannot rewrite " + beside.target;
   return false;
 }

@@ -12,6 +12,7 @@
 namespace {
 
 void give_mode(int fd, const std::string& target, BesideMode mode) {
+  if (mode == BesideMode::PRIVATE) return;  // as mkostemp made it
   if (mode == BesideMode::USUAL) {
     mode_t mask = umask(0);
     umask(mask);
@@ -28,11 +29,11 @@ std::string directory_of(const std::string& path) {
 }
 
 // The rename is durable only once the directory's entry is on the disk too.
-void sync_directory(const std::string& dir) {
+bool sync_directory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  if (fd < 0) return false;
+  bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
 }
 
 }  // namespace
@@ -62,8 +63,7 @@ BesideEnd finish_temporary_beside(TemporaryBeside& file, const BesideCalledOff& 
     unlink(file.temporary.c_str());
     return end;
   }
-  sync_directory(directory_of(file.target));
-  return end;
+  return sync_directory(directory_of(file.target)) ? BesideEnd::DONE : BesideEnd::DIRECTORY_NOT_SYNCED;
 }
 
 void discard_temporary_beside(TemporaryBeside& file) {

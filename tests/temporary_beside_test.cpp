@@ -32,6 +32,7 @@ TEST(TemporaryBeside, TheNewFileTakesTheModeAskedFor) {
       {"usual, a new file", false, BesideMode::USUAL, 0644},
       {"the target's", true, BesideMode::OF_TARGET, 0640},
       {"the target's, when there is none", false, BesideMode::OF_TARGET, 0600},
+      {"private, over a file", true, BesideMode::PRIVATE, 0600},
   };
   for (const Case& c : cases) {
     TempDir dir;

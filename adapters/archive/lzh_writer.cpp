@@ -200,6 +200,7 @@ Outcome write_lzh_archive(const std::string& archive_path, const std::vector<std
     return outcome;
   }
   BesideEnd end = finish_temporary_beside(out, [] { return interrupted(); });
+  if (end == BesideEnd::DIRECTORY_NOT_SYNCED) end = BesideEnd::DONE;  // the archive is whole
   if (end == BesideEnd::WRITE_FAILED) return failed(Outcome::WRITE_FAILED, "cannot write " + archive.path);
   if (end == BesideEnd::CALLED_OFF) return Outcome::INTERRUPTED;
   if (end == BesideEnd::RENAME_FAILED) return failed(Outcome::CANNOT_CREATE, "cannot create " + archive_path);

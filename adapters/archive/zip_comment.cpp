@@ -53,6 +53,7 @@ Outcome replace_archive(const std::string& archive, const ArchiveFile& file, con
     return Outcome::WRITE_FAILED;
   }
   BesideEnd end = finish_temporary_beside(out, [] { return interrupted(); });
+  if (end == BesideEnd::DIRECTORY_NOT_SYNCED) end = BesideEnd::DONE;  // the archive is whole
   if (end == BesideEnd::CALLED_OFF) return Outcome::INTERRUPTED;
   if (end != BesideEnd::DONE) {
     note("cannot write " + archive);

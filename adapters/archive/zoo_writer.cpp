@@ -191,6 +191,7 @@ Outcome write_zoo_archive(const std::string& archive, const std::vector<ZooInput
     return outcome;
   }
   BesideEnd end = finish_temporary_beside(out, [] { return interrupted(); });
+  if (end == BesideEnd::DIRECTORY_NOT_SYNCED) end = BesideEnd::DONE;  // the archive is whole
   if (end == BesideEnd::WRITE_FAILED) return pass_outcome(PassEnd::WRITE_FAILED, {});
   if (end == BesideEnd::CALLED_OFF) return pass_outcome(PassEnd::INTERRUPTED, {});
   if (end == BesideEnd::RENAME_FAILED) {
