@@ -1,9 +1,11 @@
 #include "adapters/archive/packing.hpp"
 
-#include <algorithm>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "adapters/archive/arj_exit_codes.hpp"
+#include "adapters/archive/pack_start.hpp"
 #include "adapters/archive/packer_scratch.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
@@ -85,13 +87,6 @@ const PackFormat ZIP_PACKER = {zip_call, ZIP_TOOL_CODES, any_name_fits, "-b"};
 const PackFormat ARJ_PACKER = {arj_call, ARJ_EXIT_CODES, any_name_fits, nullptr};
 const PackFormat ARC_PACKER = {arc_call, ARC_PACK_CODES, arc_names_fit, nullptr};
 
-// The files to pack, never the archive itself.
-std::vector<std::string> files_to_pack(const std::string& dos_files, const std::string& archive) {
-  std::vector<std::string> files = expand_file_argument(dos_files);
-  files.erase(std::remove(files.begin(), files.end(), archive), files.end());
-  return files;
-}
-
 // Runs the packer, its temporary in a directory of ours where it names one. Where no such
 // directory can be made the packer runs without it and meets the same trouble itself.
 Outcome run_packer(const PackFormat& format, const std::string& archive, const std::vector<std::string>& files) {
@@ -109,13 +104,11 @@ Outcome run_packer(const PackFormat& format, const std::string& archive, const s
 }
 
 Outcome pack_with(const PackFormat& format, const std::string& dos_archive, const std::string& dos_files) {
-  std::string archive = absolute_host_path(dos_archive);
-  if (archive.empty()) return Outcome::CANNOT_CREATE;  // a relative name in a removed directory
-  std::vector<std::string> files = files_to_pack(dos_files, archive);
-  if (files.empty()) {
-    note("no files to pack: " + dos_files);
-    return Outcome::NOTHING_TO_DO;
-  }
+  PackStart start;
+  Outcome started = start_packing(dos_archive, dos_files, ExistingArchive::ADDED_TO, start);
+  if (started != Outcome::OK) return started;
+  const std::string& archive = start.archive;
+  const std::vector<std::string>& files = start.files;
   if (!format.names_fit(files)) return Outcome::CANNOT_OPEN;
   Outcome outcome = run_packer(format, archive, files);
   // A packer that says it succeeded may still have written nothing (zip adds ".zip" to a
