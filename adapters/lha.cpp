@@ -2,16 +2,12 @@
 // (lhasa passes data that holds no archive). No Debian tool packs LZH archives, so they
 // are packed here, with -lh5- in level-1 headers as DOS LHA 2 writes them.
 #include "adapters/adapter_mains.hpp"
-#include <unistd.h>
-
-#include <algorithm>
 
 #include "adapters/archive/archive_reading.hpp"
 #include "adapters/archive/lzh_writer.hpp"
+#include "adapters/archive/pack_start.hpp"
 #include "adapters/common/adapter.hpp"
 #include "adapters/common/command_line.hpp"
-#include "adapters/common/dos_files.hpp"
-#include "adapters/common/messages.hpp"
 #include "adapters/common/outcome.hpp"
 #include "common/check_status.hpp"
 
@@ -36,18 +32,9 @@ Outcome extract(const Request& request) { return extract_members_safely(LZH_FORM
 
 // A new archive only: adding to an existing one is not done here.
 Outcome pack(const Request& request) {
-  std::string archive = absolute_host_path(request.archive);
-  std::vector<std::string> files = expand_file_argument(request.files);
-  files.erase(std::remove(files.begin(), files.end(), archive), files.end());
-  if (files.empty()) {
-    note("no files to pack: " + request.files);
-    return Outcome::NOTHING_TO_DO;
-  }
-  if (access(archive.c_str(), F_OK) == 0) {
-    note("the archive exists already; adding to an LZH archive is not supported: " + archive);
-    return Outcome::CANNOT_CREATE;
-  }
-  return write_lzh_archive(archive, files);
+  PackStart start;
+  Outcome outcome = start_packing(request.archive, request.files, ExistingArchive::REFUSED, start);
+  return outcome == Outcome::OK ? write_lzh_archive(start.archive, start.files) : outcome;
 }
 
 const OperationRow LHA_OPERATIONS[] = {{Operation::TEST, test}, {Operation::EXTRACT, extract}, {Operation::PACK, pack}};

@@ -1,8 +1,8 @@
 // What the archiver adapters cost against the Debian tools they wrap, in the same run:
 // pkunzip.exe unpacking and testing ZIP archives of 10 to 20,000 small members against
 // unzip doing the same; the header check of 4,000 link members against 4,000 plain ones;
-// recom.exe replacing the comment of a 200 MB archive against zip -z, with what a sync of
-// the result would add. Each round runs both sides back to back; the figure is the
+// recom.exe replacing the comment of a 200 MB archive against zip -z (recom.exe syncs the
+// new archive before its rename, zip -z does not), and what one more sync of the result adds. Each round runs both sides back to back; the figure is the
 // median of the rounds' ratios, with the lowest and highest.
 #include <fcntl.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "platform/control_escape.hpp"
 
@@ -25,7 +26,7 @@ const LineRule LINE_RULES[CONFIG_LINES] = {
     PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH, PATH,  // 1-9
     {LineKind::WHOLE_LINE, PARAMS_LINE_TAKEN, ""},          // 10
     PATH, PATH, PATH, PATH,                                 // 11-14
-    {LineKind::LETTER, 0, "ABCDEFGH"}, YES_NO, {LineKind::LETTER, 0, "ABC"},  // 15-17
+    {LineKind::LETTER, 0, conversion_letter_choices()}, YES_NO, {LineKind::LETTER, 0, "ABC"},  // 15-17
     NUMBER, NUMBER,                                         // 18-19
     {LineKind::WORD, ADDED_FILE_WIDTH, ""}, {LineKind::LETTER, 0, "AB"}, YES_NO,  // 20-22
     PATH, PATH, PATH, YES_NO,                               // 23-26

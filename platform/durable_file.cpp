@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "platform/dos_path.hpp"
+#include "platform/temporary_beside.hpp"
+#include "platform/write_all.hpp"
 
 namespace {
 
@@ -23,22 +23,6 @@ bool sync_path(const std::string& host, int flags) {
   return close(fd) == 0 && ok;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool write_synced(const std::string& host, const std::string& bytes) {
-  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = write_all(fd, bytes) && fsync(fd) == 0;
-  return close(fd) == 0 && ok;
-}
-
 }  // namespace
 
 bool sync_file(const std::string& dos_path) {
@@ -46,12 +30,13 @@ bool sync_file(const std::string& dos_path) {
   return sync_path(host, O_RDONLY | O_NOFOLLOW) && sync_path(host_parent(host), O_RDONLY | O_DIRECTORY);
 }
 
+// The file itself is replaced, a link in its place included: nothing is written through it.
 bool replace_file_durably(const std::string& dos_path, const std::string& bytes) {
-  std::string host = host_path(dos_path);
-  std::string temporary = host + ".new";
-  if (!write_synced(temporary, bytes) || std::rename(temporary.c_str(), host.c_str()) != 0) {
-    unlink(temporary.c_str());
+  TemporaryBeside file;
+  if (!open_temporary_beside(host_path(dos_path), BesideMode::PRIVATE, file)) return false;
+  if (!write_all(file.fd, bytes)) {
+    discard_temporary_beside(file);
     return false;
   }
-  return sync_path(host_parent(host), O_RDONLY | O_DIRECTORY);
+  return finish_temporary_beside(file, {}) == BesideEnd::DONE;
 }

@@ -1,5 +1,6 @@
 #include "velsetup/item_table.hpp"
 
+#include "common/archive_kinds.hpp"
 #include "common/work_dir_place.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/screen.hpp"
@@ -114,7 +115,7 @@ const std::vector<SetupItem> ITEMS = {
     path_item(2, '4', &C::recom_path, 13, PATH_ADD_BACKSLASH),
     path_item(2, '5', &C::tdcheck_path, 15, PATH_ADD_BACKSLASH),
     path_item(2, '6', &C::failed_dir, 17, PATH_STRIP_BACKSLASH),
-    choice_item(3, '1', &C::conversion_letter, 7, 75, "ABCDEFGH"),
+    choice_item(3, '1', &C::conversion_letter, 7, 75, conversion_letter_choices()),
     choice_item(3, '2', &C::zip_auth_verify, 9, 74, "YN"),
     choice_item(3, '3', &C::comment_mode, 12, 56, "ABC"),
     number_item(3, '4', &C::date_test_count, 15, 75, 5),

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "adapters/archive/archive_slice.hpp"
+#include "adapters/archive/arj_exit_codes.hpp"
 #include "adapters/archive/counted_output.hpp"
 #include "adapters/archive/member_arrival.hpp"
 #include "adapters/archive/lsar_listing.hpp"
@@ -41,12 +42,6 @@ const ToolCode UNZIP_BACKSLASH_CODES[] = {
     {9, 9, Outcome::DAMAGED},      {11, 11, Outcome::NOTHING_TO_DO}, {12, 12, Outcome::DAMAGED},
     {50, 50, Outcome::WRITE_FAILED}, {51, 51, Outcome::DAMAGED},    {80, 80, Outcome::INTERRUPTED},
     {81, 82, Outcome::WARNING},
-};
-
-const ToolCode ARJ_TOOL_CODES[] = {
-    {0, 0, Outcome::OK},           {1, 1, Outcome::WARNING},        {3, 4, Outcome::DAMAGED},
-    {5, 5, Outcome::WRITE_FAILED}, {6, 6, Outcome::CANNOT_OPEN},    {8, 8, Outcome::NO_MEMORY},
-    {9, 9, Outcome::DAMAGED},      {10, 10, Outcome::NO_MEMORY},    {11, 11, Outcome::INTERRUPTED},
 };
 
 // lhasa, nomarch, lsar and unar: 0 sound, 1 damaged.
@@ -318,7 +313,7 @@ const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack
                                true, false, nullptr, nullptr, check_zip_inflation, unzip_stream};
 // Every format's headers declare the members' sizes, so every unpacking is held to them:
 // a tool on a full disk may pass with members cut short (unar leaves them empty).
-const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, true, false};
+const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_EXIT_CODES, {}, true, false};
 const ReadFormat LZH_FORMAT = {"LZH",   read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true,
                                nullptr, nullptr,          nullptr,    nullptr,      sevenzip_lzh_unpack,
                                SEVENZIP_CODES};

@@ -17,7 +17,7 @@
 #include "platform/write_all.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/dir_search.hpp"
-#include "platform/own_temporaries.hpp"
+#include "platform/temporary_beside.hpp"
 
 namespace adapters {
 
@@ -172,19 +172,12 @@ Outcome add_member(const std::string& path, Archive& archive) {
   return Outcome::OK;
 }
 
-// New files get the usual mode less the umask; mkstemp makes them private.
-void give_usual_mode(int fd) {
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-}
-
 Outcome write_members(Archive& archive, const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     Outcome outcome = add_member(file, archive);
     if (outcome != Outcome::OK) return outcome;
   }
-  if (!put(archive, std::string(1, '\0')) || fsync(archive.fd) != 0) {
+  if (!put(archive, std::string(1, '\0'))) {
     return failed(Outcome::WRITE_FAILED, "cannot write " + archive.path);
   }
   return Outcome::OK;
@@ -192,20 +185,26 @@ Outcome write_members(Archive& archive, const std::vector<std::string>& files) {
 
 }  // namespace
 
+// New files get the usual mode less the umask, not the private one of a temporary.
 Outcome write_lzh_archive(const std::string& archive_path, const std::vector<std::string>& files) {
-  Archive archive;
-  archive.path = own_temporary_template(archive_path);
-  archive.fd = mkstemp(archive.path.data());
-  if (archive.fd < 0) return failed(Outcome::CANNOT_CREATE, "cannot create an archive beside " + archive_path);
-  give_usual_mode(archive.fd);
-  Outcome outcome = write_members(archive, files);
-  if (close(archive.fd) != 0 && outcome == Outcome::OK) outcome = failed(Outcome::WRITE_FAILED, "cannot write " + archive.path);
-  if (outcome == Outcome::OK && interrupted()) outcome = Outcome::INTERRUPTED;
-  if (outcome == Outcome::OK && rename(archive.path.c_str(), archive_path.c_str()) != 0) {
-    outcome = failed(Outcome::CANNOT_CREATE, "cannot create " + archive_path);
+  TemporaryBeside out;
+  if (!open_temporary_beside(archive_path, BesideMode::USUAL, out)) {
+    return failed(Outcome::CANNOT_CREATE, "cannot create an archive beside " + archive_path);
   }
-  if (outcome != Outcome::OK) unlink(archive.path.c_str());
-  return outcome;
+  Archive archive;
+  archive.path = out.temporary;
+  archive.fd = out.fd;
+  Outcome outcome = write_members(archive, files);
+  if (outcome != Outcome::OK) {
+    discard_temporary_beside(out);
+    return outcome;
+  }
+  BesideEnd end = finish_temporary_beside(out, [] { return interrupted(); });
+  if (end == BesideEnd::DIRECTORY_NOT_SYNCED) end = BesideEnd::DONE;  // the archive is whole
+  if (end == BesideEnd::WRITE_FAILED) return failed(Outcome::WRITE_FAILED, "cannot write " + archive.path);
+  if (end == BesideEnd::CALLED_OFF) return Outcome::INTERRUPTED;
+  if (end == BesideEnd::RENAME_FAILED) return failed(Outcome::CANNOT_CREATE, "cannot create " + archive_path);
+  return Outcome::OK;
 }
 
 }  // namespace adapters

@@ -1,8 +1,11 @@
 #include "adapters/archive/packing.hpp"
 
-#include <algorithm>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "adapters/archive/arj_exit_codes.hpp"
+#include "adapters/archive/pack_start.hpp"
 #include "adapters/archive/packer_scratch.hpp"
 #include "adapters/common/command_line.hpp"
 #include "adapters/common/dos_files.hpp"
@@ -23,12 +26,6 @@ const ToolCode ZIP_TOOL_CODES[] = {
     {10, 10, Outcome::WRITE_FAILED}, {11, 11, Outcome::CANNOT_OPEN}, {12, 12, Outcome::NOTHING_TO_DO},
     {13, 13, Outcome::NOT_FOUND},  {14, 14, Outcome::WRITE_FAILED},  {15, 15, Outcome::CANNOT_CREATE},
     {18, 18, Outcome::CANNOT_OPEN},
-};
-
-const ToolCode ARJ_PACK_CODES[] = {
-    {0, 0, Outcome::OK},           {1, 1, Outcome::WARNING},      {3, 4, Outcome::DAMAGED},
-    {5, 5, Outcome::WRITE_FAILED}, {6, 6, Outcome::CANNOT_OPEN},  {8, 8, Outcome::NO_MEMORY},
-    {9, 9, Outcome::DAMAGED},      {10, 10, Outcome::NO_MEMORY},  {11, 11, Outcome::INTERRUPTED},
 };
 
 // arc's exit code is its count of errors; while packing they are write errors.
@@ -87,15 +84,8 @@ bool arc_names_fit(const std::vector<std::string>& files) {
 // zip's temporary "ziXXXXXX" would lie in the archive's directory under a DOS name; -b puts
 // it in a hidden directory of ours beside the archive.
 const PackFormat ZIP_PACKER = {zip_call, ZIP_TOOL_CODES, any_name_fits, "-b"};
-const PackFormat ARJ_PACKER = {arj_call, ARJ_PACK_CODES, any_name_fits, nullptr};
+const PackFormat ARJ_PACKER = {arj_call, ARJ_EXIT_CODES, any_name_fits, nullptr};
 const PackFormat ARC_PACKER = {arc_call, ARC_PACK_CODES, arc_names_fit, nullptr};
-
-// The files to pack, never the archive itself.
-std::vector<std::string> files_to_pack(const std::string& dos_files, const std::string& archive) {
-  std::vector<std::string> files = expand_file_argument(dos_files);
-  files.erase(std::remove(files.begin(), files.end(), archive), files.end());
-  return files;
-}
 
 // Runs the packer, its temporary in a directory of ours where it names one. Where no such
 // directory can be made the packer runs without it and meets the same trouble itself.
@@ -114,13 +104,11 @@ Outcome run_packer(const PackFormat& format, const std::string& archive, const s
 }
 
 Outcome pack_with(const PackFormat& format, const std::string& dos_archive, const std::string& dos_files) {
-  std::string archive = absolute_host_path(dos_archive);
-  if (archive.empty()) return Outcome::CANNOT_CREATE;  // a relative name in a removed directory
-  std::vector<std::string> files = files_to_pack(dos_files, archive);
-  if (files.empty()) {
-    note("no files to pack: " + dos_files);
-    return Outcome::NOTHING_TO_DO;
-  }
+  PackStart start;
+  Outcome started = start_packing(dos_archive, dos_files, ExistingArchive::ADDED_TO, start);
+  if (started != Outcome::OK) return started;
+  const std::string& archive = start.archive;
+  const std::vector<std::string>& files = start.files;
   if (!format.names_fit(files)) return Outcome::CANNOT_OPEN;
   Outcome outcome = run_packer(format, archive, files);
   // A packer that says it succeeded may still have written nothing (zip adds ".zip" to a
@@ -159,7 +147,7 @@ Outcome comment_arj(const std::string& dos_archive, const std::string& dos_comme
     return Outcome::CANNOT_OPEN;
   }
   ToolCall call = make_tool_call(adapter_settings.arj, {"c", "-i", "-y", archive, "-z" + comment}, host_directory_part(archive));
-  return tool_outcome(run_host_tool(call), ARJ_PACK_CODES);
+  return tool_outcome(run_host_tool(call), ARJ_EXIT_CODES);
 }
 
 }  // namespace adapters

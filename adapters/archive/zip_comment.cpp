@@ -1,19 +1,14 @@
 #include "adapters/archive/zip_comment.hpp"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 
 #include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/copy_range.hpp"
 #include "adapters/archive/zip_end_record.hpp"
 #include "adapters/common/dos_files.hpp"
+#include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
-#include "platform/own_temporaries.hpp"
+#include "platform/temporary_beside.hpp"
 #include "platform/write_all.hpp"
 
 namespace adapters {
@@ -23,10 +18,7 @@ namespace {
 constexpr uint64_t LENGTH_FIELD_OFFSET = 20;  // in the end record
 
 // Copies the archive up to the comment length field, then the new length and comment,
-// then the padding that followed the old comment (it belongs to whoever added it). Not
-// synced: every write has succeeded before the rename, so no reader ever sees a part of
-// it; a sync would guard only against a power loss before write-back, at about the cost
-// of the copy itself (bench/README.md), which zip -z does not pay either.
+// then the padding that followed the old comment (it belongs to whoever added it).
 bool write_new_archive(const ArchiveFile& file, const ZipEndRecord& record, const std::string& comment, int out) {
   uint64_t keep = record.offset + LENGTH_FIELD_OFFSET;
   std::string length = {static_cast<char>(comment.size() & 0xFF), static_cast<char>(comment.size() >> 8)};
@@ -46,20 +38,24 @@ bool comment_allowed(const std::string& comment) {
   return true;
 }
 
+// Synced before the rename like every archive an adapter writes, so that a power loss
+// cannot leave a commented archive that is not on the disk in place of a sound one.
 Outcome replace_archive(const std::string& archive, const ArchiveFile& file, const ZipEndRecord& record,
                         const std::string& comment) {
-  std::string temporary = own_temporary_template(archive);
-  int out = mkstemp(temporary.data());
-  if (out < 0) {
+  TemporaryBeside out;
+  if (!open_temporary_beside(archive, BesideMode::OF_TARGET, out)) {
     note("cannot write beside " + archive);
     return Outcome::WRITE_FAILED;
   }
-  struct stat info;
-  bool written = write_new_archive(file, record, comment, out);
-  if (fstat(file.fd, &info) == 0) fchmod(out, info.st_mode & 07777);
-  written = close(out) == 0 && written;
-  if (!written || rename(temporary.c_str(), archive.c_str()) != 0) {
-    unlink(temporary.c_str());
+  if (!write_new_archive(file, record, comment, out.fd)) {
+    discard_temporary_beside(out);
+    note("cannot write " + archive);
+    return Outcome::WRITE_FAILED;
+  }
+  BesideEnd end = finish_temporary_beside(out, [] { return interrupted(); });
+  if (end == BesideEnd::DIRECTORY_NOT_SYNCED) end = BesideEnd::DONE;  // the archive is whole
+  if (end == BesideEnd::CALLED_OFF) return Outcome::INTERRUPTED;
+  if (end != BesideEnd::DONE) {
     note("cannot write " + archive);
     return Outcome::WRITE_FAILED;
   }

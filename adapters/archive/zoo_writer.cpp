@@ -14,7 +14,7 @@
 #include "adapters/archive/zoo_headers.hpp"
 #include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
-#include "platform/own_temporaries.hpp"
+#include "platform/temporary_beside.hpp"
 
 namespace adapters {
 
@@ -168,39 +168,37 @@ Outcome write_members(Packing& p, const std::vector<ZooInput>& members) {
     if (outcome != Outcome::OK) return outcome;
   }
   std::string end = zoo_entry_bytes(ZooEntry{});
-  if (!output_write(p.out, end.data(), end.size()) || !output_flush(p.out) || fsync(p.out.fd) != 0) {
+  if (!output_write(p.out, end.data(), end.size()) || !output_flush(p.out)) {
     return pass_outcome(PassEnd::WRITE_FAILED, {});
   }
   return Outcome::OK;
 }
 
-// Files are made as DOS programs make them: readable and writable as the umask allows.
-void give_default_mode(int fd) {
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-}
-
 }  // namespace
 
+// Files are made as DOS programs make them: readable and writable as the umask allows.
 Outcome write_zoo_archive(const std::string& archive, const std::vector<ZooInput>& members) {
-  std::string temporary = own_temporary_template(archive);
-  Packing p;
-  p.out.fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (p.out.fd < 0) {
+  TemporaryBeside out;
+  if (!open_temporary_beside(archive, BesideMode::USUAL, out)) {
     note("cannot create " + archive);
     return Outcome::CANNOT_CREATE;
   }
-  give_default_mode(p.out.fd);
+  Packing p;
+  p.out.fd = out.fd;
   Outcome outcome = write_members(p, members);
-  if (close(p.out.fd) != 0 && outcome == Outcome::OK) outcome = pass_outcome(PassEnd::WRITE_FAILED, {});
-  if (outcome == Outcome::OK && interrupted()) outcome = pass_outcome(PassEnd::INTERRUPTED, {});
-  if (outcome == Outcome::OK && rename(temporary.c_str(), archive.c_str()) != 0) {
-    note("cannot create " + archive);
-    outcome = Outcome::CANNOT_CREATE;
+  if (outcome != Outcome::OK) {
+    discard_temporary_beside(out);
+    return outcome;
   }
-  if (outcome != Outcome::OK) unlink(temporary.c_str());
-  return outcome;
+  BesideEnd end = finish_temporary_beside(out, [] { return interrupted(); });
+  if (end == BesideEnd::DIRECTORY_NOT_SYNCED) end = BesideEnd::DONE;  // the archive is whole
+  if (end == BesideEnd::WRITE_FAILED) return pass_outcome(PassEnd::WRITE_FAILED, {});
+  if (end == BesideEnd::CALLED_OFF) return pass_outcome(PassEnd::INTERRUPTED, {});
+  if (end == BesideEnd::RENAME_FAILED) {
+    note("cannot create " + archive);
+    return Outcome::CANNOT_CREATE;
+  }
+  return Outcome::OK;
 }
 
 }  // namespace adapters

@@ -2,42 +2,43 @@
 
 #include <vector>
 
+#include "common/archive_kinds.hpp"
+#include "common/config.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 #include "velmoro/tools/work_dir.hpp"
 
 namespace {
 
-using C = Config;
 constexpr const char* P = ARG_UPLOAD_PATH;
 constexpr const char* W = ARG_WORK_DIR;
 constexpr const char* W_SLASH = ARG_WORK_DIR_SLASH;
 
 const ArchiverCommand TEST_COMMANDS[] = {
-    {KIND_ARJ, &C::arj_path, "ARJ.EXE", RUN_AS_IS, {"t", P}},
-    {KIND_LZH, &C::lha_path, "LHA.EXE", RUN_AS_IS, {"t", "-m", "/n2", P}},
-    {KIND_PAK, &C::pak_path, "PAK.EXE", RUN_AS_IS, {"T", P}},
-    {KIND_SDN, &C::pak_path, "PAK.EXE", RUN_AS_IS, {"T", P}},
-    {KIND_ZOO, &C::zoo_path, "ZOO.EXE", RUN_AS_IS, {"-test", P}},
-    {KIND_ARC, &C::pkunpak_path, "PKUNPAK.EXE", RUN_AS_IS, {"-t", P}},
-    {KIND_ZIP, &C::pkunzip_path, "PKUNZIP.EXE", RUN_AS_IS, {"-t", P}},
-    {KIND_TD0, &C::tdcheck_path, "TDCHECK.EXE", RUN_AS_IS, {P}},
-    {KIND_SQZ, &C::sqz_path, "SQZ.EXE", RUN_IN_SQZ_BRACKET, {"t", P}},
+    {KIND_ARJ, RUN_AS_IS, {"t", P}},
+    {KIND_LZH, RUN_AS_IS, {"t", "-m", "/n2", P}},
+    {KIND_PAK, RUN_AS_IS, {"T", P}},
+    {KIND_SDN, RUN_AS_IS, {"T", P}},
+    {KIND_ZOO, RUN_AS_IS, {"-test", P}},
+    {KIND_ARC, RUN_AS_IS, {"-t", P}},
+    {KIND_ZIP, RUN_AS_IS, {"-t", P}},
+    {KIND_TD0, RUN_AS_IS, {P}},
+    {KIND_SQZ, RUN_IN_SQZ_BRACKET, {"t", P}},
 };
 
 // LHA is tested before it unpacks; a failed test leaves the second row unrun. Nothing
 // unpacks an SDN archive, but it is tested, so that it never passes untested.
 const ArchiverCommand EXTRACT_COMMANDS[] = {
-    {KIND_ARJ, &C::arj_path, "ARJ.EXE", RUN_AS_IS, {"e", "-y", P, W}},
-    {KIND_LZH, &C::lha_path, "LHA.EXE", RUN_AS_IS, {"t", "-m", "/n2", P}},
-    {KIND_LZH, &C::lha_path, "LHA.EXE", RUN_AS_IS, {"e", "/n2", P, W_SLASH}},
-    {KIND_PAK, &C::pak_path, "PAK.EXE", RUN_AS_IS, {"E", "/WA", P, W}},
-    {KIND_SDN, &C::pak_path, "PAK.EXE", RUN_AS_IS, {"T", P}},
-    {KIND_ZOO, &C::zoo_path, "ZOO.EXE", RUN_IN_WORK_DIR, {"-extract", P}},
-    {KIND_ARC, &C::pkunpak_path, "PKUNPAK.EXE", RUN_AS_IS, {P, W}},
-    {KIND_ZIP, &C::pkunzip_path, "PKUNZIP.EXE", RUN_AS_IS, {"-o", P, W}},
-    {KIND_TD0, &C::tdcheck_path, "TDCHECK.EXE", RUN_AS_IS, {P}},
-    {KIND_SQZ, &C::sqz_path, "SQZ.EXE", RUN_IN_SQZ_BRACKET, {"e", P, W_SLASH}},
+    {KIND_ARJ, RUN_AS_IS, {"e", "-y", P, W}},
+    {KIND_LZH, RUN_AS_IS, {"t", "-m", "/n2", P}},
+    {KIND_LZH, RUN_AS_IS, {"e", "/n2", P, W_SLASH}},
+    {KIND_PAK, RUN_AS_IS, {"E", "/WA", P, W}},
+    {KIND_SDN, RUN_AS_IS, {"T", P}},
+    {KIND_ZOO, RUN_IN_WORK_DIR, {"-extract", P}},
+    {KIND_ARC, RUN_AS_IS, {P, W}},
+    {KIND_ZIP, RUN_AS_IS, {"-o", P, W}},
+    {KIND_TD0, RUN_AS_IS, {P}},
+    {KIND_SQZ, RUN_IN_SQZ_BRACKET, {"e", P, W_SLASH}},
 };
 
 std::string expand_argument(const std::string& word, const std::string& upload_path) {
@@ -61,10 +62,11 @@ int run_command(const ArchiverCommand& command, const std::string& upload_path) 
   if (command.place == RUN_IN_SQZ_BRACKET) return run_sqz(args);
   // ZOO names no target directory, so it runs inside the work directory; the old
   // directory comes back before anything else is done, the error exit included.
+  const DosProgram& tester = find_archive_kind(command.kind)->tester;
   if (command.place == RUN_IN_WORK_DIR) enter_work_dir();
-  int status = run_tool(config.*command.program, args);
+  int status = run_tool(config.*tester.directory, args);
   if (command.place == RUN_IN_WORK_DIR) leave_work_dir();
-  if (status == -1) report_tool_failure(1, command.tool_name);
+  if (status == -1) report_tool_failure(1, tester.name);
   return status;
 }
 

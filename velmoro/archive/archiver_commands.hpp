@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 
-#include "common/config.hpp"
 
 // How a command is run: as it stands, with the work directory current, or in the SQZ bracket.
 enum CommandPlace { RUN_AS_IS, RUN_IN_WORK_DIR, RUN_IN_SQZ_BRACKET };
@@ -17,10 +16,9 @@ constexpr const char* ARG_WORK_DIR = "<work>";
 constexpr const char* ARG_WORK_DIR_SLASH = "<work>\\";
 constexpr int MAX_COMMAND_ARGS = 4;
 
+// The program run is the kind's tester in the table of archive kinds.
 struct ArchiverCommand {
   int16_t kind;                         // the ArchiveKind the command handles
-  std::string Config::* program;        // the program's full path in the configuration
-  const char* tool_name;                // named when the program cannot be started
   CommandPlace place;
   const char* args[MAX_COMMAND_ARGS];  // after the program path; unused slots nullptr
 };

@@ -1,5 +1,6 @@
 #include "velmoro/archive/comments.hpp"
 
+#include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "velmoro/archive/base_name.hpp"
 #include "velmoro/archive/packer_commands.hpp"
@@ -31,18 +32,6 @@ const CommentCommand COMMENT_COMMANDS[] = {
     {KIND_ARJ, "a", &Config::arj_path, "ARJ.EXE", {"c", "-y", ARG_ARCHIVE, "-zNUL"}},
 };
 
-// The converted archive that a conversion letter leaves in the upload directory.
-struct ConvertedArchive {
-  const char* conversion_letter;
-  int16_t format;
-  const char* extension;
-};
-
-const ConvertedArchive CONVERTED_ARCHIVES[] = {
-    {"a", KIND_ARJ, ".ARJ"},
-    {"c", KIND_ZIP, ".ZIP"},
-};
-
 struct CommentTarget {
   std::string archive;
   int16_t format = 0;
@@ -52,20 +41,18 @@ struct CommentTarget {
 // when its members changed; otherwise the archive it was converted to.
 bool choose_comment_target(const std::string& path, const std::string& name,
                            CommentTarget& target) {
-  if (config.conversion_letter == "h") {
+  if (config.conversion_letter == std::string(1, NO_CONVERSION_LETTER)) {
     const PackerCommand* own = find_packer(run_state.archive_kind);
     bool repacked = run_state.archive_modified == 1 && own;
     target = {repacked ? run_state.upload_dir + base_name(name) + own->extension : path,
               run_state.archive_kind};
     return true;
   }
-  for (const ConvertedArchive& converted : CONVERTED_ARCHIVES) {
-    if (config.conversion_letter == converted.conversion_letter) {
-      target = {run_state.upload_dir + base_name(name) + converted.extension, converted.format};
-      return true;
-    }
-  }
-  return false;
+  if (config.conversion_letter.size() != 1) return false;
+  const ArchiveKindRow* converted = find_conversion_target(config.conversion_letter[0]);
+  if (!converted) return false;
+  target = {run_state.upload_dir + base_name(name) + converted->target_extension, converted->kind};
+  return true;
 }
 
 const CommentCommand* find_comment_command(int16_t format) {

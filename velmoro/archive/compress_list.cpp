@@ -5,7 +5,7 @@
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
-#include "velmoro/run/status_table.hpp"
+#include "velmoro/run/upload_outcome.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"
@@ -42,9 +42,8 @@ int apply_compress_list(const std::string& name) {
     ToolOutputScope tool_output;
     result = pack_in_place_of_upload(name, *packer, run_state.upload_dir + name, false,
                                      "ERROR: Could not delete file for compression!");
-    record_packing_result(result);
   }
-  mark_table(result == 0 ? TableMark::COMPRESSED : TableMark::COMPRESSION_FAILED);
+  record_outcome(result == 0 ? StageOutcome::COMPRESSED : StageOutcome::COMPRESSION_FAILED);
   if (reports_on()) report_stage(STAGE_COMPRESS_LIST, result);
   show_progress("Compression done.");
   return result;

@@ -6,7 +6,7 @@
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/run/upload_outcome.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/redirection.hpp"
 
@@ -25,12 +25,20 @@ std::string conversion_delete_error() {
                                          : "ERROR: Could not delete file during conversion!";
 }
 
+// Packed again in the format it had is no conversion on the table, nor is any packing
+// while conversion is off.
+StageOutcome packed_outcome() {
+  bool own_format = run_state.archive_kind == run_state.conversion_target && run_state.self_extracting != 1;
+  bool converting = run_state.conversion_switch != SWITCH_OFF;
+  return converting && !own_format ? StageOutcome::CONVERTED : StageOutcome::REPACKED;
+}
+
 }  // namespace
 
 int convert_archive(const std::string& name) {
   const PackerCommand* packer = conversion_packer();
   if (!packer) {
-    record_event(UploadEvent::CONVERSION_SKIPPED);
+    record_outcome(StageOutcome::CONVERSION_SKIPPED);
     return 0;
   }
   show_progress("Compressing files...");
@@ -39,7 +47,7 @@ int convert_archive(const std::string& name) {
     ToolOutputScope tool_output;
     result = pack_in_place_of_upload(name, *packer, config.work_dir + "\\*.*", true,
                                      conversion_delete_error());
-    record_packing_result(result);
+    record_outcome(result != 0 ? StageOutcome::CONVERSION_FAILED : packed_outcome());
   }
   if (reports_on()) report_stage(STAGE_CONVERSION, result);
   show_progress("File compression done.");

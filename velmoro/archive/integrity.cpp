@@ -6,7 +6,7 @@
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/run/upload_outcome.hpp"
 #include "velmoro/report/stage_reason.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
@@ -36,7 +36,7 @@ const StageTexts EXTRACT_TEXTS = {
 void fail_upload(const std::string& name, const StageTexts& texts) {
   note_stage_reason(name);
   dispose_or_end_run(name, 0, run_error(texts.delete_failed));
-  record_event(UploadEvent::INTEGRITY_FAILED);
+  record_outcome(StageOutcome::INTEGRITY_FAILED);
 }
 
 // The archiver could not judge the archive here (its tool missing, hung or crashed, the
@@ -45,7 +45,7 @@ void hold_untested(const std::string& name, const StageTexts& texts) {
   log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
   note_stage_reason(name);
   hold_unchecked_or_end_run(name, run_error(texts.delete_failed));
-  record_event(UploadEvent::INTEGRITY_NOT_MADE);
+  record_outcome(StageOutcome::INTEGRITY_NOT_MADE);
 }
 
 // The archiver's result; a failed upload is disposed of, an untested one held back.
@@ -60,7 +60,7 @@ int run_archiver(const StageTexts& texts, std::span<const ArchiverCommand> comma
   } else if (result != 0) {
     fail_upload(name, texts);
   } else {
-    record_event(UploadEvent::INTEGRITY_PASSED);
+    record_outcome(StageOutcome::INTEGRITY_PASSED);
   }
   return result;
 }

@@ -1,5 +1,10 @@
 #include "velmoro/archive/packer_commands.hpp"
 
+#include <algorithm>
+#include <iterator>
+
+#include "common/archive_kinds.hpp"
+#include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/tool_runner.hpp"
@@ -7,15 +12,43 @@
 
 namespace {
 
-const PackerCommand PACKERS[] = {
-    {KIND_ARJ, ".ARJ", &Config::arj_path, "ARJ.EXE", {"a", "-y", "-e"}, nullptr, false, false},
-    {KIND_LZH, ".LZH", &Config::lha_path, "LHA.EXE", {"a", "/n2"}, nullptr, false, false},
-    {KIND_PAK, ".PAK", &Config::pak_path, "PAK.EXE", {"A"}, nullptr, false, false},
-    {KIND_ZOO, ".ZOO", &Config::zoo_path, "ZOO.EXE", {"-add"}, nullptr, true, false},
-    {KIND_ARC, ".ARC", &Config::pkpak_path, "PKPAK.EXE", {}, nullptr, false, false},
-    {KIND_ZIP, ".ZIP", &Config::pkzip_path, "PKZIP.EXE", {"-ex"}, "-!", false, false},
-    {KIND_SQZ, ".SQZ", &Config::sqz_path, "SQZ.EXE", {"a"}, nullptr, false, true},
+// What each packer is told besides the archive and the files.
+struct PackerOptions {
+  int16_t kind;
+  const char* leading[MAX_PACKER_LEADING_ARGS];
+  const char* verify_switch;
+  bool packs_in_work_dir;
+  bool in_sqz_bracket;
 };
+
+const PackerOptions PACKER_OPTIONS[] = {
+    {KIND_ARJ, {"a", "-y", "-e"}, nullptr, false, false},
+    {KIND_LZH, {"a", "/n2"}, nullptr, false, false},
+    {KIND_PAK, {"A"}, nullptr, false, false},
+    {KIND_ZOO, {"-add"}, nullptr, true, false},
+    {KIND_ARC, {}, nullptr, false, false},
+    {KIND_ZIP, {"-ex"}, "-!", false, false},
+    {KIND_SQZ, {"a"}, nullptr, false, true},
+};
+
+PackerCommand joined_packer(const PackerOptions& options) {
+  const ArchiveKindRow& row = *find_archive_kind(options.kind);
+  PackerCommand packer = {options.kind, row.target_extension, row.packer.directory,
+                          row.packer.name, {}, options.verify_switch,
+                          options.packs_in_work_dir, options.in_sqz_bracket};
+  std::copy(std::begin(options.leading), std::end(options.leading), packer.leading);
+  return packer;
+}
+
+// Each packing kind's row joined with its options, once.
+const std::vector<PackerCommand>& packers() {
+  static const std::vector<PackerCommand> PACKERS = [] {
+    std::vector<PackerCommand> joined;
+    for (const PackerOptions& options : PACKER_OPTIONS) joined.push_back(joined_packer(options));
+    return joined;
+  }();
+  return PACKERS;
+}
 
 // ZOO cannot be told where the members lie, so it packs the current directory.
 constexpr const char* ALL_IN_CURRENT_DIR = "*.*";
@@ -25,7 +58,7 @@ bool verify_wanted() { return lower_ascii(config.zip_auth_verify) == "y"; }
 }  // namespace
 
 const PackerCommand* find_packer(int16_t kind) {
-  for (const PackerCommand& packer : PACKERS) {
+  for (const PackerCommand& packer : packers()) {
     if (packer.kind == kind) return &packer;
   }
   return nullptr;

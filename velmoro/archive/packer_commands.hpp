@@ -8,6 +8,7 @@
 
 constexpr int MAX_PACKER_LEADING_ARGS = 3;
 
+// The extension, program and name come from the kind's row in the table of archive kinds.
 struct PackerCommand {
   int16_t kind;                    // the ArchiveKind the packer writes
   const char* extension;           // of the archive it writes, with its dot

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/report/report_stages.hpp"
@@ -20,19 +21,19 @@ struct Signature {
   long offset;
   std::string_view bytes;
   int16_t kind;
-  std::string Config::* tool;  // the archiver that would handle the kind
+  bool tester_decides;  // the kind's tester must accept the program, not just be present
 };
 
 constexpr size_t LONGEST_SIGNATURE = 16;
 
 // A PKLITE-compressed program may be a ZIP self-extractor; only PKUNZIP's test can tell.
-const Signature PKLITE = {30, "PKLITE Copr.", KIND_ZIP, &Config::pkunzip_path};
+const Signature PKLITE = {30, "PKLITE Copr.", KIND_ZIP, true};
 
 // Tried in this order when the PKLITE mark is absent or PKUNZIP refused the program.
 const Signature SIGNATURES[] = {
-    {2506, "PKSFX (R)  FAST!", KIND_ZIP, &Config::pkzip_path},
-    {36, "LHA's SFX", KIND_LZH, &Config::lha_path},
-    {28, "RJSX", KIND_ARJ, &Config::arj_path},
+    {2506, "PKSFX (R)  FAST!", KIND_ZIP, false},
+    {36, "LHA's SFX", KIND_LZH, false},
+    {28, "RJSX", KIND_ARJ, false},
 };
 
 DosFile* open_upload(const std::string& path) {
@@ -44,7 +45,9 @@ DosFile* open_upload(const std::string& path) {
 // A file too short for the mark never matches. Nor does a mark whose archiver the board
 // has configured as absent, since nothing could test or unpack such an archive.
 bool has_signature(DosFile* file, const Signature& signature) {
-  if (tool_unavailable(config.*signature.tool)) return false;
+  const ArchiveKindRow& row = *find_archive_kind(signature.kind);
+  std::string Config::* tool = signature.tester_decides ? row.tester.directory : row.required_tool;
+  if (tool_unavailable(config.*tool)) return false;
   char bytes[LONGEST_SIGNATURE];
   size_t length = signature.bytes.size();
   if (!file_seek(file, signature.offset)) return false;
@@ -52,13 +55,14 @@ bool has_signature(DosFile* file, const Signature& signature) {
   return std::string_view(bytes, length) == signature.bytes;
 }
 
-bool pkunzip_accepts(const std::string& path) {
+bool tester_accepts(const Signature& signature, const std::string& path) {
+  const DosProgram& tester = find_archive_kind(signature.kind)->tester;
   int status;
   {
     ToolOutputScope tool_output;
-    status = run_tool(config.pkunzip_path, {"-t", path});
+    status = run_tool(config.*tester.directory, {"-t", path});
   }
-  if (status == -1) report_tool_failure(1, "PKUNZIP.EXE");
+  if (status == -1) report_tool_failure(1, tester.name);
   return status == 0;
 }
 
@@ -66,7 +70,7 @@ int16_t find_self_extractor(const std::string& path) {
   DosFile* file = open_upload(path);
   if (has_signature(file, PKLITE)) {
     file_close(file);
-    if (pkunzip_accepts(path)) return KIND_ZIP;
+    if (tester_accepts(PKLITE, path)) return PKLITE.kind;
     file = open_upload(path);
   }
   int16_t kind = KIND_UNKNOWN;

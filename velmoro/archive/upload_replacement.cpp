@@ -1,11 +1,11 @@
 #include "velmoro/archive/upload_replacement.hpp"
 
+#include "common/archive_kinds.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/file_ops.hpp"
 #include "velmoro/archive/base_name.hpp"
 #include "velmoro/archive/conversion_journal.hpp"
 #include "velmoro/run/run_state.hpp"
-#include "velmoro/run/upload_results.hpp"
 #include "velmoro/report/upload_list_rename.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
@@ -143,8 +143,4 @@ int pack_in_place_of_upload(const std::string& name, const PackerCommand& packer
 
 void set_replacement_step_hook(std::function<void(ReplacementStep)> hook) {
   g_step_hook = std::move(hook);
-}
-
-void record_packing_result(int result) {
-  record_event(result > 0 ? UploadEvent::PACKING_FAILED : UploadEvent::PACKED);
 }

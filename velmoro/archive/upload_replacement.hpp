@@ -31,7 +31,5 @@ enum class ReplacementStep {
 int pack_in_place_of_upload(const std::string& name, const PackerCommand& packer,
                             const std::string& files, bool from_work_dir,
                             const std::string& delete_error);
-// The run-state results of a packing stage: failed on a positive result, else converted.
-void record_packing_result(int result);
 // Called after each step (tests stop a run there); an empty function removes it.
 void set_replacement_step_hook(std::function<void(ReplacementStep)> hook);

@@ -4,8 +4,7 @@
 #include "platform/dir_search.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
-#include "velmoro/run/status_table.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/run/upload_outcome.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/run_errors.hpp"
@@ -39,8 +38,7 @@ int test_file_dates(const std::string& name) {
     return 0;
   }
   dispose_or_end_run(name, 1, run_error(RunErrorName::REJECTED_NOT_DELETED));
-  record_event(UploadEvent::REJECTED);
-  mark_table(TableMark::REFUSED, "DATE TEST FAILED - FILES TOO OLD");
+  record_outcome(StageOutcome::REJECTED, "DATE TEST FAILED - FILES TOO OLD");
   show_progress("Date checking done.");
   if (reports_on()) report_stage(STAGE_DATE_TEST, 1);
   return 1;

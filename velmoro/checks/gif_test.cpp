@@ -9,7 +9,7 @@
 #include "velmoro/run/console.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/status_table.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/run/upload_outcome.hpp"
 #include "velmoro/report/stage_reason.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
@@ -24,20 +24,20 @@ RunState& rs = run_state;
 // The operator's minimums, then the marker; the first that applies decides.
 int check_picture(DosFile* file, int result) {
   if (config.gif_min_width > rs.gif_width || config.gif_min_height > rs.gif_height) {
-    mark_table(TableMark::REFUSED, "GIF RESOLUTION IS LESS THAN " +
-                                       std::to_string(config.gif_min_width) + "x" +
-                                       std::to_string(config.gif_min_height));
+    record_outcome(StageOutcome::PICTURE_REFUSED,
+                   "GIF RESOLUTION IS LESS THAN " + std::to_string(config.gif_min_width) + "x" +
+                       std::to_string(config.gif_min_height));
     return GIF_TOO_SMALL;
   }
   if (config.gif_min_colors > rs.gif_colors) {
-    mark_table(TableMark::REFUSED,
-               "GIF HAS LESS THAN " + std::to_string(config.gif_min_colors) + " COLORS");
+    record_outcome(StageOutcome::PICTURE_REFUSED,
+                   "GIF HAS LESS THAN " + std::to_string(config.gif_min_colors) + " COLORS");
     return GIF_TOO_FEW_COLORS;
   }
   if (!has_giflite_marker(file)) return result;
   rs.gif_lite = 1;
   if (lower_ascii(config.accept_giflite) != "n") return result;
-  mark_table(TableMark::REFUSED, "GIFLITE'D FILES ARE NOT BEING ACCEPTED");
+  record_outcome(StageOutcome::PICTURE_REFUSED, "GIFLITE'D FILES ARE NOT BEING ACCEPTED");
   return GIF_LITE_REFUSED;
 }
 
@@ -50,9 +50,14 @@ int measure_picture(const std::string& path, int result) {
   return result;
 }
 
-void dispose_picture(const std::string& name) {
+bool picture_refused(int result) {
+  return result == GIF_TOO_SMALL || result == GIF_TOO_FEW_COLORS || result == GIF_LITE_REFUSED;
+}
+
+// A refusal was recorded when the picture was measured.
+void dispose_picture(const std::string& name, int result) {
   dispose_or_end_run(name, 0, run_error(RunErrorName::NOT_DELETED_AFTER_GIF));
-  record_event(UploadEvent::INTEGRITY_FAILED);
+  if (!picture_refused(result)) record_outcome(StageOutcome::INTEGRITY_FAILED);
 }
 
 // GIFTEST's "not found" and "unknown error", and a tester that could not run at all, say
@@ -66,7 +71,7 @@ void hold_picture(const std::string& name) {
   log_error_line("ERROR: " + name + " could not be tested on this system; the file was not passed.");
   note_stage_reason(name);
   hold_unchecked_or_end_run(name, run_error(RunErrorName::NOT_DELETED_AFTER_GIF));
-  record_event(UploadEvent::INTEGRITY_NOT_MADE);
+  record_outcome(StageOutcome::INTEGRITY_NOT_MADE);
 }
 
 bool giftest_passed(int result) { return result == GIFTEST_PASSED || result == GIFTEST_PASSED_TOO; }
@@ -75,14 +80,14 @@ bool giftest_passed(int result) { return result == GIFTEST_PASSED || result == G
 // failure of GIFTEST's own has its words logged: the minimums and the marker are ours.
 int settle(int result, const std::string& name, bool giftest_failed) {
   if (giftest_passed(result)) {
-    record_event(UploadEvent::INTEGRITY_PASSED);
+    record_outcome(StageOutcome::INTEGRITY_PASSED);
     return 0;
   }
   if (picture_unchecked(result)) {
     hold_picture(name);
   } else {
     if (giftest_failed) note_stage_reason(name);
-    dispose_picture(name);
+    dispose_picture(name, result);
   }
   return result;
 }

@@ -1,9 +1,9 @@
 #include "velmoro/checks/reject_list.hpp"
 
+#include "common/archive_kinds.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
-#include "velmoro/run/status_table.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/run/upload_outcome.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
@@ -24,8 +24,7 @@ bool listed_in(WordList& list, const std::string& name) {
 
 void reject(const std::string& name) {
   dispose_or_end_run(name, 1, run_error(RunErrorName::LISTED_NOT_DELETED));
-  record_event(UploadEvent::REJECTED);
-  mark_table(TableMark::REFUSED, "FILE NOT WANTED");
+  record_outcome(StageOutcome::REJECTED, "FILE NOT WANTED");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "velmoro/checks/scanner_commands.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/run/console.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/run/upload_outcome.hpp"
 #include "velmoro/report/stage_reason.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
@@ -18,7 +18,7 @@ namespace {
 void dispose_infected(const std::string& name) {
   note_stage_reason(name);
   dispose_or_end_run(name, 0, run_error(RunErrorName::NOT_DELETED_AFTER_SCAN));
-  record_event(UploadEvent::VIRUS_FOUND);
+  record_outcome(StageOutcome::VIRUS_FOUND);
 }
 
 // The scanner could not judge the files: they may be clean, so the upload is not deleted,
@@ -27,7 +27,7 @@ void hold_unscanned(const std::string& name) {
   log_error_line("ERROR: " + name + " could not be scanned; the file was not passed.");
   note_stage_reason(name);
   hold_unchecked_or_end_run(name, run_error(RunErrorName::NOT_DELETED_AFTER_SCAN));
-  record_event(UploadEvent::SCAN_NOT_COMPLETED);
+  record_outcome(StageOutcome::SCAN_NOT_COMPLETED);
 }
 
 // The scanner's status; the upload is disposed of or held back as the status says.
@@ -39,6 +39,8 @@ int run_scanner(const std::string& name) {
     dispose_infected(name);
   } else if (!scanner_completed(status)) {
     hold_unscanned(name);
+  } else {
+    record_outcome(StageOutcome::SCAN_CLEAN);
   }
   return status;
 }

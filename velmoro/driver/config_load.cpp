@@ -1,5 +1,8 @@
 #include "velmoro/driver/config_load.hpp"
 
+#include <vector>
+
+#include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "common/config_check.hpp"
 #include "platform/ascii_case.hpp"
@@ -21,26 +24,36 @@ struct ToolName {
   const char* file_name;
 };
 
-const ToolName TOOL_NAMES[] = {
-    {&Config::arj_path, "arj.exe"},         {&Config::lha_path, "lha.exe"},
-    {&Config::pkzip_path, "pkzip.exe"},     {&Config::pkunzip_path, "pkunzip.exe"},
-    {&Config::pak_path, "pak.exe"},         {&Config::zoo_path, "zoo.exe"},
-    {&Config::pkpak_path, "pkpak.exe"},     {&Config::pkunpak_path, "pkunpak.exe"},
-    {&Config::sqz_path, "sqz.exe"},         {&Config::giftest_path, "giftest.exe"},
-    {&Config::recom_path, "recom.exe"},     {&Config::tdcheck_path, "tdcheck.exe"},
+// The tools that handle no archive kind; the archivers come from the table of kinds.
+const ToolName OTHER_TOOL_NAMES[] = {
+    {&Config::giftest_path, "giftest.exe"}, {&Config::recom_path, "recom.exe"},
     {&Config::slmail_path, "slmail.exe"},   {&Config::validate_path, "validate.exe"},
     {&Config::uplist_path, "uplist.bbs"},
 };
 
-struct TargetLetter {
-  char letter;
-  int16_t kind;
+struct ToolPath {
+  std::string Config::* directory;
+  std::string file_name;
 };
 
-const TargetLetter TARGET_LETTERS[] = {
-    {'c', KIND_ZIP}, {'a', KIND_ARJ}, {'b', KIND_LZH}, {'d', KIND_PAK},
-    {'e', KIND_ZOO}, {'f', KIND_ARC}, {'g', KIND_SQZ}, {'h', KIND_UNKNOWN},
-};
+// Each directory field once, though several kinds may share its program.
+std::vector<ToolPath> tool_paths() {
+  std::vector<ToolPath> names;
+  auto add = [&names](const DosProgram& program) {
+    if (program.directory == nullptr) return;
+    for (const ToolPath& known : names) {
+      if (known.directory == program.directory) return;
+    }
+    names.push_back({program.directory, lower_ascii(program.name)});
+  };
+  for (const ArchiveKindRow& row : archive_kinds()) {
+    if (row.reach != REACH_VELMORO) continue;
+    add(row.tester);
+    add(row.packer);
+  }
+  for (const ToolName& other : OTHER_TOOL_NAMES) names.push_back({other.directory, other.file_name});
+  return names;
+}
 
 void derive_switches() {
   Config& c = config;
@@ -49,7 +62,7 @@ void derive_switches() {
        {&c.conversion_letter, &c.comment_mode, &c.mail_reports, &c.access_action, &c.use_desc_sdi}) {
     lower_in_place(*field);
   }
-  run_state.conversion_switch = c.conversion_letter == "h" ? SWITCH_OFF : SWITCH_ON;
+  run_state.conversion_switch = c.conversion_letter == std::string(1, NO_CONVERSION_LETTER) ? SWITCH_OFF : SWITCH_ON;
   bool no_scanner = contains(c.scanner_path, "none") || contains(c.scanner_path, "NONE");
   run_state.scan_switch = no_scanner ? SWITCH_OFF : SWITCH_ON;
   run_state.move_failed_files = lower_ascii(c.failed_action) == "a" ? 0 : 1;
@@ -80,13 +93,13 @@ void load_config(DosFile* file) {
 }
 
 void build_tool_paths() {
-  for (const ToolName& tool : TOOL_NAMES) (config.*tool.directory) += tool.file_name;
+  for (const ToolPath& tool : tool_paths()) (config.*tool.directory) += tool.file_name;
 }
 
 void select_conversion_target() {
-  for (const TargetLetter& target : TARGET_LETTERS) {
-    if (config.conversion_letter == std::string(1, target.letter)) {
-      run_state.conversion_target = target.kind;
-    }
-  }
+  if (config.conversion_letter.size() != 1) return;
+  char letter = config.conversion_letter[0];
+  const ArchiveKindRow* target = find_conversion_target(letter);
+  if (target) run_state.conversion_target = target->kind;
+  if (letter == NO_CONVERSION_LETTER) run_state.conversion_target = KIND_UNKNOWN;
 }

@@ -1,5 +1,6 @@
 #include "velmoro/driver/pipeline.hpp"
 
+#include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "velmoro/archive/advert_file.hpp"
@@ -20,7 +21,7 @@
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/run/status_table.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/run/upload_outcome.hpp"
 #include "velmoro/tools/work_dir.hpp"
 
 namespace {
@@ -34,16 +35,10 @@ bool scan_off() { return rs.scan_switch == SWITCH_OFF; }
 bool no_added_file() { return lower_ascii(config.added_file) == "none"; }
 
 // Nothing can be done with an unknown kind or the empty-directory pseudo-entry.
-void skip_unknown() {
-  mark_table(TableMark::NOT_PROCESSED);
-  record_event(UploadEvent::NOT_PROCESSED);
-}
+void skip_unknown() { record_outcome(StageOutcome::NOT_PROCESSED); }
 
 // The upload passed and nothing more is done to it.
-void finish_untouched() {
-  mark_table(TableMark::LEFT_UNTOUCHED);
-  record_event(UploadEvent::LEFT_UNTOUCHED);
-}
+void finish_untouched() { record_outcome(StageOutcome::LEFT_UNTOUCHED); }
 
 bool only_testing_needed() {
   return conversion_off() && scan_off() && config.date_test_count == 0 && no_added_file() &&
@@ -65,10 +60,9 @@ int test_upload(CurrentUpload& upload) {
 bool scan_upload(const CurrentUpload& upload, int& r) {
   if (rs.scan_switch == SWITCH_ON) {
     r = scan_for_viruses(upload.file_name);
-    mark_table(r == 0 ? TableMark::SCAN_OK : TableMark::SCAN_FAILED);
+    show_recorded_outcome();
   } else {
-    record_event(UploadEvent::SCAN_SKIPPED);
-    mark_table(TableMark::SCAN_SKIPPED);
+    record_outcome(StageOutcome::SCAN_SKIPPED);
   }
   if (rs.virus_found == 1 && config.access_action != "d") lower_user_access();
   return r == 0;
@@ -87,7 +81,7 @@ int convert_upload(const CurrentUpload& upload, int r) {
   if (wanted || rs.archive_modified == 1 || rs.self_extracting == 1) {
     r = convert_archive(upload.file_name);
   } else {
-    record_event(UploadEvent::CONVERSION_SKIPPED);
+    record_outcome(StageOutcome::CONVERSION_SKIPPED);
   }
   // A forced re-pack that failed keeps its failure; the target format alone is no success.
   if (rs.archive_kind == rs.conversion_target && rs.self_extracting != 1 && r == 0) {
@@ -96,23 +90,13 @@ int convert_upload(const CurrentUpload& upload, int r) {
   return r;
 }
 
-// The conversion's cell of the status table, from the conversion's result.
-void show_conversion_cells(int r) {
-  if (r == 0 && !conversion_off()) {
-    mark_table(TableMark::CONVERSION_OK);
-  } else if (r != 0 && r != ALREADY_IN_TARGET) {
-    mark_table(TableMark::CONVERSION_FAILED);
-  } else {
-    mark_table(TableMark::CONVERSION_SKIPPED);
-  }
-}
-
 // The checks by name: reject list, self-extractor search and COMPRESS.DAT; false ends the file.
 bool pass_name_checks(CurrentUpload& upload) {
   if (check_reject_list(upload.file_name) != 0) return false;
   if (rs.archive_kind == KIND_UNKNOWN) {
     test_self_extracting(upload.file_path);
-    if (rs.archive_kind == KIND_UNKNOWN && config.conversion_letter != "h" &&
+    bool converting = config.conversion_letter != std::string(1, NO_CONVERSION_LETTER);
+    if (rs.archive_kind == KIND_UNKNOWN && converting &&
         apply_compress_list(upload.file_name) != NOT_LISTED) {
       return false;
     }
@@ -131,13 +115,11 @@ bool pass_tests(CurrentUpload& upload) {
   if (config.date_test_count != 0 && r == 0 && test_file_dates(upload.file_name) != 0) {
     return false;
   }
-  if (r != 0) {
-    mark_table(TableMark::INTEGRITY_FAILED);
-    return false;
-  }
-  mark_table(TableMark::INTEGRITY_OK);
-  bool nothing_more = (conversion_off() && scan_off()) || rs.archive_kind == KIND_SDN ||
-                      rs.archive_kind == KIND_GIF || rs.archive_kind == KIND_TD0;
+  // The test's cells follow its report and progress lines (and are replaced by a refusal).
+  show_recorded_outcome();
+  if (r != 0) return false;
+  const ArchiveKindRow* kind = find_archive_kind(rs.archive_kind);
+  bool nothing_more = (conversion_off() && scan_off()) || (kind && kind->ends_after_test);
   if (nothing_more) {
     finish_untouched();
     return false;
@@ -156,7 +138,7 @@ void run_file_stages(CurrentUpload& upload) {
   if (!scan_upload(upload, r)) return;
   edit_upload(upload);
   r = convert_upload(upload, r);
-  show_conversion_cells(r);
+  show_recorded_outcome();
   if (config.comment_mode == "c" || (r != 0 && r != ALREADY_IN_TARGET)) return;
   process_comments(upload.file_path, upload.file_name);
 }

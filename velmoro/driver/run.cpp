@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"

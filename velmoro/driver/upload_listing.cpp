@@ -11,7 +11,7 @@
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/run/run_state.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/run/upload_outcome.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/run_errors.hpp"
@@ -43,7 +43,7 @@ void refuse_upload_name(const DirEntry& entry, int reason) {
   if (reports_on()) start_report(entry.name, entry.size);
   log_error_line("ERROR: Upload name not valid under DOS: " + entry.name);
   hold_unchecked_or_end_run(entry.name, run_error(RunErrorName::REJECTED_NOT_DELETED));
-  record_event(UploadEvent::NAME_REFUSED);
+  record_outcome(StageOutcome::NAME_REFUSED);
   if (reports_on()) {
     report_stage(STAGE_REJECT_LIST, reason);
     report_stage(STAGE_FINAL, 0);

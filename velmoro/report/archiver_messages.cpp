@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "common/archive_kinds.hpp"
 #include "common/check_status.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/report/message_rows.hpp"

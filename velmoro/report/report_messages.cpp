@@ -4,6 +4,7 @@
 #include <iterator>
 #include <span>
 
+#include "common/archive_kinds.hpp"
 #include "common/check_status.hpp"
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"

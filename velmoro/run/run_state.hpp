@@ -4,20 +4,7 @@
 #include <cstdint>
 #include <string>
 
-enum ArchiveKind : int16_t {
-  KIND_ARJ = 1,
-  KIND_LZH = 2,
-  KIND_PAK = 3,
-  KIND_ZOO = 4,
-  KIND_ARC = 5,
-  KIND_ZIP = 6,
-  KIND_GIF = 7,
-  KIND_SDN = 8,
-  KIND_TD0 = 9,
-  KIND_UNKNOWN = 10,
-  KIND_SQZ = 11,
-  KIND_NO_FILES = 52,
-};
+#include "common/archive_kinds.hpp"
 
 enum StageResult : int16_t {
   RESULT_OK = 0,
