@@ -27,7 +27,7 @@
 #include "tests/test_support.hpp"
 #include "tests/tool_settings.hpp"
 #include "velmoro/driver/run.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

@@ -8,10 +8,10 @@
 #include "velcheck/log_verdict.hpp"
 #include "velmoro/report/report_messages.hpp"
 #include "velmoro/report/report_stages.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/state/upload_results.hpp"
 #include "tests/bbs_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/report/activity_log.hpp"
 
 namespace fs = std::filesystem;

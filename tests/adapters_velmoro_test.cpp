@@ -19,7 +19,7 @@
 #include "tests/test_support.hpp"
 #include "tests/tiny_disk.hpp"
 #include "tests/tool_settings.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "tests/test_support.hpp"
 #include "velmoro/archive/archive_kind.hpp"
 #include "velmoro/archive/self_extracting.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include "platform/local_time.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 void BbsTest::SetUp() {
   BoardTest::SetUp();

@@ -9,7 +9,7 @@
 #include "platform/text_file.hpp"
 #include "velmoro/driver/config_load.hpp"
 #include "velmoro/driver/run.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "tests/board_fixture.hpp"
 #include "tests/test_support.hpp"
 #include "velmoro/driver/board_lock.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

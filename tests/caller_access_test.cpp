@@ -9,8 +9,8 @@
 #include "tests/adapters_support.hpp"
 #include "tests/bbs_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/report/access.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/board/lower_access.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

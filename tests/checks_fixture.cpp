@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "tests/test_support.hpp"
-#include "velmoro/run/console.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/console.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/work_dir.hpp"
 
 namespace fs = std::filesystem;

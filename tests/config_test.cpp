@@ -5,8 +5,8 @@
 #include "platform/text_file.hpp"
 #include "tests/test_support.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/run/tool_availability.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/tool_availability.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "velmoro/report/activity_log.hpp"
 #include "velmoro/report/report_messages.hpp"
 #include "velmoro/report/report_stages.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 #include "velmoro/archive/conversion_recovery.hpp"
 #include "velmoro/archive/upload_replacement.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

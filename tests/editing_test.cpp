@@ -12,7 +12,7 @@
 #include "velmoro/archive/comments.hpp"
 #include "velmoro/archive/remove_list.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/redirection.hpp"
 
 namespace fs = std::filesystem;

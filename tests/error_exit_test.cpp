@@ -6,7 +6,7 @@
 #include "platform/clock.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "tests/test_support.hpp"
 #include "velmoro/archive/archive_kind.hpp"
 #include "velmoro/archive/integrity.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "platform/cp437.hpp"
 #include "velmoro/report/report_messages.hpp"
 #include "velmoro/report/report_stages.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

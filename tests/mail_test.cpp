@@ -7,9 +7,9 @@
 #include "platform/screen.hpp"
 #include "tests/bbs_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/report/access.hpp"
+#include "velmoro/board/lower_access.hpp"
 #include "velmoro/report/mail.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

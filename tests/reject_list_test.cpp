@@ -10,8 +10,8 @@
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/checks/date_test.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/checks/member_dates.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

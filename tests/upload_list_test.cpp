@@ -6,11 +6,11 @@
 #include "platform/text_file.hpp"
 #include "tests/bbs_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/report/long_description.hpp"
+#include "velmoro/board/sdi_description.hpp"
 #include "velmoro/report/upload_list_rename.hpp"
 #include "velmoro/report/upload_list_records.hpp"
 #include "velmoro/report/upload_list_search.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;

@@ -16,7 +16,7 @@
 #include "tests/test_support.hpp"
 #include "tests/velsetup_fixture.hpp"
 #include "velmoro/driver/config_load.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

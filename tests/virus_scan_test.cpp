@@ -8,7 +8,7 @@
 #include "tests/board_fixture.hpp"
 #include "tests/checks_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "platform/path_identity.hpp"
 #include "tests/board_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

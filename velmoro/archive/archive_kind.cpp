@@ -3,8 +3,8 @@
 
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
-#include "velmoro/run/tool_availability.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/tool_availability.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

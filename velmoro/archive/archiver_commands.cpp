@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 #include "velmoro/tools/work_dir.hpp"
 

@@ -1,7 +1,7 @@
 #include "velmoro/archive/packer_commands.hpp"
 
 #include "platform/ascii_case.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 #include "velmoro/tools/work_dir.hpp"
 

@@ -9,7 +9,7 @@
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "velmoro/driver/run.hpp"
-#include "velmoro/run/console.hpp"
+#include "velmoro/state/console.hpp"
 
 namespace {
 

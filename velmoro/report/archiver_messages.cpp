@@ -3,7 +3,7 @@
 #include <span>
 
 #include "common/check_status.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/report/message_rows.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "adapters/archive/replace_file.hpp"
+#include "adapters/board/user_list_rewrite.hpp"
 
 #include "adapters/common/host_tool.hpp"
 #include "platform/replace_file.hpp"

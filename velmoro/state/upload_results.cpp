@@ -1,6 +1,6 @@
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/state/upload_results.hpp"
 
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

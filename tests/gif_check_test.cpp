@@ -1,6 +1,6 @@
 // The GIF test: GIFTEST's statuses, the header measures, the operator's minimums, the
 // GIFLITE marker, what is disposed of, the table cells in both modes and the error exits.
-#include "velmoro/checks/gif_test.hpp"
+#include "velmoro/checks/gif_check.hpp"
 
 #include <filesystem>
 
@@ -8,7 +8,7 @@
 #include "platform/screen.hpp"
 #include "tests/checks_fixture.hpp"
 #include "tests/test_support.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 

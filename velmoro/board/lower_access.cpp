@@ -1,4 +1,4 @@
-#include "velmoro/report/access.hpp"
+#include "velmoro/board/lower_access.hpp"
 
 #include <string>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/programs.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 

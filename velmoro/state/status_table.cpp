@@ -1,9 +1,9 @@
-#include "velmoro/run/status_table.hpp"
+#include "velmoro/state/status_table.hpp"
 
 #include "common/show_text.hpp"
 #include "platform/screen.hpp"
-#include "velmoro/run/console.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/console.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "velmoro/report/long_description.hpp"
+#include "velmoro/board/sdi_description.hpp"
 
 #include <string>
 #include <string_view>

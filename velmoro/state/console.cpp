@@ -1,4 +1,4 @@
-#include "velmoro/run/console.hpp"
+#include "velmoro/state/console.hpp"
 
 #include "common/config.hpp"
 #include "common/show_text.hpp"
@@ -7,7 +7,7 @@
 #include "platform/cp437.hpp"
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "velmoro/run/tool_availability.hpp"
+#include "velmoro/state/tool_availability.hpp"
 
 #include "platform/ascii_case.hpp"
 

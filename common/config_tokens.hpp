@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-class ConfigScanner {
+class ConfigTokens {
  public:
-  explicit ConfigScanner(const std::string& text) : text_(text) {}
+  explicit ConfigTokens(const std::string& text) : text_(text) {}
   // A word: leading white space skipped, then the word, then all white space after it.
   // Keeps at most width - 1 characters of the word. At the end of the text: unchanged.
   void read_word(std::string& field, int width);

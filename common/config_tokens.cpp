@@ -1,4 +1,4 @@
-#include "common/config_scanner.hpp"
+#include "common/config_tokens.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -16,11 +16,11 @@ int digit_value(char c) {
 
 }  // namespace
 
-void ConfigScanner::skip_space() {
+void ConfigTokens::skip_space() {
   while (!at_end() && is_space(text_[pos_])) ++pos_;
 }
 
-void ConfigScanner::read_word(std::string& field, int width) {
+void ConfigTokens::read_word(std::string& field, int width) {
   skip_space();
   if (at_end()) return;
   size_t start = pos_;
@@ -30,7 +30,7 @@ void ConfigScanner::read_word(std::string& field, int width) {
   skip_space();
 }
 
-void ConfigScanner::read_line(std::string& field, int taken) {
+void ConfigTokens::read_line(std::string& field, int taken) {
   if (at_end()) return;
   size_t start = pos_;
   while (!at_end() && pos_ - start < static_cast<size_t>(taken)) {
@@ -40,7 +40,7 @@ void ConfigScanner::read_line(std::string& field, int taken) {
 }
 
 // Reads sign and digits; base 0 chooses like "%i". Leaves the position alone on failure.
-bool ConfigScanner::scan_integer(int base, uint64_t& magnitude, bool& negative) {
+bool ConfigTokens::scan_integer(int base, uint64_t& magnitude, bool& negative) {
   skip_space();
   size_t p = pos_;
   negative = false;
@@ -67,7 +67,7 @@ bool ConfigScanner::scan_integer(int base, uint64_t& magnitude, bool& negative) 
   return true;
 }
 
-void ConfigScanner::read_int16(int16_t& field) {
+void ConfigTokens::read_int16(int16_t& field) {
   uint64_t magnitude;
   bool negative;
   if (!scan_integer(0, magnitude, negative)) return;
@@ -76,7 +76,7 @@ void ConfigScanner::read_int16(int16_t& field) {
   skip_space();
 }
 
-void ConfigScanner::read_int32(int32_t& field) {
+void ConfigTokens::read_int32(int32_t& field) {
   uint64_t magnitude;
   bool negative;
   if (!scan_integer(0, magnitude, negative)) return;
@@ -85,7 +85,7 @@ void ConfigScanner::read_int32(int32_t& field) {
   skip_space();
 }
 
-void ConfigScanner::read_year_unsigned16(int32_t& field) {
+void ConfigTokens::read_year_unsigned16(int32_t& field) {
   uint64_t magnitude;
   bool negative;
   if (!scan_integer(10, magnitude, negative)) return;

@@ -1,4 +1,4 @@
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 RunState run_state;
 

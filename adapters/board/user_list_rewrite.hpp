@@ -1,6 +1,6 @@
 #pragma once
-// Rewriting a file so that it is always whole, for an adapter: the platform's rewrite,
-// called off when the adapter is interrupted before the rename.
+// Rewriting the board's user list so that it is always whole, for VALIDATE: the platform's
+// rewrite, called off when the adapter is interrupted before the rename.
 #include <string>
 
 namespace adapters {
