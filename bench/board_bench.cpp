@@ -24,8 +24,8 @@
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
-#include "tests/test_support.hpp"
-#include "tests/tool_settings.hpp"
+#include "tests/support/test_support.hpp"
+#include "tests/support/tool_settings.hpp"
 #include "velmoro/driver/run.hpp"
 #include "velmoro/state/run_state.hpp"
 
