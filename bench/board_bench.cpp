@@ -23,9 +23,8 @@
 #include "platform/process.hpp"
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
-#include "platform/text_file.hpp"
 #include "tests/support/test_support.hpp"
-#include "tests/support/tool_settings.hpp"
+#include "tests/support/board_setup.hpp"
 #include "velmoro/driver/run.hpp"
 #include "velmoro/state/run_state.hpp"
 
@@ -50,16 +49,13 @@ struct Upload {
   bool zip;
 };
 
-void write_board_config(const TempDir& board) {
-  Config c;
-  set_velsetup_defaults(c);
+void write_board(const TempDir& board) {
+  Config c = board_settings(board.path());
   std::string tools = board.path() + "/tools/";
   point_tools_at(c, tools);
   c.scanner_path = "NONE";
   c.scanner_params = "NONE";
   c.uplist_path = board.path() + "/";
-  c.work_dir = board.at("WORK");
-  c.failed_dir = board.at("FAILED");
   c.conversion_letter = "C";  // ZIP
   c.comment_mode = "B";       // replace with comment.dat
   c.date_test_count = 0;
@@ -68,9 +64,7 @@ void write_board_config(const TempDir& board) {
   c.mail_reports = "N";
   c.use_desc_sdi = "N";
   c.gif_min_width = c.gif_min_height = c.gif_min_colors = 0;
-  DosFile* file = file_open(board.at("velmoro.cfg"), "wt");
-  write_config(file, c);
-  file_close(file);
+  write_board_settings(board.path(), c);
 }
 
 void lay_out_board(const TempDir& board) {
@@ -80,9 +74,8 @@ void lay_out_board(const TempDir& board) {
     if (entry.path().extension() == ".exe") fs::copy_file(entry.path(), board.at("tools/" + entry.path().filename().string()));
   }
   write_file(board.at("tools/adapters.ini"), "clamd_socket =\n");
-  for (const char* list : {"reject.dat", "compress.dat", "remove.dat"}) write_file(board.at(list), "END\r\n");
   write_file(board.at("comment.dat"), COMMENT);
-  write_board_config(board);
+  write_board(board);
 }
 
 // Six large uploads, the rest of 3 to 60 members; members of 100 bytes to 2 KB of text.

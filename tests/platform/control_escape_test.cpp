@@ -17,7 +17,7 @@
 #include "tests/support/adapters_support.hpp"
 #include "tests/support/bbs_fixture.hpp"
 #include "tests/support/test_support.hpp"
-#include "tests/support/tool_settings.hpp"
+#include "tests/support/board_setup.hpp"
 #include "velmoro/report/activity_log.hpp"
 #include "velmoro/report/report_messages.hpp"
 #include "velmoro/report/report_stages.hpp"

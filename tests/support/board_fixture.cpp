@@ -1,5 +1,5 @@
 #include "tests/support/board_fixture.hpp"
-#include "tests/support/tool_settings.hpp"
+#include "tests/support/board_setup.hpp"
 
 #include <filesystem>
 
@@ -36,38 +36,21 @@ void BoardTest::SetUp() {
   use_fake_tool_record(dir_.path());
 
   Config& c = board_config_;
-  set_velsetup_defaults(c);
-  std::string tools = dir_.path() + "/tools/";
-  point_tools_at(c, tools);
+  c = tested_only_settings(dir_.path());
+  point_tools_at(c, dir_.path() + "/tools/");
   c.uplist_path = dir_.path() + "/";
-  c.work_dir = dir_.path() + "/WORK";
-  c.failed_dir = dir_.path() + "/FAILED";
-  c.scanner_path = "NONE";
-  c.conversion_letter = "H";
-  c.date_test_count = 0;
-  c.mail_reports = "N";
-  c.use_desc_sdi = "N";
-  c.comment_mode = "C";
   fs::create_directories(dir_.at("UPLOADS"));
   fs::create_directories(dir_.at("FAILED"));
   for (const char* tool : {"pkunzip.exe", "pkzip.exe", "arj.exe", "velswap.exe"}) {
     install_fake_tool(dir_.at("tools"), tool);
   }
   install_fake_tool(dir_.path(), "velswap.exe");
-  write_file(dir_.at("reject.dat"), "END\r\n");
-  write_file(dir_.at("compress.dat"), "END\r\n");
-  write_file(dir_.at("remove.dat"), "END\r\n");
-  write_config();
+  write_board_settings(dir_.path(), c);
 }
 
 void BoardTest::TearDown() { leave_in_process_run(old_cwd_); }
 
-void BoardTest::write_config() {
-  DosFile* file = file_open(dir_.at("velmoro.cfg"), "wt");
-  ASSERT_NE(file, nullptr);
-  ASSERT_TRUE(::write_config(file, board_config_));
-  file_close(file);
-}
+void BoardTest::write_config() { write_board_config(dir_.path(), board_config_); }
 
 void BoardTest::load_settings() {
   write_config();

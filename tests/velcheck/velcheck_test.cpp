@@ -16,7 +16,7 @@
 #include "tests/support/adapters_support.hpp"
 #include "tests/support/clamav_support.hpp"
 #include "tests/support/test_support.hpp"
-#include "tests/support/tool_settings.hpp"
+#include "tests/support/board_setup.hpp"
 #include "velcheck/log_verdict.hpp"
 
 extern char** environ;
@@ -28,13 +28,10 @@ namespace {
 // A board in dir: the adapters of tools, failures deleted (or moved to FAILED), uploads
 // converted to ZIP and scanned by SCAN with its built-in switches.
 void make_board(const TempDir& dir, const AdapterCopy& tools, const std::string& failed_action) {
-  Config c;
-  set_velsetup_defaults(c);
+  Config c = board_settings(dir.path());
   std::string tool_dir = tools.path("");
   point_archivers_at(c, tool_dir);
   c.giftest_path = tool_dir;
-  c.work_dir = dir.at("WORK");
-  c.failed_dir = dir.at("FAILED");
   c.uplist_path = dir.path() + "/";
   c.scanner_path = tools.path("scan.exe");
   c.scanner_params = "NONE";
@@ -47,7 +44,6 @@ void make_board(const TempDir& dir, const AdapterCopy& tools, const std::string&
   c.access_action = "D";
   c.failed_action = failed_action;
   write_board_settings(dir.at("board"), c);
-  write_file(dir.at("board/compress.dat"), "END\r\n");
   fs::create_directories(dir.at("FAILED"));
   fs::create_directories(dir.at("UP"));
 }

@@ -18,7 +18,7 @@
 #include "tests/support/deflated_zip.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/tiny_disk.hpp"
-#include "tests/support/tool_settings.hpp"
+#include "tests/support/board_setup.hpp"
 #include "velmoro/state/run_state.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "common/config.hpp"
 #include "platform/file_lock.hpp"
 #include "tests/support/test_support.hpp"
-#include "tests/support/tool_settings.hpp"
+#include "tests/support/board_setup.hpp"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@
 #include "tests/support/adapters_archives.hpp"
 #include "tests/support/process_support.hpp"
 #include "tests/support/test_support.hpp"
-#include "tests/support/tool_settings.hpp"
+#include "tests/support/board_setup.hpp"
 
 extern char** environ;
 

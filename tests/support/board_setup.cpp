@@ -1,4 +1,4 @@
-#include "tests/support/tool_settings.hpp"
+#include "tests/support/board_setup.hpp"
 
 #include "tests/support/test_support.hpp"
 
@@ -14,11 +14,16 @@ void point_tools_at(Config& c, const std::string& dir) {
   for (std::string* path : {&c.giftest_path, &c.validate_path, &c.slmail_path}) *path = dir;
 }
 
-Config tested_only_settings(const std::string& dir) {
+Config board_settings(const std::string& dir) {
   Config c;
   set_velsetup_defaults(c);
   c.work_dir = dir + "/WORK";
   c.failed_dir = dir + "/FAILED";
+  return c;
+}
+
+Config tested_only_settings(const std::string& dir) {
+  Config c = board_settings(dir);
   c.scanner_path = "NONE";
   c.conversion_letter = "H";
   c.date_test_count = 0;
@@ -28,10 +33,13 @@ Config tested_only_settings(const std::string& dir) {
   return c;
 }
 
-void write_board_settings(const std::string& dir, const Config& c) {
+void write_board_config(const std::string& dir, const Config& c) {
   std::string dos;
   for (char ch : format_config_text(c)) dos += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   write_file(dir + "/velmoro.cfg", dos);
-  write_file(dir + "/reject.dat", "END\r\n");
-  write_file(dir + "/remove.dat", "END\r\n");
+}
+
+void write_board_settings(const std::string& dir, const Config& c) {
+  write_board_config(dir, c);
+  for (const char* list : {"/reject.dat", "/compress.dat", "/remove.dat"}) write_file(dir + list, "END\r\n");
 }
