@@ -16,6 +16,7 @@ const char* const TAGLINE_2 = "Searchlight BBS's!";
 const char* const TABLE_HEADING =
     "Filename     Integrity    Virus Scan    Conversion            Final Test Result";
 const int BOX_WIDTH = 79;
+bool pauses_skipped = false;
 
 std::string border(char left, char right) {
   return std::string(1, left) + std::string(BOX_WIDTH - 2, '\xC4') + std::string(1, right);
@@ -97,7 +98,10 @@ void underscore_to_space(const std::string& source, std::string& destination) {
   destination = result;
 }
 
+void console_skip_pauses(bool skip) { pauses_skipped = skip; }
+
 void wait_seconds(int n) {
+  if (pauses_skipped) return;
   int64_t until = clock_ms() / 1000 + n;
   while (clock_ms() / 1000 < until) {
     clock_sleep_ms(1000 - clock_ms() % 1000);

@@ -16,6 +16,9 @@ void draw_status_screen();
 void underscore_to_space(const std::string& source, std::string& destination);
 // Waits until n more whole seconds of the program clock have begun.
 void wait_seconds(int n);
+// true: wait_seconds returns at once, so the start wait and the closing pause pass without
+// a pause (their dots still show); only a test build's runs ask for it.
+void console_skip_pauses(bool skip);
 // steps times: wait a second, then ".." at the cursor (screen mode) or on standard output.
 void closing_pause(int steps);
 // Writes a table cell in screen mode only.
