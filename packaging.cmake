@@ -18,7 +18,8 @@ set(VELMORO_MAINTAINER_MAIL "velmoro-maintainers@example.org" CACHE STRING "the 
 # The package's version; a second build with a higher one installs as an upgrade.
 set(VELMORO_PACKAGE_VERSION ${PROJECT_VERSION} CACHE STRING "the Debian package's version")
 
-install(TARGETS velmoro RUNTIME DESTINATION bin)
+# velmoro as built without the test suite's switch (see CMakeLists.txt).
+install(TARGETS ${VELMORO_INSTALLED_TARGET} RUNTIME DESTINATION bin)
 foreach(program velsetup velswap velcheck velmoro-uplist)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION bin)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "adapters/archive/replace_file.hpp"
+#include "adapters/board/user_list_rewrite.hpp"
 #include "adapters/board/access_change.hpp"
 #include "adapters/board/access_command.hpp"
 #include "adapters/board/user_list.hpp"

@@ -19,8 +19,8 @@
 #include "adapters/common/messages.hpp"
 #include "adapters/common/outcome.hpp"
 #include "bench/bench_support.hpp"
-#include "tests/adapters_archives.hpp"
-#include "tests/test_support.hpp"
+#include "tests/support/adapters_archives.hpp"
+#include "tests/support/test_support.hpp"
 
 using namespace adapters;
 

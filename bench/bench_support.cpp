@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tests/test_support.hpp"
+#include "tests/support/test_support.hpp"
 
 extern char** environ;
 

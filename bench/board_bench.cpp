@@ -25,11 +25,10 @@
 #include "platform/process.hpp"
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
-#include "platform/text_file.hpp"
-#include "tests/test_support.hpp"
-#include "tests/tool_settings.hpp"
+#include "tests/support/test_support.hpp"
+#include "tests/support/board_setup.hpp"
 #include "velmoro/driver/run.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 
@@ -53,16 +52,13 @@ struct Upload {
   bool zip;
 };
 
-void write_board_config(const TempDir& board) {
-  Config c;
-  set_velsetup_defaults(c);
+void write_board(const TempDir& board) {
+  Config c = board_settings(board.path());
   std::string tools = board.path() + "/tools/";
   point_tools_at(c, tools);
   c.scanner_path = "NONE";
   c.scanner_params = "NONE";
   c.uplist_path = board.path() + "/";
-  c.work_dir = board.at("WORK");
-  c.failed_dir = board.at("FAILED");
   c.conversion_letter = "C";  // ZIP
   c.comment_mode = "B";       // replace with comment.dat
   c.date_test_count = 0;
@@ -71,9 +67,7 @@ void write_board_config(const TempDir& board) {
   c.mail_reports = "N";
   c.use_desc_sdi = "N";
   c.gif_min_width = c.gif_min_height = c.gif_min_colors = 0;
-  DosFile* file = file_open(board.at("velmoro.cfg"), "wt");
-  write_config(file, c);
-  file_close(file);
+  write_board_settings(board.path(), c);
 }
 
 void lay_out_board(const TempDir& board) {
@@ -83,9 +77,8 @@ void lay_out_board(const TempDir& board) {
     if (entry.path().extension() == ".exe") fs::copy_file(entry.path(), board.at("tools/" + entry.path().filename().string()));
   }
   write_file(board.at("tools/adapters.ini"), "clamd_socket =\n");
-  for (const char* list : {"reject.dat", "compress.dat", "remove.dat"}) write_file(board.at(list), "END\r\n");
   write_file(board.at("comment.dat"), COMMENT);
-  write_board_config(board);
+  write_board(board);
 }
 
 // Six large uploads, the rest of 3 to 60 members; members of 100 bytes to 2 KB of text.

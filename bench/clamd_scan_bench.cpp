@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/clamav_support.hpp"
-#include "tests/test_support.hpp"
+#include "tests/support/clamav_support.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace fs = std::filesystem;
 

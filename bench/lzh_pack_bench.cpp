@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_support.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace fs = std::filesystem;
 

@@ -21,12 +21,11 @@
 #include "platform/process.hpp"
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
-#include "platform/text_file.hpp"
 #include "bench/bench_support.hpp"
-#include "tests/test_support.hpp"
-#include "tests/tool_settings.hpp"
+#include "tests/support/test_support.hpp"
+#include "tests/support/board_setup.hpp"
 #include "velmoro/driver/run.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace fs = std::filesystem;
 
@@ -44,19 +43,14 @@ const char* const TOOLS[] = {"arj.exe", "lha.exe", "pkzip.exe", "pkunzip.exe", "
                              "zoo.exe", "pkpak.exe", "pkunpak.exe", "sqz.exe", "giftest.exe",
                              "recom.exe", "tdcheck.exe", "slmail.exe", "validate.exe", "scan.exe"};
 
-void write_board_config(const TempDir& board) {
-  Config c;
-  set_velsetup_defaults(c);
+void write_board(const TempDir& board) {
+  Config c = board_settings(board.path());
   std::string tools = board.path() + "/tools/";
   point_tools_at(c, tools);
   c.scanner_path = tools + "scan.exe";
   c.uplist_path = board.path() + "/";
-  c.work_dir = board.at("WORK");
-  c.failed_dir = board.at("FAILED");
   c.gif_min_width = c.gif_min_height = c.gif_min_colors = 0;
-  DosFile* file = file_open(board.at("velmoro.cfg"), "wt");
-  write_config(file, c);
-  file_close(file);
+  write_board_settings(board.path(), c);
 }
 
 void lay_out_board(const TempDir& board) {
@@ -64,11 +58,8 @@ void lay_out_board(const TempDir& board) {
   for (const char* tool : TOOLS) install_fake_tool(board.at("tools"), tool);
   install_fake_tool(board.path(), "velswap.exe");
   script_fake_tool_makes(board.path(), "pkzip.exe", 2);
-  for (const char* list : {"reject.dat", "compress.dat", "remove.dat"}) {
-    write_file(board.at(list), "END\r\n");
-  }
   write_file(board.at("comment.dat"), "A comment.\r\n");
-  write_board_config(board);
+  write_board(board);
 }
 
 // 40 uploads: ZIP, ARJ, LZH, ARC, GIF and plain files.

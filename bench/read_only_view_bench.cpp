@@ -11,8 +11,8 @@
 
 #include "platform/spawn.hpp"
 #include "platform/write_confinement.hpp"
-#include "tests/adapters_archives.hpp"
-#include "tests/test_support.hpp"
+#include "tests/support/adapters_archives.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "common/config.hpp"
 
-#include "common/config_scanner.hpp"
+#include "common/config_tokens.hpp"
 #include "platform/text_file.hpp"
 
 Config config;
@@ -8,9 +8,9 @@ Config config;
 namespace {
 
 // Lines 1 to 9 and 11 to 17, read as one word each.
-void read_word(ConfigScanner& in, std::string& field, int width) { in.read_word(field, width); }
+void read_word(ConfigTokens& in, std::string& field, int width) { in.read_word(field, width); }
 
-void read_head(ConfigScanner& in, Config& c) {
+void read_head(ConfigTokens& in, Config& c) {
   read_word(in, c.work_dir, PATH_WIDTH);
   read_word(in, c.arj_path, PATH_WIDTH);
   read_word(in, c.lha_path, PATH_WIDTH);
@@ -25,7 +25,7 @@ void read_head(ConfigScanner& in, Config& c) {
   in.read_line(c.scanner_params, PARAMS_LINE_TAKEN);
 }
 
-void read_middle(ConfigScanner& in, ConfigReader reader, Config& c) {
+void read_middle(ConfigTokens& in, ConfigReader reader, Config& c) {
   read_word(in, c.giftest_path, PATH_WIDTH);
   read_word(in, c.recom_path, PATH_WIDTH);
   read_word(in, c.tdcheck_path, PATH_WIDTH);
@@ -41,7 +41,7 @@ void read_middle(ConfigScanner& in, ConfigReader reader, Config& c) {
   }
 }
 
-void read_tail(ConfigScanner& in, Config& c) {
+void read_tail(ConfigTokens& in, Config& c) {
   read_word(in, c.added_file, ADDED_FILE_WIDTH);
   read_word(in, c.failed_action, LETTER_WIDTH);
   read_word(in, c.status_line, LETTER_WIDTH);
@@ -111,7 +111,7 @@ void set_velsetup_defaults(Config& c) {
 }
 
 void parse_config_text(const std::string& text, ConfigReader reader, Config& settings) {
-  ConfigScanner in(text);
+  ConfigTokens in(text);
   read_head(in, settings);
   read_middle(in, reader, settings);
   read_tail(in, settings);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "demo/readers/sample_files.hpp"
-#include "tests/adapters_archives.hpp"
-#include "tests/deflated_zip.hpp"
-#include "tests/zip_layout.hpp"
+#include "tests/support/adapters_archives.hpp"
+#include "tests/support/deflated_zip.hpp"
+#include "tests/support/zip_layout.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "velsetup/field_editors.hpp"
 
-#include "common/config_scanner.hpp"
+#include "common/config_tokens.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
@@ -171,7 +171,7 @@ void edit_number(int row, int col, int blank_width, NumberConversion conversion,
     line = keyboard_read_line(LINE_INPUT_MAX);
   } while (is_blank_line(line));
   // The rest of the line after the number is dropped with it.
-  ConfigScanner scanner(line);
+  ConfigTokens scanner(line);
   if (conversion == CONVERSION_LI) {
     scanner.read_int32(value);
     return;

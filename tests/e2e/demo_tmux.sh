@@ -15,12 +15,17 @@ trap cleanup EXIT
 
 tmux -u -L "$socket" new-session -d -x 80 -y 25 \
   "SKIP_SETUP=1 BUILD_DIR='$build' DEMO_BOARD='$board/run' TERM=xterm '$root/demo/run.sh'; sleep 60"
+# What the pane is sent, kept: the demo's output after the run overwrites the status line.
+tmux -L "$socket" pipe-pane -t 0 -o "cat >>'$board/pane.out'"
 screen=""
 for _ in $(seq 1 150); do
-  screen=$(tmux -L "$socket" capture-pane -p -t 0)
-  grep -q 'Processing finished' <<<"$screen" && break
+  screen=$(tmux -L "$socket" capture-pane -p -S -500 -t 0)
+  grep -q 'velmoro ended with exit code' <<<"$screen" && break
   sleep 0.2
 done
+# The screen from the status table's heading (row 5) on: what the demo shows after the run
+# has scrolled it up into the terminal's history.
+screen=$(printf '\n\n\n\n'; sed -n '/^Filename     Integrity/,$p' <<<"$screen")
 
 expected=(
   "TOOLS.LZH       OK            OK            OK                       OK"
@@ -44,6 +49,7 @@ for i in "${!expected[@]}"; do
     failures=$((failures + 1))
   fi
 done
-grep -q "^Status: Processing finished." <<<"$screen" || { echo "no closing status line"; failures=$((failures + 1)); }
+grep -aqP '\x1b\[24;9H(\x1b\[[0-9;]*m)?Processing finished\.' "$board/pane.out" ||
+  { echo "no closing status line"; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ] || { echo "--- screen"; echo "$screen"; exit 1; }
 echo "the sample board's status table is as expected"

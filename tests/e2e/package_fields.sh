@@ -46,5 +46,11 @@ if command -v lintian >/dev/null; then
   [ -z "$findings" ] || fail "lintian: $findings"
 fi
 grep -q "^./usr/bin/velmoro_tests" <<<"$contents" && fail "no test programs in the package"
+# The packed velmoro is built without the test suite's switch, which the build's own reads.
+dpkg-deb -x "$deb" "$out/root"
+switch=VELMORO_TEST_NO_PAUSES
+if grep -q "$switch" "$build/velmoro"; then
+  grep -q "$switch" "$out/root/usr/bin/velmoro" && fail "the packed velmoro reads no test switch"
+fi
 [ "$failures" = 0 ] || exit 1
 echo "package $(basename "$deb"): all checks passed"

@@ -4,8 +4,8 @@
 #include "platform/ascii_case.hpp"
 #include "platform/file_ops.hpp"
 #include "velmoro/report/report_stages.hpp"
-#include "velmoro/run/console.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/console.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/redirection.hpp"
 

@@ -4,8 +4,8 @@
 #include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
-#include "velmoro/run/tool_availability.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/tool_availability.hpp"
+#include "velmoro/state/run_state.hpp"
 
 void identify_archive_kind(std::string& path) {
   path = lower_ascii(path);

@@ -4,9 +4,9 @@
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/archive/upload_replacement.hpp"
 #include "velmoro/report/report_stages.hpp"
-#include "velmoro/run/console.hpp"
-#include "velmoro/run/run_state.hpp"
-#include "velmoro/run/upload_outcome.hpp"
+#include "velmoro/state/console.hpp"
+#include "velmoro/state/run_state.hpp"
+#include "velmoro/state/upload_outcome.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/redirection.hpp"
 

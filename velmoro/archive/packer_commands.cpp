@@ -6,7 +6,7 @@
 #include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/tool_runner.hpp"
 #include "velmoro/tools/work_dir.hpp"
 

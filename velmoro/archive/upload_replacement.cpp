@@ -5,7 +5,7 @@
 #include "platform/file_ops.hpp"
 #include "velmoro/archive/base_name.hpp"
 #include "velmoro/archive/conversion_journal.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/report/upload_list_rename.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"

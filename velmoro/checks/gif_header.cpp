@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/text_file.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "common/archive_kinds.hpp"
 #include "velmoro/report/report_stages.hpp"
-#include "velmoro/run/console.hpp"
-#include "velmoro/run/upload_outcome.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/console.hpp"
+#include "velmoro/state/upload_outcome.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/report/upload_report.hpp"
 #include "velmoro/tools/dispose.hpp"
 #include "velmoro/tools/error_exit.hpp"

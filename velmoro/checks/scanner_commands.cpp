@@ -2,7 +2,7 @@
 
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 
 namespace {
 

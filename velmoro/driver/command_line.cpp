@@ -4,7 +4,7 @@
 
 #include "common/show_text.hpp"
 #include "platform/screen.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/ascii_case.hpp"
 #include "platform/text_file.hpp"
 #include "velmoro/driver/run.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/own_temporaries.hpp"
 #include "platform/tool_marking.hpp"
 #include "velmoro/archive/conversion_recovery.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace {

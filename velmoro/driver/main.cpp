@@ -9,7 +9,7 @@
 #include "platform/programs.hpp"
 #include "platform/screen.hpp"
 #include "velmoro/driver/run.hpp"
-#include "velmoro/run/console.hpp"
+#include "velmoro/state/console.hpp"
 
 namespace {
 
@@ -55,10 +55,24 @@ void export_board_directory() {
   std::free(board);
 }
 
+#ifdef VELMORO_TEST_SWITCHES
+// The test suite's switch: a test build skips its fixed pauses when it is set and not
+// empty. The program that is installed is built without this code and always pauses.
+constexpr const char* NO_PAUSES_VARIABLE = "VELMORO_TEST_NO_PAUSES";
+
+void read_test_switches() {
+  const char* no_pauses = std::getenv(NO_PAUSES_VARIABLE);
+  if (no_pauses != nullptr && *no_pauses != '\0') console_skip_pauses(true);
+}
+#else
+void read_test_switches() {}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (print_program_info(argc, argv, {"velmoro", SCREEN_TITLE, HELP})) return 0;
+  read_test_switches();
   export_board_directory();
   console_save();
   screen_open_terminal();

@@ -7,8 +7,8 @@
 #include "platform/control_escape.hpp"
 #include "platform/local_time.hpp"
 #include "platform/text_file.hpp"
-#include "velmoro/run/run_state.hpp"
-#include "velmoro/run/upload_results.hpp"
+#include "velmoro/state/run_state.hpp"
+#include "velmoro/state/upload_results.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/run_errors.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "common/archive_kinds.hpp"
 #include "common/check_status.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/report/message_rows.hpp"
 
 namespace {

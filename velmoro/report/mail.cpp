@@ -5,7 +5,7 @@
 
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
-#include "velmoro/run/console.hpp"
+#include "velmoro/state/console.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"
 #include "velmoro/tools/tool_reason.hpp"

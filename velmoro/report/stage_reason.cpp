@@ -1,7 +1,7 @@
 #include "velmoro/report/stage_reason.hpp"
 
 #include "velmoro/report/report_messages.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/tool_reason.hpp"
 

@@ -9,7 +9,7 @@
 #include "velmoro/report/report_messages.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/report/stage_reason.hpp"
-#include "velmoro/run/console.hpp"
+#include "velmoro/state/console.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 // The error exits leave the cursor below the message and the empty second row.

@@ -5,7 +5,7 @@
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
 #include "platform/file_ops.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"
 

@@ -7,8 +7,8 @@
 #include "platform/process.hpp"
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
-#include "velmoro/run/console.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/console.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/redirection.hpp"
 #include "velmoro/tools/work_dir.hpp"
 

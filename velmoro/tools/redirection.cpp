@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/programs.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 
 namespace {

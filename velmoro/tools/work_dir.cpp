@@ -10,8 +10,8 @@
 #include "platform/file_ops.hpp"
 #include "platform/path_identity.hpp"
 #include "platform/tree_removal.hpp"
-#include "velmoro/run/console.hpp"
-#include "velmoro/run/run_state.hpp"
+#include "velmoro/state/console.hpp"
+#include "velmoro/state/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
 #include "velmoro/tools/redirection.hpp"
 
