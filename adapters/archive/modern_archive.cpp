@@ -263,6 +263,15 @@ Outcome test_unpacking(const std::string& archive, Reader reader, const MemberLi
   return outcome;
 }
 
+// lsar does not give a 7z link's target (it is the member's data): only the walk after a
+// trial unpacking tells whether it points out, as the unpacking would find.
+bool has_unknown_link(const MemberList& list) {
+  for (const Member& member : list.members) {
+    if (member.kind == MemberKind::LINK && member.link_target.empty()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Outcome test_modern_archive(const std::string& dos_archive) {
@@ -272,7 +281,7 @@ Outcome test_modern_archive(const std::string& dos_archive) {
   ListedArchive listed;
   Outcome outcome = check_listed(archive, dos_archive, row, listed);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);
-  if (row->test_by_unpacking) return check_made_or_not(test_unpacking(archive, row->reader, listed.list));
+  if (row->test_by_unpacking || has_unknown_link(listed.list)) return check_made_or_not(test_unpacking(archive, row->reader, listed.list));
   return check_made_or_not(test_streamed(archive, row->reader, listed.list));
 }
 
