@@ -226,3 +226,129 @@ TEST(ModernArchive, UnpacksRarFlat) {
   EXPECT_EQ(tree_of(dir.at("target")),
             (std::vector<std::string>{".keep", "test1.bin", "test2.bin", "test3.bin", "test4.bin"}));
 }
+
+namespace {
+
+// A board's place outside the target, with a file to protect, and the target.
+struct Sandbox {
+  TempDir box;
+  Sandbox() { write_file(box.at("outside/VICTIM.TXT"), "victim\r\n"); }
+  std::string outside() const { return box.at("outside"); }
+  std::string target() const { return box.at("target"); }
+};
+
+std::string gzipped(const std::string& bytes) {
+  TempDir dir;
+  write_file(dir.at("in"), bytes);
+  return run_program("/usr/bin/gzip", {"-c", dir.at("in")}).out;
+}
+
+std::string xz_packed(const std::string& bytes) {
+  TempDir dir;
+  write_file(dir.at("in"), bytes);
+  return run_program("/usr/bin/xz", {"-c", dir.at("in")}).out;
+}
+
+// A 7z archive of a link to the outside, then a member stored through the link's name
+// (added from another directory where that name is a real directory).
+void write_link_then_member(const Sandbox& s, const std::string& archive) {
+  write_file(s.box.at("one/.made"), "");
+  ASSERT_EQ(run_program("/bin/ln", {"-s", s.outside(), s.box.at("one/OUT")}).code, 0);
+  run_writer("/usr/bin/7z", {"a", "-bd", "-snl", archive, "OUT"}, s.box.at("one"));
+  write_file(s.box.at("two/OUT/EVIL.TXT"), "evil");
+  run_writer("/usr/bin/7z", {"a", "-bd", archive, "OUT/EVIL.TXT"}, s.box.at("two"));
+}
+
+struct Hostile {
+  const char* what;
+  std::function<void(const Sandbox&, const std::string& archive)> write;
+  int code;
+  const char* settings = "";
+};
+
+const std::string ZEROS(3 << 20, '\0');
+
+const Hostile HOSTILE[] = {
+    {"tar: a ../ member",
+     [](const Sandbox&, const std::string& a) { write_file(a, tar_bytes({{"GOOD.TXT", "good"}, {"../EVIL.TXT", "evil"}})); },
+     2},
+    {"tar.gz: an absolute member",
+     [](const Sandbox& s, const std::string& a) {
+       write_file(a, gzipped(tar_bytes({{"GOOD.TXT", "good"}, {s.outside() + "/EVIL.TXT", "evil"}})));
+     },
+     2},
+    {"tar.xz: a link outside and a member through it",
+     [](const Sandbox& s, const std::string& a) {
+       write_file(a, xz_packed(tar_bytes({{"D", s.outside(), true}, {"D/EVIL.TXT", "evil"}})));
+     },
+     2},
+    {"tar: a hard link to a file outside",
+     [](const Sandbox& s, const std::string& a) {
+       write_file(a, tar_entry("VICTIM.TXT", "", '1', s.outside() + "/VICTIM.TXT") + tar_entry("VICTIM.TXT", "evil") +
+                         tar_end());
+     },
+     2},
+    {"tar: a hard link to a member",
+     [](const Sandbox&, const std::string& a) {
+       write_file(a, tar_entry("A.TXT", "a") + tar_entry("B.TXT", "", '1', "A.TXT") + tar_end());
+     },
+     2},
+    {"tar: a device", [](const Sandbox&, const std::string& a) { write_file(a, tar_entry("DEV", "", '3') + tar_end()); },
+     2},
+    {"7z: an absolute member",
+     [](const Sandbox& s, const std::string& a) {
+       write_file(s.box.at("src/EVIL.TXT"), "evil");
+       run_writer("/usr/bin/7z", {"a", "-bd", "-spf", a, s.box.at("src/EVIL.TXT")}, s.box.path());
+     },
+     2},
+    {"7z: a link outside and a member through it", write_link_then_member, 2},
+    {"RAR 5: a hard link", [](const Sandbox&, const std::string& a) { write_file(a, read_file(RAR_DIR + "rar5_hardlink.rar")); },
+     2},
+    {"7z: a bomb over the byte limit, declared",
+     [](const Sandbox& s, const std::string& a) {
+       write_file(s.box.at("src/ZEROS"), ZEROS);
+       run_writer("/usr/bin/7z", {"a", "-bd", a, "ZEROS"}, s.box.at("src"));
+     },
+     CHECK_NOT_MADE, "max_bytes = 100000\n"},
+    {"gzip: a bomb over the byte limit, its size undeclared",
+     [](const Sandbox&, const std::string& a) { write_file(a, gzipped(ZEROS)); }, 2, "max_bytes = 100000\n"},
+    {"tar.gz: a bomb over the byte limit",
+     [](const Sandbox&, const std::string& a) { write_file(a, gzipped(tar_bytes({{"ZEROS", ZEROS}}))); },
+     CHECK_NOT_MADE, "max_bytes = 100000\n"},
+};
+
+}  // namespace
+
+TEST(ModernArchive, HostileArchivesChangeNothingOutsideTheTargetConfinedOrNot) {
+  for (const Hostile& hostile : HOSTILE) {
+    for (bool empty_target : {true, false}) {
+      SCOPED_TRACE(std::string(hostile.what) + (empty_target ? ", confined to an empty target" : ", beside a file"));
+      Sandbox sandbox;
+      std::string archive = sandbox.box.at("archive/HOSTILE.7Z");
+      write_file(sandbox.box.at("archive/.made"), "");
+      hostile.write(sandbox, archive);
+      std::string target = sandbox.target();
+      write_file(target + "/.keep", "");
+      if (empty_target) std::remove((target + "/.keep").c_str());
+      std::vector<std::string> outside_before = file_states(sandbox.outside());
+      std::vector<std::string> target_before = tree_of(target);
+      AdapterCopy tools(hostile.settings);
+      ProgramRun test = run_adapter_test(tools.path("7z.exe"), {"t"}, archive);
+      ProgramRun unpack = run_adapter_extract(tools.path("7z.exe"), {"x"}, archive, target, false);
+      EXPECT_EQ(test.code, hostile.code) << test.err;
+      EXPECT_EQ(unpack.code, hostile.code) << unpack.err;
+      EXPECT_EQ(tree_of(target), target_before);
+      EXPECT_EQ(tree_of(sandbox.outside()), std::vector<std::string>{"VICTIM.TXT"});
+      EXPECT_EQ(file_states(sandbox.outside()), outside_before);
+      EXPECT_EQ(read_file(sandbox.box.at("outside/VICTIM.TXT")), "victim\r\n");
+    }
+  }
+}
+
+TEST(ModernArchive, LinksPointingInsideAreDroppedAndTheRestUnpacks) {
+  Sandbox sandbox;
+  write_file(sandbox.target() + "/.keep", "");
+  ProgramRun run = run_adapter_extract(adapter("7z.exe"), {"x"}, RAR_DIR + "rar5_symlink.rar", sandbox.target(), false);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(tree_of(sandbox.target()), (std::vector<std::string>{".keep", "file.txt"}));
+}

@@ -61,6 +61,8 @@ bool read_lsar_members(std::string_view json, bool bytes_names, long long max_en
     return false;
   }
   archive.format = format->text;
+  const JsonValue* inner = json_field(top, "lsarInnerFormatName");
+  if (inner != nullptr && inner->kind == JsonKind::STRING) archive.inner_format = inner->text;
   uint64_t fault = 0;
   const JsonValue* lsar_error = json_field(top, "lsarError");
   archive.faulted = lsar_error != nullptr && (!json_unsigned(*lsar_error, fault) || fault != 0);

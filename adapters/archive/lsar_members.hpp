@@ -12,6 +12,7 @@ namespace adapters {
 
 struct ListedArchive {
   std::string format;      // lsar's name of the format: "7-Zip", "RAR 5", "Tar", "Gzip", ...
+  std::string inner_format;  // for a compressed tar, "Tar": what lsar found inside; else ""
   MemberList list;         // whole is set when every member's size was listed
   bool encrypted = false;  // the archive or one of its members needs a password
   bool faulted = false;    // lsar stopped at a fault of the archive (its lsarError)

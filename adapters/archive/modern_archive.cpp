@@ -34,29 +34,34 @@ const ToolCode LSAR_CODES[] = {{0, 0, Outcome::OK}, {1, 2, Outcome::DAMAGED}};
 
 enum class Reader { SEVENZIP_ARCHIVE, SEVENZIP_SINGLE, BSDTAR };
 
-// Each kind: the format lsar must read it as, whether its names are stored bytes, and the
-// tool that tests and unpacks it (measured: 7-Zip reads 7z and the compressors fastest;
-// bsdtar alone decodes RAR 5 and RAR 4's methods here, and keeps a tar's names as bytes).
+// Each kind: the format lsar must read it as (and inside it, for a compressed tar),
+// whether its names are stored bytes, the tool that tests and unpacks it (measured: 7-Zip
+// reads 7z and the compressors fastest; bsdtar alone decodes RAR 5 and RAR 4's methods
+// here, and keeps a tar's names as bytes), and the name lsar is shown the archive under:
+// lsar looks inside a compressed file for a tar only when the name says .tar.gz and the
+// like; a single compressed file keeps its own name, which names its member.
 struct KindRow {
   ContentKind kind;
   const char* listed_format;
+  const char* inner_format;
   bool byte_names;
   Reader reader;
+  const char* listed_name;  // nullptr: the archive's own name
   // bsdtar -O stops at a RAR 5 directory entry: the test unpacks into a scratch tree.
   bool test_by_unpacking = false;
 };
 
 const KindRow KIND_ROWS[] = {
-    {ContentKind::SEVEN_ZIP, "7-Zip", false, Reader::SEVENZIP_ARCHIVE},
-    {ContentKind::RAR4, "RAR", false, Reader::BSDTAR},
-    {ContentKind::RAR5, "RAR 5", false, Reader::BSDTAR, true},
-    {ContentKind::TAR, "Tar", true, Reader::BSDTAR},
-    {ContentKind::GZIP_TAR, "Gzip", true, Reader::BSDTAR},
-    {ContentKind::BZIP2_TAR, "Bzip2", true, Reader::BSDTAR},
-    {ContentKind::XZ_TAR, "XZ", true, Reader::BSDTAR},
-    {ContentKind::GZIP, "Gzip", true, Reader::SEVENZIP_SINGLE},
-    {ContentKind::BZIP2, "Bzip2", true, Reader::SEVENZIP_SINGLE},
-    {ContentKind::XZ, "XZ", true, Reader::SEVENZIP_SINGLE},
+    {ContentKind::SEVEN_ZIP, "7-Zip", "", false, Reader::SEVENZIP_ARCHIVE, "upload.7z"},
+    {ContentKind::RAR4, "RAR", "", false, Reader::BSDTAR, "upload.rar"},
+    {ContentKind::RAR5, "RAR 5", "", false, Reader::BSDTAR, "upload.rar", true},
+    {ContentKind::TAR, "Tar", "", true, Reader::BSDTAR, "upload.tar"},
+    {ContentKind::GZIP_TAR, "Gzip", "Tar", true, Reader::BSDTAR, "upload.tar.gz"},
+    {ContentKind::BZIP2_TAR, "Bzip2", "Tar", true, Reader::BSDTAR, "upload.tar.bz2"},
+    {ContentKind::XZ_TAR, "XZ", "Tar", true, Reader::BSDTAR, "upload.tar.xz"},
+    {ContentKind::GZIP, "Gzip", "", true, Reader::SEVENZIP_SINGLE, nullptr},
+    {ContentKind::BZIP2, "Bzip2", "", true, Reader::SEVENZIP_SINGLE, nullptr},
+    {ContentKind::XZ, "XZ", "", true, Reader::SEVENZIP_SINGLE, nullptr},
 };
 
 const KindRow* kind_row(ContentKind kind) {
@@ -123,14 +128,13 @@ Outcome list_members(const std::string& archive, const KindRow& row, ListedArchi
   CapturedOutput captured;
   if (!open_captured_output(captured)) return Outcome::NO_MEMORY;
   // lsar takes files beside the archive whose names fit a volume set as further volumes of
-  // it: it is shown the archive alone, through a link of its name in a fresh directory (a
-  // single compressed file's member is named after it).
+  // it: it is shown the archive alone, through a link in a fresh directory.
   std::string alone;
   if (!make_scratch_directory("/tmp", alone)) {
     note("cannot make a directory in /tmp");
     return Outcome::WRITE_FAILED;
   }
-  std::string link = alone + "/" + host_name_part(archive);
+  std::string link = alone + "/" + (row.listed_name != nullptr ? row.listed_name : host_name_part(archive));
   if (!make_link_to(archive, link)) {
     remove_tree(alone);
     note("cannot make a link in " + alone);
@@ -163,7 +167,7 @@ Outcome list_members(const std::string& archive, const KindRow& row, ListedArchi
     note("damaged archive: lsar stops at a fault in it");
     return Outcome::DAMAGED;
   }
-  if (listed.format != row.listed_format) {
+  if (listed.format != row.listed_format || listed.inner_format != row.inner_format) {
     note(std::string("damaged archive: its content is ") + content_kind_name(row.kind) + " but lsar reads it otherwise");
     return Outcome::DAMAGED;
   }
