@@ -352,3 +352,27 @@ TEST(ModernArchive, LinksPointingInsideAreDroppedAndTheRestUnpacks) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(tree_of(sandbox.target()), (std::vector<std::string>{".keep", "file.txt"}));
 }
+
+// Each tool missing, or crashing, is no verdict on the archive: 120, and nothing unpacked.
+TEST(ModernArchive, AMissingOrCrashingToolIsNoVerdict) {
+  TempDir dir;
+  std::string crash = dir.at("crash.sh");
+  write_file(crash, "#!/bin/sh\nkill -SEGV $$\n");
+  ASSERT_EQ(run_program("/bin/chmod", {"755", crash}).code, 0);
+  write_file(dir.at("GAME.TAR"), tar_bytes({{"A.TXT", "a"}}));
+  Sources sources;
+  sevenzip({})(sources, dir.at("GAME.7Z"));
+  const std::pair<const char*, const char*> uses[] = {
+      {"lsar", "GAME.TAR"}, {"bsdtar", "GAME.TAR"}, {"lsar", "GAME.7Z"}, {"7z", "GAME.7Z"}};
+  for (const std::string& tool : {dir.at("no-such-tool"), crash}) {
+    for (auto [key, archive] : uses) {
+      SCOPED_TRACE(std::string(key) + " as " + tool + " on " + archive);
+      AdapterCopy tools(std::string(key) + " = " + tool + "\n");
+      TempDir target;
+      EXPECT_EQ(run_adapter_test(tools.path("7z.exe"), {"t"}, dir.at(archive)).code, CHECK_NOT_MADE);
+      EXPECT_EQ(run_adapter_extract(tools.path("7z.exe"), {"x"}, dir.at(archive), target.path(), false).code,
+                CHECK_NOT_MADE);
+      EXPECT_EQ(tree_of(target.path()), std::vector<std::string>{});
+    }
+  }
+}
