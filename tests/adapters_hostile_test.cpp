@@ -43,7 +43,7 @@ const Extractor EXTRACTORS[] = {
     {"pak.exe", "/usr/bin/nomarch", "PAK", arc_bytes,
      [](const std::string& a, const std::string& t) { return std::vector<std::string>{"E", "/WA", a, t}; }, false, 1,
      false, 12},
-    {"7z.exe", "/usr/bin/bsdtar", "TAR", tar_bytes,
+    {"7z.exe", "/usr/bin/tar", "TAR", tar_bytes,
      [](const std::string& a, const std::string& t) { return std::vector<std::string>{"x", a, t}; }, false, 2, true,
      100},
     {"zoo.exe", "/usr/bin/unar", "ZOO", zoo_bytes,

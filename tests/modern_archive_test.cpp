@@ -360,10 +360,11 @@ TEST(ModernArchive, AMissingOrCrashingToolIsNoVerdict) {
   write_file(crash, "#!/bin/sh\nkill -SEGV $$\n");
   ASSERT_EQ(run_program("/bin/chmod", {"755", crash}).code, 0);
   write_file(dir.at("GAME.TAR"), tar_bytes({{"A.TXT", "a"}}));
+  write_file(dir.at("GAME.RAR"), read_file(RAR_DIR + "rar5_multiple_files.rar"));
   Sources sources;
   sevenzip({})(sources, dir.at("GAME.7Z"));
   const std::pair<const char*, const char*> uses[] = {
-      {"lsar", "GAME.TAR"}, {"bsdtar", "GAME.TAR"}, {"lsar", "GAME.7Z"}, {"7z", "GAME.7Z"}};
+      {"lsar", "GAME.TAR"}, {"tar", "GAME.TAR"}, {"lsar", "GAME.7Z"}, {"7z", "GAME.7Z"}, {"bsdtar", "GAME.RAR"}};
   for (const std::string& tool : {dir.at("no-such-tool"), crash}) {
     for (auto [key, archive] : uses) {
       SCOPED_TRACE(std::string(key) + " as " + tool + " on " + archive);

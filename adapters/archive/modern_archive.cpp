@@ -29,15 +29,18 @@ const ToolCode SEVENZIP_TOOL_CODES[] = {
 
 // bsdtar: 0 sound, 1 an error in the archive.
 const ToolCode ONE_ERROR_CODES[] = {{0, 0, Outcome::OK}, {1, 1, Outcome::DAMAGED}};
+// GNU tar: 0 sound, 1 or 2 a fault of the archive (or of its compressor's check).
+const ToolCode GNU_TAR_CODES[] = {{0, 0, Outcome::OK}, {1, 2, Outcome::DAMAGED}};
 // lsar: 0 listed, 1 or 2 the archive could not be read through.
 const ToolCode LSAR_CODES[] = {{0, 0, Outcome::OK}, {1, 2, Outcome::DAMAGED}};
 
-enum class Reader { SEVENZIP_ARCHIVE, SEVENZIP_SINGLE, BSDTAR };
+enum class Reader { SEVENZIP_ARCHIVE, SEVENZIP_SINGLE, BSDTAR, GNU_TAR };
 
 // Each kind: the format lsar must read it as (and inside it, for a compressed tar),
 // whether its names are stored bytes, the tool that tests and unpacks it (measured: 7-Zip
 // reads 7z and the compressors fastest; bsdtar alone decodes RAR 5 and RAR 4's methods
-// here, and keeps a tar's names as bytes), and the name lsar is shown the archive under:
+// here; GNU tar, through gzip, bzip2 and xz, catches a compressed tar's check sum errors,
+// which bsdtar passes), and the name lsar is shown the archive under:
 // lsar looks inside a compressed file for a tar only when the name says .tar.gz and the
 // like; a single compressed file keeps its own name, which names its member.
 struct KindRow {
@@ -55,10 +58,10 @@ const KindRow KIND_ROWS[] = {
     {ContentKind::SEVEN_ZIP, "7-Zip", "", false, Reader::SEVENZIP_ARCHIVE, "upload.7z"},
     {ContentKind::RAR4, "RAR", "", false, Reader::BSDTAR, "upload.rar"},
     {ContentKind::RAR5, "RAR 5", "", false, Reader::BSDTAR, "upload.rar", true},
-    {ContentKind::TAR, "Tar", "", true, Reader::BSDTAR, "upload.tar"},
-    {ContentKind::GZIP_TAR, "Gzip", "Tar", true, Reader::BSDTAR, "upload.tar.gz"},
-    {ContentKind::BZIP2_TAR, "Bzip2", "Tar", true, Reader::BSDTAR, "upload.tar.bz2"},
-    {ContentKind::XZ_TAR, "XZ", "Tar", true, Reader::BSDTAR, "upload.tar.xz"},
+    {ContentKind::TAR, "Tar", "", true, Reader::GNU_TAR, "upload.tar"},
+    {ContentKind::GZIP_TAR, "Gzip", "Tar", true, Reader::GNU_TAR, "upload.tar.gz"},
+    {ContentKind::BZIP2_TAR, "Bzip2", "Tar", true, Reader::GNU_TAR, "upload.tar.bz2"},
+    {ContentKind::XZ_TAR, "XZ", "Tar", true, Reader::GNU_TAR, "upload.tar.xz"},
     {ContentKind::GZIP, "Gzip", "", true, Reader::SEVENZIP_SINGLE, nullptr},
     {ContentKind::BZIP2, "Bzip2", "", true, Reader::SEVENZIP_SINGLE, nullptr},
     {ContentKind::XZ, "XZ", "", true, Reader::SEVENZIP_SINGLE, nullptr},
@@ -83,19 +86,25 @@ ToolCall lsar_list(const std::string& archive) {
 
 // Every member's data in order on standard output, checked as it is decoded.
 ToolCall stream_call(Reader reader, const std::string& archive) {
+  if (reader == Reader::GNU_TAR) return make_tool_call(adapter_settings.tar, {"-x", "-O", "-f", archive});
   if (reader == Reader::BSDTAR) return make_tool_call(adapter_settings.bsdtar, {"-x", "-O", "-f", archive});
   return make_tool_call(adapter_settings.sevenzip, {"x", "-so", "-bd", "-bsp0", "-y", "--", archive});
 }
 
 std::span<const ToolCode> reader_codes(Reader reader) {
+  if (reader == Reader::GNU_TAR) return GNU_TAR_CODES;
   if (reader == Reader::BSDTAR) return ONE_ERROR_CODES;
   return SEVENZIP_TOOL_CODES;
 }
 
 // 7-Zip unpacks flat with e, overwriting a name written before as the flat unpackers do;
-// a single compressed file goes to its listed name; bsdtar keeps the paths (the walk
-// after it flattens them) and refuses names with ".." or through links itself too.
+// a single compressed file goes to its listed name; bsdtar and GNU tar keep the paths
+// (the walk after them flattens them) and refuse names with ".." themselves too.
 ToolCall unpack_call(Reader reader, const std::string& archive, const std::string& dir, const MemberList& list) {
+  if (reader == Reader::GNU_TAR) {
+    return make_tool_call(adapter_settings.tar,
+                          {"-x", "--no-same-owner", "--no-same-permissions", "-f", archive, "-C", dir}, dir);
+  }
   if (reader == Reader::BSDTAR) {
     return make_tool_call(adapter_settings.bsdtar, {"-x", "-o", "--no-same-permissions", "-f", archive, "-C", dir},
                           dir);

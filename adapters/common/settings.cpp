@@ -43,6 +43,7 @@ const PathKey PATH_KEYS[] = {
     {"unar", &AdapterSettings::unar},       {"lsar", &AdapterSettings::lsar},
     {"clamscan", &AdapterSettings::clamscan}, {"clamdscan", &AdapterSettings::clamdscan},
     {"7z", &AdapterSettings::sevenzip},     {"bsdtar", &AdapterSettings::bsdtar},
+    {"tar", &AdapterSettings::tar},
 };
 
 // Places of the board, which may be relative: the adapters run in the board's directory.
