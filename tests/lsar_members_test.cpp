@@ -49,11 +49,13 @@ TEST(LsarMembers, EncryptionFaultsInnerFormatAndSizes) {
   ASSERT_TRUE(read_lsar_members(listing(R"({"XADFileName": "A", "XADFileSize": 1, "XADIsEncrypted": 1})"), true, 10,
                                 archive, error));
   EXPECT_TRUE(archive.encrypted);
-  std::string hidden = "{\"lsarContents\": [], \"lsarFormatName\": \"7-Zip\", \"lsarProperties\": {\"XADIsEncrypted\": 1}}";
+  std::string hidden =
+      "{\"lsarContents\": [], \"lsarFormatName\": \"7-Zip\", \"lsarProperties\": {\"XADIsEncrypted\": 1}}";
   ASSERT_TRUE(read_lsar_members(hidden, false, 10, archive, error));
   EXPECT_TRUE(archive.encrypted);
-  ASSERT_TRUE(read_lsar_members(listing(R"({"XADFileName": "A"})", " \"lsarError\": 3, \"lsarInnerFormatName\": \"Tar\","),
-                                true, 10, archive, error));
+  ASSERT_TRUE(
+      read_lsar_members(listing(R"({"XADFileName": "A"})", " \"lsarError\": 3, \"lsarInnerFormatName\": \"Tar\","),
+                        true, 10, archive, error));
   EXPECT_TRUE(archive.faulted);
   EXPECT_EQ(archive.inner_format, "Tar");
   EXPECT_FALSE(archive.list.whole) << "a file without a listed size";

@@ -74,7 +74,7 @@ Writer single(const std::string& tool) {
 struct Made {
   const char* what;
   Writer write;
-  const char* name;  // the upload's name: never the kind's extension, which is not read
+  const char* name;                   // the upload's name: never the kind's extension, which is not read
   std::vector<std::string> unpacked;  // the flat names a sound one unpacks to
 };
 
@@ -220,8 +220,8 @@ TEST(ModernArchive, UnpacksFlatIntoAnEmptyTargetAndBesideAFileAlreadyThere) {
 TEST(ModernArchive, UnpacksRarFlat) {
   TempDir dir;
   write_file(dir.at("target/.keep"), "");
-  ProgramRun run = run_adapter_extract(adapter("7z.exe"), {"x"}, RAR_DIR + "rar5_multiple_files.rar", dir.at("target"),
-                                       false);
+  ProgramRun run =
+      run_adapter_extract(adapter("7z.exe"), {"x"}, RAR_DIR + "rar5_multiple_files.rar", dir.at("target"), false);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(tree_of(dir.at("target")),
             (std::vector<std::string>{".keep", "test1.bin", "test2.bin", "test3.bin", "test4.bin"}));
@@ -270,7 +270,9 @@ const std::string ZEROS(3 << 20, '\0');
 
 const Hostile HOSTILE[] = {
     {"tar: a ../ member",
-     [](const Sandbox&, const std::string& a) { write_file(a, tar_bytes({{"GOOD.TXT", "good"}, {"../EVIL.TXT", "evil"}})); },
+     [](const Sandbox&, const std::string& a) {
+       write_file(a, tar_bytes({{"GOOD.TXT", "good"}, {"../EVIL.TXT", "evil"}}));
+     },
      2},
     {"tar.gz: an absolute member",
      [](const Sandbox& s, const std::string& a) {
@@ -293,8 +295,8 @@ const Hostile HOSTILE[] = {
        write_file(a, tar_entry("A.TXT", "a") + tar_entry("B.TXT", "", '1', "A.TXT") + tar_end());
      },
      2},
-    {"tar: a device", [](const Sandbox&, const std::string& a) { write_file(a, tar_entry("DEV", "", '3') + tar_end()); },
-     2},
+    {"tar: a device",
+     [](const Sandbox&, const std::string& a) { write_file(a, tar_entry("DEV", "", '3') + tar_end()); }, 2},
     {"7z: an absolute member",
      [](const Sandbox& s, const std::string& a) {
        write_file(s.box.at("src/EVIL.TXT"), "evil");
@@ -302,8 +304,8 @@ const Hostile HOSTILE[] = {
      },
      2},
     {"7z: a link outside and a member through it", write_link_then_member, 2},
-    {"RAR 5: a hard link", [](const Sandbox&, const std::string& a) { write_file(a, read_file(RAR_DIR + "rar5_hardlink.rar")); },
-     2},
+    {"RAR 5: a hard link",
+     [](const Sandbox&, const std::string& a) { write_file(a, read_file(RAR_DIR + "rar5_hardlink.rar")); }, 2},
     {"7z: a bomb over the byte limit, declared",
      [](const Sandbox& s, const std::string& a) {
        write_file(s.box.at("src/ZEROS"), ZEROS);
@@ -313,7 +315,9 @@ const Hostile HOSTILE[] = {
     {"gzip: a bomb over the byte limit, its size undeclared",
      [](const Sandbox&, const std::string& a) { write_file(a, gzipped(ZEROS)); }, 2, "max_bytes = 100000\n"},
     {"tar.gz: a bomb over the byte limit",
-     [](const Sandbox&, const std::string& a) { write_file(a, gzipped(tar_bytes({{"ZEROS", ZEROS}}))); },
+     [](const Sandbox&, const std::string& a) {
+       write_file(a, gzipped(tar_bytes({{"ZEROS", ZEROS}})));
+     },
      CHECK_NOT_MADE, "max_bytes = 100000\n"},
 };
 

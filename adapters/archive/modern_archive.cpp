@@ -110,7 +110,8 @@ ToolCall unpack_call(Reader reader, const std::string& archive, const std::strin
                           dir);
   }
   if (reader == Reader::SEVENZIP_ARCHIVE) {
-    return make_tool_call(adapter_settings.sevenzip, {"e", "-aoa", "-y", "-bd", "-bso0", "-bsp0", "-o" + dir, "--", archive}, dir);
+    return make_tool_call(adapter_settings.sevenzip,
+                          {"e", "-aoa", "-y", "-bd", "-bso0", "-bsp0", "-o" + dir, "--", archive}, dir);
   }
   ToolCall call = make_tool_call(adapter_settings.sevenzip, {"x", "-so", "-bd", "-bsp0", "-y", "--", archive}, dir);
   call.output_file = dir + "/" + flat_name(list.members.empty() ? std::string("data") : list.members[0].name);
@@ -126,7 +127,8 @@ size_t listing_limit() {
 
 bool mentions_password(const std::string& text) {
   std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return static_cast<char>(ch | 0x20); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char ch) { return static_cast<char>(ch | 0x20); });
   return lower.find("password") != std::string::npos || lower.find("encrypt") != std::string::npos;
 }
 
@@ -177,7 +179,8 @@ Outcome list_members(const std::string& archive, const KindRow& row, ListedArchi
     return Outcome::DAMAGED;
   }
   if (listed.format != row.listed_format || listed.inner_format != row.inner_format) {
-    note(std::string("damaged archive: its content is ") + content_kind_name(row.kind) + " but lsar reads it otherwise");
+    note(std::string("damaged archive: its content is ") + content_kind_name(row.kind) +
+         " but lsar reads it otherwise");
     return Outcome::DAMAGED;
   }
   return Outcome::OK;
@@ -230,13 +233,17 @@ uint64_t stream_limit(const MemberList& list) {
 Outcome count_stream(CountedOutput& counted, const MemberList& list) {
   uint64_t limit = stream_limit(list);
   switch (count_output(counted, limit, adapter_settings.time_limit * 1000)) {
-    case CountEnd::WITHIN: return Outcome::OK;
+    case CountEnd::WITHIN:
+      return Outcome::OK;
     case CountEnd::OVER:
       note("the members' data runs past " + grouped_number(limit) +
            (list.whole ? " bytes, what the archive declares" : " bytes, the byte limit"));
       return Outcome::DAMAGED;
-    case CountEnd::TIMED_OUT: note("the test ran longer than the time limit and was stopped"); return Outcome::FAILED;
-    case CountEnd::INTERRUPTED: break;
+    case CountEnd::TIMED_OUT:
+      note("the test ran longer than the time limit and was stopped");
+      return Outcome::FAILED;
+    case CountEnd::INTERRUPTED:
+      break;
   }
   return Outcome::INTERRUPTED;
 }
@@ -294,7 +301,8 @@ Outcome test_modern_archive(const std::string& dos_archive) {
   ListedArchive listed;
   Outcome outcome = check_listed(archive, dos_archive, row, listed);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);
-  if (row->test_by_unpacking || has_unknown_link(listed.list)) return check_made_or_not(test_unpacking(archive, row->reader, listed.list));
+  if (row->test_by_unpacking || has_unknown_link(listed.list))
+    return check_made_or_not(test_unpacking(archive, row->reader, listed.list));
   return check_made_or_not(test_streamed(archive, row->reader, listed.list));
 }
 
