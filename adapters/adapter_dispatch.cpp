@@ -13,7 +13,7 @@ struct AdapterEntry {
 };
 
 const AdapterEntry ADAPTER_ENTRIES[] = {
-    {"arj", arj_main},         {"giftest", giftest_main}, {"lha", lha_main},         {"nav", nav_main},
+    {"7z", sevenzip_main},     {"arj", arj_main},         {"giftest", giftest_main}, {"lha", lha_main},         {"nav", nav_main},
     {"netscan", netscan_main}, {"pak", pak_main},         {"pkpak", pkpak_main},     {"pkunpak", pkunpak_main},
     {"pkunzip", pkunzip_main}, {"pkzip", pkzip_main},     {"recom", recom_main},     {"scan", scan_main},
     {"slmail", slmail_main},   {"sqz", sqz_main},         {"tdcheck", tdcheck_main}, {"validate", validate_main},

@@ -4,6 +4,7 @@
 
 namespace adapters {
 
+int sevenzip_main(int argc, char** argv);  // 7z.exe
 int arj_main(int argc, char** argv);
 int giftest_main(int argc, char** argv);
 int lha_main(int argc, char** argv);

@@ -8,23 +8,6 @@ namespace {
 
 constexpr size_t SHOWN_NAME = 40;
 
-// UTF-8 of characters up to U+00FF back to one byte each; false for anything else.
-bool latin1_bytes(const std::string& utf8, std::string& bytes) {
-  bytes.clear();
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      bytes.push_back(static_cast<char>(lead));
-      continue;
-    }
-    if ((lead != 0xC2 && lead != 0xC3) || i + 1 >= utf8.size()) return false;
-    unsigned char next = static_cast<unsigned char>(utf8[++i]);
-    if ((next & 0xC0) != 0x80) return false;
-    bytes.push_back(static_cast<char>(((lead & 0x03) << 6) | (next & 0x3F)));
-  }
-  return true;
-}
-
 bool read_entry(const JsonValue& item, ListedEntry& entry) {
   const JsonValue* name = json_field(item, "XADFileName");
   if (name == nullptr || name->kind != JsonKind::STRING || !latin1_bytes(name->text, entry.name)) return false;
@@ -41,6 +24,22 @@ std::string shown(const std::string& text) {
 }
 
 }  // namespace
+
+bool latin1_bytes(const std::string& utf8, std::string& bytes) {
+  bytes.clear();
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      bytes.push_back(static_cast<char>(lead));
+      continue;
+    }
+    if ((lead != 0xC2 && lead != 0xC3) || i + 1 >= utf8.size()) return false;
+    unsigned char next = static_cast<unsigned char>(utf8[++i]);
+    if ((next & 0xC0) != 0x80) return false;
+    bytes.push_back(static_cast<char>(((lead & 0x03) << 6) | (next & 0x3F)));
+  }
+  return true;
+}
 
 bool parse_lsar_listing(std::string_view json, LsarListing& listing, std::string& error) {
   listing = LsarListing();

@@ -23,6 +23,9 @@ struct LsarListing {
   std::vector<ListedEntry> entries;
 };
 
+// UTF-8 of characters up to U+00FF back to one byte each (the stored bytes of a name
+// listed as Latin-1); false for anything else.
+bool latin1_bytes(const std::string& utf8, std::string& bytes);
 // Reads the listing; false with the reason in error when the text is not such a listing.
 bool parse_lsar_listing(std::string_view json, LsarListing& listing, std::string& error);
 // True when the listing names the format and exactly the members, in their order, with

@@ -305,4 +305,8 @@ bool directory_is_empty(const std::string& dir) {
   return empty;
 }
 
+bool make_link_to(const std::string& target, const std::string& link_path) {
+  return symlink(target.c_str(), link_path.c_str()) == 0;
+}
+
 }  // namespace adapters

@@ -51,5 +51,7 @@ bool directory_is_empty(const std::string& dir);
 // Makes a fresh directory of mode 0700 inside parent, named as a private tree is; false
 // when it cannot be made.
 bool make_scratch_directory(const std::string& parent, std::string& dir);
+// Makes a symbolic link at link_path to target (a new name only); false when it cannot.
+bool make_link_to(const std::string& target, const std::string& link_path);
 
 }  // namespace adapters

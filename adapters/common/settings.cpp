@@ -42,7 +42,8 @@ const PathKey PATH_KEYS[] = {
     {"nomarch", &AdapterSettings::nomarch}, {"arc", &AdapterSettings::arc},
     {"unar", &AdapterSettings::unar},       {"lsar", &AdapterSettings::lsar},
     {"clamscan", &AdapterSettings::clamscan}, {"clamdscan", &AdapterSettings::clamdscan},
-    {"7z", &AdapterSettings::sevenzip},
+    {"7z", &AdapterSettings::sevenzip},     {"bsdtar", &AdapterSettings::bsdtar},
+    {"tar", &AdapterSettings::tar},
 };
 
 // Places of the board, which may be relative: the adapters run in the board's directory.

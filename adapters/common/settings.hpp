@@ -26,6 +26,8 @@ struct AdapterSettings {
   std::string arc = "/usr/bin/arc";
   std::string unar = "/usr/bin/unar";
   std::string lsar = "/usr/bin/lsar";
+  std::string bsdtar = "/usr/bin/bsdtar";  // reads RAR 5 and RAR 4 for 7Z
+  std::string tar = "/usr/bin/tar";        // GNU tar: reads tar and compressed tar for 7Z
   std::string sevenzip = "/usr/bin/7z";  // reads the LZH archives lhasa stops short in
   std::string clamscan = "/usr/bin/clamscan";    // the virus scanner that loads its own signatures
   std::string clamdscan = "/usr/bin/clamdscan";  // the client of a running clamd

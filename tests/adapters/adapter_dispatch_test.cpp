@@ -18,7 +18,7 @@ namespace {
 
 const char* const PROGRAM_FILE = "velmoro-adapters";
 
-const char* const DOS_NAMES[] = {"ARJ", "GIFTEST", "LHA",   "NAV",     "NETSCAN", "PAK",      "PKPAK",   "PKUNPAK", "PKUNZIP",
+const char* const DOS_NAMES[] = {"7Z", "ARJ", "GIFTEST", "LHA",   "NAV",     "NETSCAN", "PAK",      "PKPAK",   "PKUNPAK", "PKUNZIP",
                                  "PKZIP", "RECOM", "SCAN", "SLMAIL", "SQZ", "TDCHECK", "VALIDATE", "ZOO"};
 
 std::string lower(std::string text) {

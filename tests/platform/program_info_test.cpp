@@ -46,7 +46,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 
 TEST(ProgramInfo, EveryProgramAnswersHelpAndVersionOnStandardOutput) {
   std::vector<Program> programs = all_programs();
-  ASSERT_EQ(programs.size(), 4u + 17u);
+  ASSERT_EQ(programs.size(), 4u + 18u);
   TempDir dir;  // nothing to find here: the answer must not depend on the board
   for (const Program& program : programs) {
     ProgramRun version = run_program(program.path, {"--version"}, dir.path());

@@ -272,3 +272,54 @@ std::string td0_bytes(const std::vector<TestTrack>& tracks, const std::string& c
   records += byte(0xFF);
   return bytes.substr(0, 12) + (compressed ? teledisk_pack(records) : records);
 }
+
+namespace {
+
+constexpr size_t TAR_BLOCK = 512;
+
+void put_field(std::string& header, size_t at, size_t size, const std::string& text) {
+  header.replace(at, std::min(size, text.size()), text.substr(0, size));
+}
+
+std::string octal(uint64_t value, size_t digits) {
+  std::string text(digits, '0');
+  for (size_t i = digits; i-- > 0; value /= 8) text[i] = static_cast<char>('0' + value % 8);
+  return text;
+}
+
+std::string padded_to_block(std::string bytes) {
+  bytes.resize((bytes.size() + TAR_BLOCK - 1) / TAR_BLOCK * TAR_BLOCK, '\0');
+  return bytes;
+}
+
+}  // namespace
+
+std::string tar_entry(const std::string& name, const std::string& data, char type, const std::string& link_target) {
+  std::string header(TAR_BLOCK, '\0');
+  std::string stored = name.size() > 100 ? name.substr(name.size() - 100) : name;
+  put_field(header, 0, 100, stored);
+  put_field(header, 100, 8, octal(type == '5' ? 0755 : 0644, 7));
+  put_field(header, 108, 8, octal(0, 7));
+  put_field(header, 116, 8, octal(0, 7));
+  bool has_data = type == '0';
+  put_field(header, 124, 12, octal(has_data ? data.size() : 0, 11));
+  put_field(header, 136, 12, octal(1700000000, 11));
+  header[156] = type;
+  put_field(header, 157, 100, link_target);
+  put_field(header, 257, 8, std::string("ustar\0" "00", 8));
+  put_field(header, 148, 8, "        ");
+  unsigned sum = 0;
+  for (unsigned char ch : header) sum += ch;
+  put_field(header, 148, 8, octal(sum, 6) + std::string("\0 ", 2));
+  return header + (has_data ? padded_to_block(data) : std::string());
+}
+
+std::string tar_end() { return std::string(2 * TAR_BLOCK, '\0'); }
+
+std::string tar_bytes(const std::vector<TestMember>& members) {
+  std::string archive;
+  for (const TestMember& member : members) {
+    archive += member.link ? tar_entry(member.name, "", '2', member.data) : tar_entry(member.name, member.data);
+  }
+  return archive + tar_end();
+}

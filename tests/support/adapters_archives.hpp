@@ -32,6 +32,13 @@ std::string arj_archive(const std::vector<std::string>& members);
 std::string lzh_bytes(const std::vector<TestMember>& members, int level);
 // An ARC archive; PAK archives made with ARC's methods have the same bytes.
 std::string arc_bytes(const std::vector<TestMember>& members);
+// One ustar entry (header and data padded to 512 bytes) of a type flag ('0' a file,
+// '1' a hard link, '2' a symbolic link, '3' a character device, '5' a directory); and a tar
+// archive of members (links symbolic), ended by its two empty blocks.
+std::string tar_entry(const std::string& name, const std::string& data, char type = '0',
+                      const std::string& link_target = "");
+std::string tar_end();
+std::string tar_bytes(const std::vector<TestMember>& members);
 // A ZOO archive; a name with a directory part or longer than 8.3 gets a long-name entry.
 std::string zoo_bytes(const std::vector<TestMember>& members);
 
