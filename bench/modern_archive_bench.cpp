@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
-#include "tests/test_support.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/check_status.hpp"
-#include "tests/adapters_archives.hpp"
-#include "tests/adapters_support.hpp"
-#include "tests/test_support.hpp"
+#include "tests/support/adapters_archives.hpp"
+#include "tests/support/adapters_support.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "tests/adapters_archives.hpp"
-#include "tests/adapters_support.hpp"
-#include "tests/test_support.hpp"
+#include "tests/support/adapters_archives.hpp"
+#include "tests/support/adapters_support.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace {
 
