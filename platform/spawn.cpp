@@ -33,6 +33,13 @@ constexpr long long WATCH_IDLE_FACTOR = 4;
 
 bool force_polling = false;
 bool without_view = false;
+// Whether bubblewrap builds its view here is learnt from the first shut-in child's run
+// rather than from a probe run before each program's first one: a probe costs as much as
+// the child's own view.
+enum class ViewState { UNKNOWN, BUILDS, REFUSED };
+ViewState view_state = ViewState::UNKNOWN;
+// bubblewrap's own exit code when it cannot build the view.
+constexpr int VIEW_SETUP_FAILED = 1;
 constexpr int FIRST_UNINHERITED_FD = 3;
 const char* const VIEW_PROBE = "/bin/true";
 
@@ -422,24 +429,27 @@ int start(Child& child, const SpawnOptions& options) {
 }  // namespace
 
 bool read_only_view_usable() {
-  static bool usable = read_only_view_installed() && view_builds();
-  return usable && !without_view;
+  if (view_state == ViewState::UNKNOWN) {
+    view_state = read_only_view_installed() && view_builds() ? ViewState::BUILDS : ViewState::REFUSED;
+  }
+  return view_state == ViewState::BUILDS && !without_view;
 }
 
 void spawn_without_read_only_view(bool without) { without_view = without; }
 
-SpawnResult spawn_and_wait(const SpawnOptions& options) {
-  Child child;
-  child.own_group = options.own_process_group || options.own_session;
-  child.under_view = options.shut_in && read_only_view_usable();
-  // The forked start runs no bubblewrap and puts no rules on a thread of its own.
-  bool confined = options.shut_in || !options.confine_writes_to.empty();
-  if (options.parent_death_signal != 0 && confined) return {SpawnEnd::FAILED, 0};
-  // bubblewrap would start and fail in the program's place, as though the program had.
-  if (child.under_view && access(options.program.c_str(), X_OK) != 0) return {SpawnEnd::FAILED, 0};
+namespace {
+
+// A shut-in child goes into the view where it builds, or may (not yet tried).
+bool view_to_try() {
+  if (without_view) return false;
+  return view_state == ViewState::UNKNOWN ? read_only_view_installed() : view_state == ViewState::BUILDS;
+}
+
+// Runs the child once and waits; meanwhile runs only when call_meanwhile is set.
+SpawnResult run_child(Child& child, const SpawnOptions& options, bool call_meanwhile) {
   int started = child.under_view ? start(child, in_view(options)) : start(child, options);
   if (started != 0) return {SpawnEnd::FAILED, 0};
-  if (options.meanwhile && !options.meanwhile()) return stopped(child, SpawnEnd::WITHDRAWN, 0);
+  if (call_meanwhile && options.meanwhile && !options.meanwhile()) return stopped(child, SpawnEnd::WITHDRAWN, 0);
   if (!has_timers(options)) {
     // Nothing to do meanwhile: block until the end (unreaped, for the group's sake).
     siginfo_t info = {};
@@ -450,6 +460,36 @@ SpawnResult spawn_and_wait(const SpawnOptions& options) {
   }
   child.pidfd = open_pidfd(child.pid);
   return wait_with_timers(options, child);
+}
+
+}  // namespace
+
+SpawnResult spawn_and_wait(const SpawnOptions& options) {
+  Child child;
+  child.own_group = options.own_process_group || options.own_session;
+  child.under_view = options.shut_in && view_to_try();
+  // The forked start runs no bubblewrap and puts no rules on a thread of its own.
+  bool confined = options.shut_in || !options.confine_writes_to.empty();
+  if (options.parent_death_signal != 0 && confined) return {SpawnEnd::FAILED, 0};
+  // bubblewrap would start and fail in the program's place, as though the program had.
+  if (child.under_view && access(options.program.c_str(), X_OK) != 0) return {SpawnEnd::FAILED, 0};
+  bool learning = child.under_view && view_state == ViewState::UNKNOWN;
+  SpawnResult result = run_child(child, options, true);
+  if (!learning) return result;
+  // Only an exit says what bubblewrap did: one other than its own failure's code means
+  // the program ran in the view.
+  if (result.end != SpawnEnd::EXITED) return result;
+  if (result.code != VIEW_SETUP_FAILED) {
+    view_state = ViewState::BUILDS;
+    return result;
+  }
+  // The program's own failure, or bubblewrap's before it ever ran: a probe tells them
+  // apart, and where the view does not build the program runs again, shut in by the rules
+  // alone (what it did meanwhile is done).
+  if (read_only_view_usable()) return result;
+  Child plain;
+  plain.own_group = child.own_group;
+  return run_child(plain, options, false);
 }
 
 void spawn_force_polling(bool polling) { force_polling = polling; }

@@ -41,10 +41,10 @@ const std::string TEXT = "The member's own text, stored as it is.\r\n";
 struct LoggingLhasa {
   TempDir dir;
   std::string script = dir.at("lhasa.sh");
-  // test_body: what the script does for "t" ("" runs the real test).
+  // test_body: what the script does for a test, "t" and its options ("" runs the real test).
   explicit LoggingLhasa(const std::string& test_body = "") {
     std::string test = test_body.empty() ? "exec " + LHASA + " \"$@\"" : test_body;
-    write_file(script, "#!/bin/sh\necho \"CALL $1\" >&2\nif [ \"$1\" = t ]; then " + test + "; fi\nexec " + LHASA +
+    write_file(script, "#!/bin/sh\necho \"CALL $1\" >&2\ncase \"$1\" in t*) " + test + ";; esac\nexec " + LHASA +
                            " \"$@\"\n");
     chmod(script.c_str(), 0755);
   }
@@ -116,7 +116,7 @@ TEST(LzhMemberData, ASoundArchivePassesOnLhasasTestWithoutBeingUnpacked) {
     write_file(dir.at("GAME.LZH"), c.bytes);
     ProgramRun run = lha_test(copy.path("lha.exe"), dir.at("GAME.LZH"));
     EXPECT_EQ(run.code, 0) << c.what << ": " << run.err;
-    EXPECT_EQ(calls_in(run.err), "t\n") << c.what;
+    EXPECT_EQ(calls_in(run.err), "tq1\n") << c.what;
   }
 }
 

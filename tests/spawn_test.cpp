@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/read_only_view.hpp"
 #include "platform/spawn.hpp"
 #include "platform/write_confinement.hpp"
 #include "tests/process_support.hpp"
@@ -354,4 +356,29 @@ TEST(SpawnShutIn, NothingAShutInChildStartedOutlivesIt) {
   if (markers.empty()) GTEST_SKIP() << "this system can shut no child in";
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   for (const std::string& marker : markers) EXPECT_FALSE(host_exists(marker)) << marker;
+}
+
+// No probe runs before the first shut-in child: the child's own run shows whether the view
+// builds. A child exiting with bubblewrap's failure code (1) in a view that builds still
+// runs once, in the view (its process 1 is bubblewrap's); where no view builds, it runs
+// once under the rules alone.
+TEST(SpawnShutIn, TheFirstShutInChildRunsOnceWhetherOrNotTheViewBuilds) {
+  if (!read_only_view_installed()) GTEST_SKIP() << READ_ONLY_VIEW_PROGRAM << " is not installed";
+  TempDir dir;
+  std::string script = dir.at("child.sh");
+  write_file(script, "#!/bin/sh\n{ echo run; cat /proc/1/comm; } >> '" + dir.at("runs") + "'\nexit 1\n");
+  chmod(script.c_str(), 0755);
+  SpawnOptions options;
+  options.program = script;
+  options.stdin_null = true;
+  options.shut_in = true;
+  options.confine_writes_to = dir.path();
+  SpawnResult result = spawn_and_wait(options);
+  EXPECT_EQ(result.end, SpawnEnd::EXITED);
+  EXPECT_EQ(result.code, 1);
+  std::string runs = read_file(dir.at("runs"));
+  bool in_view = read_only_view_usable();
+  EXPECT_EQ(runs.substr(0, 4), "run\n") << runs;
+  EXPECT_EQ(runs.find("run\n", 4), std::string::npos) << "ran twice: " << runs;
+  EXPECT_EQ(runs.find("bwrap") != std::string::npos, in_view) << runs;
 }

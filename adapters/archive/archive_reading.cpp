@@ -80,8 +80,9 @@ ToolCall arj_unpack(const std::string& archive, const std::string& dir) {
   return make_tool_call(adapter_settings.arj, {"e", "-i", "-y", archive, dir + "/"}, dir);
 }
 
+// q1 drops the progress lines but keeps one "- Tested" line for each member tested.
 ToolCall lhasa_test(const std::string& archive) {
-  return make_tool_call(adapter_settings.lhasa, {"t", archive}, host_directory_part(archive));
+  return make_tool_call(adapter_settings.lhasa, {"tq1", archive}, host_directory_part(archive));
 }
 
 // x with f (overwrite), i (ignore stored paths) and w= (target directory).
