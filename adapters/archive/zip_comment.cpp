@@ -14,7 +14,6 @@
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 #include "platform/own_temporaries.hpp"
-#include "platform/swap_into_place.hpp"
 #include "platform/write_all.hpp"
 
 namespace adapters {
@@ -24,10 +23,7 @@ namespace {
 constexpr uint64_t LENGTH_FIELD_OFFSET = 20;  // in the end record
 
 // Copies the archive up to the comment length field, then the new length and comment,
-// then the padding that followed the old comment (it belongs to whoever added it). Not
-// synced: every write has succeeded before the names are exchanged, so no reader ever
-// sees a part of it; a sync would guard only against a power loss before write-back, at
-// about the cost of the copy itself (README, Benchmarks), which zip -z does not pay either.
+// then the padding that followed the old comment (it belongs to whoever added it).
 bool write_new_archive(const ArchiveFile& file, const ZipEndRecord& record, const std::string& comment, int out) {
   uint64_t keep = record.offset + LENGTH_FIELD_OFFSET;
   std::string length = {static_cast<char>(comment.size() & 0xFF), static_cast<char>(comment.size() >> 8)};
@@ -58,8 +54,12 @@ Outcome replace_archive(const std::string& archive, const ArchiveFile& file, con
   struct stat info;
   bool written = write_new_archive(file, record, comment, out);
   if (fstat(file.fd, &info) == 0) fchmod(out, info.st_mode & 07777);
+  // Synced before the rename, so that even a power loss leaves the old archive or the
+  // new one whole. On ext4 this costs nothing more: a rename over an existing file makes
+  // it start writing the new data out first anyway, about as long as the sync takes.
+  written = written && fdatasync(out) == 0;
   written = close(out) == 0 && written;
-  if (!written || !swap_into_place(temporary, archive)) {
+  if (!written || rename(temporary.c_str(), archive.c_str()) != 0) {
     unlink(temporary.c_str());
     note("cannot write " + archive);
     return Outcome::WRITE_FAILED;
