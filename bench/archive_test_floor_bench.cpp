@@ -106,7 +106,8 @@ bool report(const char* what, const Sides& sides, int rounds, double goal) {
 std::string packed_lzh(const TempDir& work, const std::string& lha, size_t count) {
   std::string source = work.at("src" + std::to_string(count));
   for (size_t i = 0; i < count; ++i) {
-    write_file(source + "/F" + std::to_string(i) + ".TXT", "member " + std::to_string(i) + " of a benchmark archive\r\n");
+    std::string text = "member " + std::to_string(i) + " of a benchmark archive\r\n";
+    write_file(source + "/F" + std::to_string(i) + ".TXT", text);
   }
   std::string archive = work.at("A" + std::to_string(count) + ".LZH");
   run_quietly(lha, {"a", "/n2", archive, source + "/*.TXT"});
@@ -163,7 +164,8 @@ int main(int argc, char** argv) {
   if (wanted("lzh")) {
     for (size_t count : {10, 3000}) {
       std::string archive = packed_lzh(work, adapters + "/lha.exe", count);
-      Sides sides = {{{adapters + "/lha.exe", "t", "-m", "/n2", archive}, {LHASA, "t", archive}, bare.plain, bare.viewed}};
+      Sides sides = {
+          {{adapters + "/lha.exe", "t", "-m", "/n2", archive}, {LHASA, "t", archive}, bare.plain, bare.viewed}};
       std::string what = "LHA.EXE t against lhasa t, " + std::to_string(count) + " packed members";
       met = report(what.c_str(), sides, count > 100 ? LARGE_ROUNDS : SMALL_ROUNDS, LZH_GOAL) && met;
     }

@@ -336,8 +336,8 @@ const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack
 const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_TOOL_CODES, {}, true, false};
 // lhasa tests while we decode every member ourselves; where we cannot, a trial unpacking
 // decides instead.
-const ReadFormat LZH_FORMAT = {"LZH",   read_lzh_headers, lhasa_test,           lhasa_unpack, SIMPLE_CODES, {}, true, true,
-                               nullptr, nullptr,          check_lzh_member_data, nullptr,      sevenzip_lzh_unpack,
+const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true,
+                               nullptr, nullptr, check_lzh_member_data, nullptr, sevenzip_lzh_unpack,
                                SEVENZIP_CODES, lhasa_tested_every_member};
 const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, true, false};
 const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, true, false,
@@ -367,7 +367,9 @@ Outcome test_while_checking(const ReadFormat& format, const std::string& archive
   // Where the tool finds damage in members read whole here, or passes without showing
   // that it read them all, the unpacking's verdict and words stand, as without our reading.
   bool unshown = outcome == Outcome::OK && !tool_showed_every_member(format, captured, members);
-  if (format.test_by_unpacking && (outcome == Outcome::DAMAGED || unshown)) return test_by_unpacking(format, archive, members);
+  if (format.test_by_unpacking && (outcome == Outcome::DAMAGED || unshown)) {
+    return test_by_unpacking(format, archive, members);
+  }
   pass_on_captured_output(captured);
   // What the tool last said names the member it failed on: the operator's reason.
   std::string said = last_captured_line(captured);
