@@ -1,12 +1,14 @@
 // What the archiver adapters cost against the Debian tools they wrap, in the same run:
 // pkunzip.exe unpacking and testing ZIP archives of 10 to 20,000 small members against
 // unzip doing the same; the header check of 4,000 link members against 4,000 plain ones;
-// recom.exe replacing the comment of a 200 MB archive against zip -z (recom.exe syncs the
-// new archive before its rename, zip -z does not), and what one more sync of the result adds. Each round runs both sides back to back; the figure is the
+// recom.exe replacing the comment of a 1 GB archive against zip -z (recom.exe syncs the
+// new archive before its rename, zip -z does not), with what one more sync of the result
+// adds. Each round runs both sides back to back; the figure is the
 // median of the rounds' ratios, with the lowest and highest.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -32,7 +34,8 @@ constexpr double GOAL = 1.2;
 constexpr size_t MEMBER_COUNTS[] = {10, 1000, 4000, 20000};
 constexpr size_t LINK_MEMBERS = 4000;
 constexpr size_t RECOM_PARTS = 4;
-constexpr size_t RECOM_PART_BYTES = 50'000'000;
+constexpr size_t RECOM_PART_BYTES = 250'000'000;
+constexpr int RECOM_ROUNDS = 9;
 const std::string UNZIP = "/usr/bin/unzip";
 const std::string ZIP = "/usr/bin/zip";
 
@@ -48,8 +51,8 @@ void report(const char* what, const Spread& ratios, double adapter_seconds, doub
 // The adapters with their own settings: a member limit above the largest archive here.
 struct Adapters {
   TempDir dir;
-  Adapters() {
-    for (const auto& entry : fs::directory_iterator(ADAPTERS_DIR)) {
+  explicit Adapters(const std::string& from) {
+    for (const auto& entry : fs::directory_iterator(from)) {
       if (entry.path().extension() == ".exe") fs::copy_file(entry.path(), dir.at(entry.path().filename()));
     }
     write_file(dir.at("adapters.ini"), "max_members = 30000\n");
@@ -235,38 +238,57 @@ void bench_recom(const Adapters& adapters, const TempDir& work) {
   write_file(work.at("COMMENT.TXT"), "The board's own comment.\r\n");
   std::vector<double> ratios, sync_ratios;
   double adapter_best = 1e9, tool_best = 1e9, sync_best = 1e9;
-  for (int round = 0; round < 7; ++round) {
+  // Both sides get a fresh copy of the same size, written and synced alike before the
+  // round, so that each finds the page cache as the other does; they alternate going first.
+  for (int round = 0; round < RECOM_ROUNDS; ++round) {
     fs::copy_file(work.at("BIG.ZIP"), work.at("OURS.ZIP"), fs::copy_options::overwrite_existing);
     fs::copy_file(work.at("BIG.ZIP"), work.at("THEIRS.ZIP"), fs::copy_options::overwrite_existing);
     sync();
-    double adapter = timed_run(adapters.at("recom.exe"), {"-s", work.at("COMMENT.TXT"), work.at("OURS.ZIP")});
-    double synced = adapter + fsync_seconds(work.at("OURS.ZIP"));
-    double tool = timed_run(ZIP, {"-q", "-z", work.at("THEIRS.ZIP")}, work.at("COMMENT.TXT"));
-    sync();
+    double synced = 0;
+    RoundPair pair = run_pair(
+        round,
+        [&] {
+          double adapter = timed_run(adapters.at("recom.exe"), {"-s", work.at("COMMENT.TXT"), work.at("OURS.ZIP")});
+          synced = adapter + fsync_seconds(work.at("OURS.ZIP"));
+          sync();
+          return adapter;
+        },
+        [&] {
+          double tool = timed_run(ZIP, {"-q", "-z", work.at("THEIRS.ZIP")}, work.at("COMMENT.TXT"));
+          sync();
+          return tool;
+        });
+    double adapter = pair.adapter, tool = pair.tool;
     ratios.push_back(adapter / tool);
     sync_ratios.push_back(synced / tool);
     adapter_best = std::min(adapter_best, adapter);
     tool_best = std::min(tool_best, tool);
     sync_best = std::min(sync_best, synced);
   }
-  report("recom.exe against zip -z, 200 MB", spread_of(ratios), adapter_best, tool_best);
+  report("recom.exe against zip -z, 1 GB", spread_of(ratios), adapter_best, tool_best);
   std::printf("%-44s adapter %8.4f s  tool %8.4f s  ratio %s\n", "  the same with an fsync of the result", sync_best,
               tool_best, spread_text(spread_of(sync_ratios)).c_str());
 }
 
 }  // namespace
 
-// With arguments, only the parts named: sizes, links, recom.
+// With arguments, only the parts named: sizes, links, recom; an argument starting with '/'
+// names another directory of built adapters to measure (an older build).
 int main(int argc, char** argv) {
   set_program_name("BENCH");
-  auto wanted = [&](const std::string& part) {
-    if (argc < 2) return true;
-    for (int i = 1; i < argc; ++i) {
-      if (part == argv[i]) return true;
+  std::string from = ADAPTERS_DIR;
+  std::vector<std::string> parts;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '/') {
+      from = argv[i];
+    } else {
+      parts.push_back(argv[i]);
     }
-    return false;
+  }
+  auto wanted = [&](const std::string& part) {
+    return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end();
   };
-  Adapters adapters;
+  Adapters adapters(from);
   TempDir work;
   std::printf("each ratio: median of the rounds (lowest to highest); goal at most %.2f\n", GOAL);
   if (wanted("sizes")) {

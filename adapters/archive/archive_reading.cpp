@@ -9,6 +9,7 @@
 #include "adapters/archive/counted_output.hpp"
 #include "adapters/archive/member_arrival.hpp"
 #include "adapters/archive/lsar_listing.hpp"
+#include "adapters/archive/lzh_member_data.hpp"
 #include "adapters/archive/members.hpp"
 #include "adapters/archive/private_tree.hpp"
 #include "adapters/archive/read_arc_headers.hpp"
@@ -74,8 +75,9 @@ ToolCall arj_unpack(const std::string& archive, const std::string& dir) {
   return make_tool_call(adapter_settings.arj, {"e", "-i", "-y", archive, dir + "/"}, dir);
 }
 
+// q1 drops the progress lines but keeps one "- Tested" line for each member tested.
 ToolCall lhasa_test(const std::string& archive) {
-  return make_tool_call(adapter_settings.lhasa, {"t", archive}, host_directory_part(archive));
+  return make_tool_call(adapter_settings.lhasa, {"tq1", archive}, host_directory_part(archive));
 }
 
 // x with f (overwrite), i (ignore stored paths) and w= (target directory).
@@ -183,15 +185,18 @@ Outcome check_archive(const ReadFormat& format, const std::string& archive, cons
 }
 
 // The checks of the test: the headers and members, then the format's own look at the
-// data; stream is set when the tool's streamed output must be counted too.
+// data; stream is set when the tool's streamed output must be counted too, unpack when a
+// format tested by unpacking must be after all (its own look did not read every member).
 Outcome check_for_test(const ReadFormat& format, const std::string& archive, const std::string& dos_archive,
-                       MemberList& members, bool& stream) {
+                       MemberList& members, bool& stream, bool& unpack) {
   stream = false;
+  unpack = false;
   Outcome outcome = check_archive(format, archive, dos_archive, members);
   if (outcome != Outcome::OK || format.check_data == nullptr) return outcome;
   bool all_read = true;
   outcome = format.check_data(archive, members, all_read);
   stream = outcome == Outcome::OK && !all_read && format.stream_call != nullptr;
+  unpack = outcome == Outcome::OK && !all_read && format.test_by_unpacking;
   return outcome;
 }
 
@@ -307,6 +312,16 @@ Outcome test_checked(const ReadFormat& format, const std::string& archive, const
   return tool_outcome(run_host_tool(shut_in_test_call(format, archive)), format.codes);
 }
 
+// Room in a test's output for each member's lines: three times its name and the words.
+constexpr size_t TEST_OUTPUT_BYTES_PER_MEMBER = 3 * 1024;
+
+bool tool_showed_every_member(const ReadFormat& format, const CapturedOutput& captured, const MemberList& members) {
+  if (format.tested_every_member == nullptr) return true;
+  std::string text;
+  size_t limit = LISTING_BYTES_BESIDE + TEST_OUTPUT_BYTES_PER_MEMBER * (members.members.size() + 1);
+  return read_captured_output(captured, limit, text) && format.tested_every_member(text, members);
+}
+
 }  // namespace
 
 const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES,
@@ -314,9 +329,11 @@ const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack
 // Every format's headers declare the members' sizes, so every unpacking is held to them:
 // a tool on a full disk may pass with members cut short (unar leaves them empty).
 const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_EXIT_CODES, {}, true, false};
-const ReadFormat LZH_FORMAT = {"LZH",   read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true,
-                               nullptr, nullptr,          nullptr,    nullptr,      sevenzip_lzh_unpack,
-                               SEVENZIP_CODES};
+// lhasa tests while we decode every member ourselves; where we cannot, a trial unpacking
+// decides instead.
+const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true,
+                               nullptr, nullptr, check_lzh_member_data, nullptr, sevenzip_lzh_unpack,
+                               SEVENZIP_CODES, lhasa_tested_every_member};
 const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, true, false};
 const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, true, false,
                                lsar_list, "Zoo"};
@@ -330,18 +347,25 @@ Outcome test_while_checking(const ReadFormat& format, const std::string& archive
   call.error_fd = captured.err;
   MemberList members;
   Outcome checked = Outcome::OK;
-  bool read = false, stream = false;
+  bool read = false, stream = false, unpack = false;
   auto check = [&] {
-    checked = check_for_test(format, archive, dos_archive, members, stream);
+    checked = check_for_test(format, archive, dos_archive, members, stream, unpack);
     read = true;
-    return checked == Outcome::OK && !stream;  // a streamed test takes this one's place
+    return checked == Outcome::OK && !stream && !unpack;  // a streamed test or unpacking takes this one's place
   };
   ToolRun run = run_host_tool(call, {}, check);
   if (!read) check();  // the tool did not start
   if (checked != Outcome::OK) return checked;
   if (stream) return test_streamed(format, archive, members);
-  pass_on_captured_output(captured);
+  if (unpack) return test_by_unpacking(format, archive, members);
   Outcome outcome = tool_outcome(run, format.codes);
+  // Where the tool finds damage in members read whole here, or passes without showing
+  // that it read them all, the unpacking's verdict and words stand, as without our reading.
+  bool unshown = outcome == Outcome::OK && !tool_showed_every_member(format, captured, members);
+  if (format.test_by_unpacking && (outcome == Outcome::DAMAGED || unshown)) {
+    return test_by_unpacking(format, archive, members);
+  }
+  pass_on_captured_output(captured);
   // What the tool last said names the member it failed on: the operator's reason.
   std::string said = last_captured_line(captured);
   if (outcome != Outcome::OK && run.end == ToolEnd::EXITED && !said.empty()) {
@@ -354,12 +378,14 @@ Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
   follow_free_space(std::max(free_bytes_at(host_directory_part(archive)), free_bytes_at("/tmp")));
   CapturedOutput captured;
-  if (!format.test_by_unpacking && is_host_file(archive) && open_captured_output(captured)) {
+  // A format tested by unpacking whose data we read ourselves gets its tool's test too.
+  bool tool_tests = !format.test_by_unpacking || format.check_data != nullptr;
+  if (tool_tests && is_host_file(archive) && open_captured_output(captured)) {
     return check_made_or_not(test_while_checking(format, archive, dos_archive, captured));
   }
   MemberList members;
-  bool stream = false;
-  Outcome outcome = check_for_test(format, archive, dos_archive, members, stream);
+  bool stream = false, unpack = false;
+  Outcome outcome = check_for_test(format, archive, dos_archive, members, stream, unpack);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);
   if (stream) return check_made_or_not(test_streamed(format, archive, members));
   return check_made_or_not(test_checked(format, archive, members));

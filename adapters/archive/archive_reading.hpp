@@ -24,7 +24,9 @@ struct ReadFormat {
   // Every regular member must be unpacked with its declared size (the tool may pass less).
   bool whole_members = false;
   // The tool's own test passes archives it cannot read: the test unpacks into a scratch
-  // tree instead, and the tool is given the archive from its first header on.
+  // tree instead, and the tool is given the archive from its first header on. With
+  // check_data, the tool's test runs meanwhile and its pass stands when check_data read
+  // every member; otherwise, or when the tool finds damage, the unpacking decides.
   bool test_by_unpacking = false;
   // For tools that pick the format from the content, not the name: the call that lists the
   // archive as they read it (lsar's JSON listing), which must name listed_format and
@@ -45,6 +47,9 @@ struct ReadFormat {
   // (every member it wrote whole, none of the others written). nullptr for none.
   ToolCall (*second_unpack_call)(const std::string& archive, const std::string& dir) = nullptr;
   std::span<const ToolCode> second_codes = {};
+  // For a format tested by unpacking with check_data: whether the tool's test output shows
+  // that it tested every member; its pass stands only then. nullptr: it need not show it.
+  bool (*tested_every_member)(const std::string& tool_output, const MemberList& members) = nullptr;
 };
 
 extern const ReadFormat ZIP_FORMAT;

@@ -44,6 +44,8 @@ struct LzhHeader {
   char os_id = 0;          // level 0 has none
   uint64_t data_at = 0;    // where the packed data starts
   uint64_t packed = 0;     // its size
+  bool has_crc = false;
+  uint16_t crc = 0;        // the CRC-16 of the original data
 };
 
 HeaderResult damaged(MemberList& list, const std::string& why) {
@@ -157,6 +159,8 @@ bool read_level01(const ArchiveFile& file, uint64_t offset, const std::string& b
     header.os_id = static_cast<char>(byte_at(bytes, BASE_SIZE + name_length + 2));
   }
   header.member.size = le32(bytes, 11);
+  header.has_crc = BASE_SIZE + name_length + 2 <= size + 2;  // the data's CRC follows the name
+  if (header.has_crc) header.crc = le16(bytes, BASE_SIZE + name_length);
   header.next = offset + size + 2;
   if (byte_at(bytes, 20) == 1) {
     uint64_t extensions = 0;
@@ -201,6 +205,8 @@ bool read_sized_header(const ArchiveFile& file, uint64_t offset, uint64_t size, 
   }
   header.member.name = stored_path(name);
   header.member.size = le32(bytes, 11);
+  header.crc = le16(bytes, 21);
+  header.has_crc = true;
   header.os_id = static_cast<char>(byte_at(bytes, 23));
   header.data_at = offset + size;
   header.packed = le32(bytes, 7);
@@ -305,6 +311,15 @@ void note_macbinary(const ArchiveFile& file, LzhHeader& header) {
   }
 }
 
+// Where the member's data lies, for reading it ourselves; a method other than -lhN- gets a
+// number no reader takes.
+void note_packed_data(LzhHeader& header) {
+  const std::string& method = header.method;
+  bool numbered = method.size() == 5 && method.compare(0, 3, "-lh") == 0 && method[3] >= '0' && method[3] <= '9';
+  header.member.packed = {header.has_crc, header.data_at, header.packed,
+                          numbered ? static_cast<uint16_t>(method[3] - '0') : LZH_OTHER_METHOD, header.crc};
+}
+
 }  // namespace
 
 HeaderResult read_lzh_headers(const ArchiveFile& file, MemberList& list, long long max_entries) {
@@ -322,6 +337,7 @@ HeaderResult read_lzh_headers(const ArchiveFile& file, MemberList& list, long lo
     }
     if (static_cast<long long>(list.members.size()) >= max_entries) return HeaderResult::TOO_MANY;
     note_macbinary(file, header);
+    note_packed_data(header);
     list.members.push_back(header.member);
     offset = header.next;
   }

@@ -5,6 +5,9 @@
 
 namespace adapters {
 
+// A member's PackedData.method: N for -lhN-, this for any other method.
+constexpr uint16_t LZH_OTHER_METHOD = 0xFFFF;
+
 HeaderResult read_lzh_headers(const ArchiveFile& file, MemberList& list, long long max_entries);
 
 }  // namespace adapters

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/read_only_view.hpp"
 #include "platform/spawn.hpp"
 #include "platform/write_confinement.hpp"
 #include "tests/support/process_support.hpp"
