@@ -10,6 +10,14 @@
 
 namespace adapters {
 
+// Reading an archive in the adapter itself: reads says whether it reads every member of
+// this one; test and unpack then take the tool's place.
+struct NativeReading {
+  bool (*reads)(const MemberList& members);
+  Outcome (*test)(const std::string& archive, const MemberList& members);
+  Outcome (*unpack)(const std::string& archive, const std::string& dir, const MemberList& members);
+};
+
 struct ReadFormat {
   const char* name;                  // "ZIP", for messages
   HeaderReader reader;
@@ -45,6 +53,10 @@ struct ReadFormat {
   // (every member it wrote whole, none of the others written). nullptr for none.
   ToolCall (*second_unpack_call)(const std::string& archive, const std::string& dir) = nullptr;
   std::span<const ToolCode> second_codes = {};
+  // The adapter's own reading of the format, when it has one: an archive it reads is
+  // tested and unpacked without any tool, once its headers and members passed. nullptr
+  // where only the tool reads.
+  const NativeReading* native = nullptr;
 };
 
 extern const ReadFormat ZIP_FORMAT;
