@@ -17,6 +17,7 @@
 #include "tests/adapters_support.hpp"
 #include "tests/deflated_zip.hpp"
 #include "tests/test_support.hpp"
+#include "tests/zip_layout.hpp"
 #include "tests/zip_readers.hpp"
 
 namespace {
@@ -161,7 +162,8 @@ std::string text_of(size_t length) {
 // Sound, damaged and lying archives: PKUNZIP's own test and unpacking agree with every
 // independent reader. Stricter on purpose: a member whose data ends one byte short of its
 // declared size with the right check sum is damaged here, as for 7-Zip and bsdtar, where
-// unzip's test and Python's zipfile pass it; those two are not asked in that case.
+// unzip's test and Python's zipfile pass it; and one that inflates past its declared size
+// (a bomb's way), which unzip's test passes. The readers that pass them are not asked there.
 TEST(ZipNativeTest, VerdictsAgreeWithTheIndependentReaders) {
   SKIP_UNLESS_INSTALLED(UNZIP);
   const std::string text = text_of(40000);
@@ -174,6 +176,11 @@ TEST(ZipNativeTest, VerdictsAgreeWithTheIndependentReaders) {
   PackedZipMember cut = {"TEXT.TXT", stream.substr(0, stream.size() / 2), 8, sound.crc, sound.size};
   PackedZipMember garbage = {"TEXT.TXT", std::string(500, '\xFF'), 8, sound.crc, sound.size};
   std::string good = packed_zip_bytes({sound, {"S.TXT", "stored", 0, test_crc32("stored"), 6}});
+  LaidArchive wide = {.entries = {{.name = "A.TXT", .data = text, .method = 8, .zip64 = true},
+                                  {.name = "B.TXT", .data = "bee", .zip64 = true}},
+                      .zip64_end = true};
+  LaidArchive wide_short = wide;
+  wide_short.entries[0].declared_size = text.size() - 1;
   const VerdictCase cases[] = {
       {"deflated and stored", good, 0, true},
       {"a check sum that differs", packed_zip_bytes({sound, bad_crc}), 3, false},
@@ -181,6 +188,8 @@ TEST(ZipNativeTest, VerdictsAgreeWithTheIndependentReaders) {
       {"a stream cut in half", packed_zip_bytes({cut}), 3, false},
       {"no deflate stream at all", packed_zip_bytes({garbage}), 3, false},
       {"a flipped byte in the data", flipped(good, 200), 3, false},
+      {"ZIP64 sizes and end record", zip_layout_bytes(wide), 0, true},
+      {"ZIP64 size declared one byte short", zip_layout_bytes(wide_short), 3, false, {false, true, true, true}},
   };
   for (const VerdictCase& c : cases) {
     SCOPED_TRACE(c.what);
