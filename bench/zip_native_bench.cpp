@@ -141,6 +141,7 @@ void bench_archive(const Adapters& adapters, const TempDir& work, const std::str
 
 // The child's peak resident memory in KB, from wait4's usage; -1 when it could not run.
 long peak_kb(const std::string& program, const std::vector<std::string>& args) {
+  std::fflush(stdout);  // the child must not print what we buffered
   pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {

@@ -125,6 +125,17 @@ TEST(ZipNativeUnpack, NeedsNoToolForStoredAndDeflatedMembers) {
   EXPECT_EQ(run_program(tools.path("pkunzip.exe"), {"-t", dir.at("BZIP2.ZIP")}).code, CHECK_NOT_MADE);
 }
 
+// An archive of no members is still unzip's to judge: a warning (1), as before.
+TEST(ZipNativeUnpack, AnEmptyArchiveStillGetsUnzipsWarning) {
+  SKIP_UNLESS_INSTALLED(UNZIP);
+  TempDir dir;
+  write_file(dir.at("EMPTY.ZIP"), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  write_file(dir.at("OUT/.keep"), "");
+  EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-t", dir.at("EMPTY.ZIP")}).code, 1);
+  EXPECT_EQ(run_program(adapter("pkunzip.exe"), {"-o", dir.at("EMPTY.ZIP"), dir.at("OUT")}).code, 1);
+  EXPECT_EQ(tree_of(dir.at("OUT")), std::vector<std::string>{".keep"});
+}
+
 // A damaged member after sound ones: nothing of the archive stays, and the target's own
 // file of a member's name keeps its content.
 TEST(ZipNativeUnpack, ADamagedMemberLeavesTheTargetAsItWas) {

@@ -57,8 +57,9 @@ std::string told(const char* says, const Member& member) {
 
 }  // namespace
 
+// An archive of no members is unzip's to warn about, as it always did.
 bool zip_read_natively(const MemberList& members) {
-  return std::all_of(members.members.begin(), members.members.end(), member_read_natively);
+  return !members.members.empty() && std::all_of(members.members.begin(), members.members.end(), member_read_natively);
 }
 
 Outcome judge_zip_member(DataCheck check, const Member& member) {

@@ -48,8 +48,11 @@ KeptNames kept_names(const MemberList& members) {
   return kept;
 }
 
-// The scratch directory inside the target, and the files written into it so far.
+// Where the files are written, and those written so far: straight into an empty target
+// (taking them out again leaves it as it was), else into a scratch directory inside it,
+// from which they replace the target's files only once every member read sound.
 struct Scratch {
+  bool direct = false;
   int target = -1;
   int dir = -1;
   std::string target_dir;
@@ -66,14 +69,21 @@ struct Scratch {
 bool open_scratch(const std::string& target_dir, Scratch& scratch) {
   scratch.target_dir = target_dir;
   scratch.target = open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (scratch.target < 0 || !make_scratch_directory(target_dir, scratch.path)) return false;
+  if (scratch.target < 0) return false;
+  if (directory_is_empty(target_dir)) {
+    scratch.direct = true;
+    scratch.path = target_dir;
+    scratch.dir = openat(scratch.target, ".", DIRECTORY_FLAGS);
+    return scratch.dir >= 0;
+  }
+  if (!make_scratch_directory(target_dir, scratch.path)) return false;
   scratch.dir = openat(scratch.target, flat_name(scratch.path).c_str(), DIRECTORY_FLAGS);
   return scratch.dir >= 0;
 }
 
 void drop_scratch(Scratch& scratch) {
   for (const std::string& name : scratch.written) unlinkat(scratch.dir, name.c_str(), 0);
-  unlinkat(scratch.target, flat_name(scratch.path).c_str(), AT_REMOVEDIR);
+  if (!scratch.direct) unlinkat(scratch.target, flat_name(scratch.path).c_str(), AT_REMOVEDIR);
 }
 
 // One file being written, and the bytes of the archive written so far.
@@ -188,6 +198,10 @@ void note_shared_names(const MemberList& members, const KeptNames& kept) {
 // Moves every written file into the target, in the members' order; false (every file
 // moved taken out again) when one cannot be.
 bool move_written(const std::string& target_dir, Scratch& scratch) {
+  if (scratch.direct) {
+    scratch.written.clear();  // already in place
+    return true;
+  }
   std::unordered_map<std::string, std::string> present = target_entries(scratch);
   std::vector<std::string> moved;
   moved.reserve(scratch.written.size());
@@ -211,7 +225,7 @@ Outcome unpack_zip_natively(const std::string& host_archive, const std::string& 
                             const MemberList& members) {
   Scratch scratch;
   if (!open_scratch(target_dir, scratch)) {
-    if (!scratch.path.empty()) drop_scratch(scratch);
+    if (!scratch.path.empty() && !scratch.direct) drop_scratch(scratch);
     note("cannot write into " + target_dir);
     return Outcome::WRITE_FAILED;
   }
