@@ -136,20 +136,40 @@ TEST(ZipNativeUnpack, AnEmptyArchiveStillGetsUnzipsWarning) {
   EXPECT_EQ(tree_of(dir.at("OUT")), std::vector<std::string>{".keep"});
 }
 
-// A damaged member after sound ones: nothing of the archive stays, and the target's own
-// file of a member's name keeps its content.
+// A damaged member after sound ones, into an empty target (written in place) and into one
+// holding a file of a member's name (written aside): nothing of the archive stays, and the
+// target's own file keeps its content.
 TEST(ZipNativeUnpack, ADamagedMemberLeavesTheTargetAsItWas) {
-  TempDir dir;
   PackedZipMember bad = honest_member("B.TXT", std::string(5000, 'b'));
   bad.crc ^= 1;
-  write_file(dir.at("BAD.ZIP"), packed_zip_bytes({honest_member("A.TXT", "new alpha"), bad}));
-  write_file(dir.at("OUT/A.TXT"), "old alpha");
-  std::vector<std::string> before = file_states(dir.at("OUT"));
-  ProgramRun run = run_program(adapter("pkunzip.exe"), {"-o", dir.at("BAD.ZIP"), dir.at("OUT")});
-  EXPECT_EQ(run.code, 3) << run.err;
-  EXPECT_NE(run.err.find("member B.TXT: its data does not match its CRC-32"), std::string::npos) << run.err;
-  EXPECT_EQ(tree_of(dir.at("OUT")), std::vector<std::string>{"A.TXT"});
-  EXPECT_EQ(file_states(dir.at("OUT")), before);
+  const Files targets[] = {{}, {{"A.TXT", "old alpha"}}};
+  for (const Files& present : targets) {
+    TempDir dir;
+    write_file(dir.at("BAD.ZIP"), packed_zip_bytes({honest_member("A.TXT", "new alpha"), bad}));
+    std::filesystem::create_directories(dir.at("OUT"));
+    for (const auto& [name, content] : present) write_file(dir.at("OUT/" + name), content);
+    std::vector<std::string> before = file_states(dir.at("OUT"));
+    ProgramRun run = run_program(adapter("pkunzip.exe"), {"-o", dir.at("BAD.ZIP"), dir.at("OUT")});
+    EXPECT_EQ(run.code, 3) << run.err;
+    EXPECT_NE(run.err.find("member B.TXT: its data does not match its CRC-32"), std::string::npos) << run.err;
+    EXPECT_EQ(tree_of(dir.at("OUT")).size(), present.size());
+    EXPECT_EQ(file_states(dir.at("OUT")), before);
+  }
+}
+
+// A link in the target under a member's name (in either case) is replaced by the member,
+// never written through: the file it points to outside stays as it was.
+TEST(ZipNativeUnpack, ALinkInTheTargetIsReplacedNeverFollowed) {
+  TempDir dir;
+  write_file(dir.at("OUTSIDE.TXT"), "the board's own file");
+  std::filesystem::create_directories(dir.at("OUT"));
+  symlink(dir.at("OUTSIDE.TXT").c_str(), dir.at("OUT/a.txt").c_str());
+  write_file(dir.at("A.ZIP"), packed_zip_bytes({honest_member("A.TXT", "the member")}));
+  ProgramRun run = run_program(adapter("pkunzip.exe"), {"-o", dir.at("A.ZIP"), dir.at("OUT")});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(read_file(dir.at("OUTSIDE.TXT")), "the board's own file");
+  EXPECT_EQ(tree_of(dir.at("OUT")), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(read_file(dir.at("OUT/a.txt")), "the member");
 }
 
 namespace {
