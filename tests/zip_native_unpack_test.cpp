@@ -221,6 +221,10 @@ TEST(ZipNativeTest, VerdictsAgreeWithTheIndependentReaders) {
       {"a flipped byte in the data", flipped(good, 200), 3, false},
       {"ZIP64 sizes and end record", zip_layout_bytes(wide), 0, true},
       {"ZIP64 size declared one byte short", zip_layout_bytes(wide_short), 3, false, {false, true, true, true}},
+      // Refused on purpose, though every reader reads them: names that climb out of the
+      // target or hold a control character are never unpacked.
+      {"a name climbing out", zip_bytes({{"../EVIL.TXT", "escaped"}}), 3, true},
+      {"a control character in a name", zip_bytes({{"BELL\a.TXT", "rings"}}), 3, true},
   };
   for (const VerdictCase& c : cases) {
     SCOPED_TRACE(c.what);
