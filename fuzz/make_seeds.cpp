@@ -63,12 +63,18 @@ int main(int argc, char** argv) {
   }
   std::string dir = argv[1];
   mkdir(dir.c_str(), 0755);
-  write_seed(dir, "fuzz_zip_headers", 1, zip_bytes(MEMBERS, "a comment"));
-  write_seed(dir, "fuzz_zip_headers", 2, zip_bytes(WITH_LINK));
-  write_seed(dir, "fuzz_zip_headers", 3,
-             packed_zip_bytes({honest_member("A.TXT", config_text()), honest_member("B.TXT", "short\r\n")}));
-  write_seed(dir, "fuzz_zip_headers", 4, zip_layout_bytes(wide_archive()));
-  write_seed(dir, "fuzz_zip_headers", 5, zip_layout_bytes(unicode_archive()));
+  // The ZIP readers share their seeds: the native target goes on where the headers pass.
+  for (const char* target : {"fuzz_zip_headers", "fuzz_zip_native"}) {
+    write_seed(dir, target, 1, zip_bytes(MEMBERS, "a comment"));
+    write_seed(dir, target, 2, zip_bytes(WITH_LINK));
+    write_seed(dir, target, 3,
+               packed_zip_bytes({honest_member("A.TXT", config_text()), honest_member("B.TXT", "short\r\n")}));
+    write_seed(dir, target, 4, zip_layout_bytes(wide_archive()));
+    write_seed(dir, target, 5, zip_layout_bytes(unicode_archive()));
+    write_seed(dir, target, 6,
+               packed_zip_bytes({honest_member("DUP/X.TXT", "one"), honest_member("x.txt", "two"),
+                                 {"S.TXT", "stored", 0, 0, 6}}));
+  }
   write_seed(dir, "fuzz_arj_headers", 1, arj_bytes(MEMBERS));
   for (int level = 0; level <= 2; ++level) write_seed(dir, "fuzz_lzh_headers", level + 1, lzh_bytes(MEMBERS, level));
   write_seed(dir, "fuzz_lzh_headers", 4, lzh_bytes(WITH_LINK, 2));

@@ -19,6 +19,7 @@
 #include "adapters/archive/read_zoo_headers.hpp"
 #include "adapters/archive/safe_extract.hpp"
 #include "adapters/archive/zip_inflation_check.hpp"
+#include "adapters/archive/zip_native_reading.hpp"
 #include "adapters/common/captured_output.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
@@ -324,8 +325,11 @@ bool tool_showed_every_member(const ReadFormat& format, const CapturedOutput& ca
 
 }  // namespace
 
-const ReadFormat ZIP_FORMAT = {"ZIP", read_zip_headers, unzip_test, unzip_unpack, UNZIP_CODES, UNZIP_BACKSLASH_CODES,
-                               true, false, nullptr, nullptr, check_zip_inflation, unzip_stream};
+// Archives of stored and deflated members are read with zlib here; the rest go to unzip.
+const NativeReading ZIP_NATIVE = {zip_read_natively, test_zip_natively, unpack_zip_natively};
+const ReadFormat ZIP_FORMAT = {"ZIP",   read_zip_headers, unzip_test,          unzip_unpack, UNZIP_CODES,
+                               UNZIP_BACKSLASH_CODES, true, false, nullptr, nullptr,
+                               check_zip_inflation,   unzip_stream, nullptr, {}, nullptr, &ZIP_NATIVE};
 // Every format's headers declare the members' sizes, so every unpacking is held to them:
 // a tool on a full disk may pass with members cut short (unar leaves them empty).
 const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_EXIT_CODES, {}, true, false};
@@ -374,9 +378,24 @@ Outcome test_while_checking(const ReadFormat& format, const std::string& archive
   return outcome;
 }
 
+// The headers are read first when the format has a reading of its own: an archive it reads
+// needs no tool. Any other goes the tool's way, which reads the headers again as it tests.
+bool tested_natively(const ReadFormat& format, const std::string& archive, const std::string& dos_archive,
+                     Outcome& outcome) {
+  if (format.native == nullptr || !is_host_file(archive)) return false;
+  MemberList members;
+  outcome = check_archive(format, archive, dos_archive, members);
+  if (outcome != Outcome::OK) return true;
+  if (!format.native->reads(members)) return false;
+  outcome = format.native->test(archive, members);
+  return true;
+}
+
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
   follow_free_space(std::max(free_bytes_at(host_directory_part(archive)), free_bytes_at("/tmp")));
+  Outcome native = Outcome::OK;
+  if (tested_natively(format, archive, dos_archive, native)) return check_made_or_not(native);
   CapturedOutput captured;
   // A format tested by unpacking whose data we read ourselves gets its tool's test too.
   bool tool_tests = !format.test_by_unpacking || format.check_data != nullptr;
@@ -401,6 +420,9 @@ Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_
   if (!is_host_directory(target)) {
     note("target directory not found: " + shown(target, dos_target));
     return Outcome::NOT_CHECKED;
+  }
+  if (format.native != nullptr && format.native->reads(members)) {
+    return check_made_or_not(format.native->unpack(archive, target, members));
   }
   return check_made_or_not(unpack_checked(format, archive, target, members, true));
 }

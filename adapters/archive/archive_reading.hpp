@@ -10,6 +10,14 @@
 
 namespace adapters {
 
+// Reading an archive in the adapter itself: reads says whether it reads every member of
+// this one; test and unpack then take the tool's place.
+struct NativeReading {
+  bool (*reads)(const MemberList& members);
+  Outcome (*test)(const std::string& archive, const MemberList& members);
+  Outcome (*unpack)(const std::string& archive, const std::string& dir, const MemberList& members);
+};
+
 struct ReadFormat {
   const char* name;                  // "ZIP", for messages
   HeaderReader reader;
@@ -50,6 +58,10 @@ struct ReadFormat {
   // For a format tested by unpacking with check_data: whether the tool's test output shows
   // that it tested every member; its pass stands only then. nullptr: it need not show it.
   bool (*tested_every_member)(const std::string& tool_output, const MemberList& members) = nullptr;
+  // The adapter's own reading of the format, when it has one: an archive it reads is
+  // tested and unpacked without any tool, once its headers and members passed. nullptr
+  // where only the tool reads.
+  const NativeReading* native = nullptr;
 };
 
 extern const ReadFormat ZIP_FORMAT;
@@ -63,7 +75,7 @@ extern const ReadFormat ZOO_FORMAT;
 // format's check_data, more streamed or unpacked bytes than the members declare or a
 // member unpacked short of its size are Outcome::DAMAGED whatever the tool says (it tests
 // while the headers are read and the data checked, and is stopped, unheard, when they
-// fail). Headers declaring more members or bytes than the limits are Outcome::NOT_CHECKED,
+// fail). An archive the format's native reading reads is judged by it alone, no tool run. Headers declaring more members or bytes than the limits are Outcome::NOT_CHECKED,
 // as is a fault of the host (the tool missing, hung or crashed, no memory, a file that
 // cannot be opened or written, a file system without room for the members): the archive
 // was not judged. Unless the settings file sets max_bytes, it follows the free space

@@ -23,6 +23,9 @@ struct PackedData {
   uint64_t size = 0;    // the packed size
   uint16_t method = 0;  // the format's own method number
   uint32_t crc = 0;     // the check sum of the original data, as stored
+  // The local header names the member as its central entry does, with its method, and
+  // its extra field's blocks fit it.
+  bool local_agrees = false;
 };
 
 struct Member {
@@ -35,6 +38,10 @@ struct Member {
   // a Mac member without its MacBinary header).
   bool has_other_size = false;
   uint64_t other_size = 0;
+  // The modification time the headers give, in seconds since 1970 (UTC), for readers that
+  // write the member themselves; modified_known is false when they give none.
+  bool modified_known = false;
+  int64_t modified = 0;
 };
 
 enum class HeaderResult {

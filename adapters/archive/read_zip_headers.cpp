@@ -1,6 +1,7 @@
 // The members of a ZIP archive, from its central directory. A self-extractor's leading
 // program is allowed for: the directory is found from the end record, not from offsets.
 #include <algorithm>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,9 @@ constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
 
 constexpr uint16_t EXTRA_ZIP64 = 0x0001;
 constexpr uint16_t EXTRA_UNICODE_PATH = 0x7075;
+constexpr uint16_t EXTRA_UNIX_TIMES = 0x5455;  // flags, then the modification time first
+constexpr uint16_t EXTRA_OLD_UNIX = 0x5855;    // access time, then modification time
+constexpr uint8_t UNIX_TIMES_MODIFIED = 0x01;
 constexpr uint8_t UNICODE_PATH_VERSION = 1;
 constexpr uint16_t MARKED_16 = 0xFFFF;
 constexpr uint32_t MARKED_32 = 0xFFFFFFFFu;
@@ -43,6 +47,7 @@ struct Extent {
   uint16_t method = 0;
   uint32_t crc = 0;
   size_t member = 0;         // its place in the list
+  std::string stored_name;   // as the central entry stores it
 };
 
 // The local headers are read in batches, in the order they lie: one read covers the
@@ -83,6 +88,34 @@ uint64_t window_reach(const std::vector<Extent>& extents, size_t i, size_t& last
 
 uint16_t le16_at(const char* bytes) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8));
+}
+
+// Every block of an extra field fits inside it (a tail too short for a block header aside).
+bool extra_blocks_fit(const char* extra, size_t length) {
+  size_t at = 0;
+  while (at + 4 <= length) {
+    size_t block = 4 + le16_at(extra + at + 2);
+    if (block > length - at) return false;
+    at += block;
+  }
+  return true;
+}
+
+// The fields of a local header that must agree with its central entry, so that readers
+// trusting one or the other read the same member.
+struct LocalFields {
+  uint16_t method;
+  size_t name_length;
+  size_t extra_length;
+};
+
+LocalFields local_fields(const char* local) { return {le16_at(local + 8), le16_at(local + 26), le16_at(local + 28)}; }
+
+// name_and_extra follows the fixed header (nullptr when it could not be read).
+bool local_agrees(const LocalFields& fields, const char* name_and_extra, const Extent& extent) {
+  return name_and_extra != nullptr && fields.method == extent.method &&
+         std::string_view(name_and_extra, fields.name_length) == extent.stored_name &&
+         extra_blocks_fit(name_and_extra + fields.name_length, fields.extra_length);
 }
 
 HeaderResult damaged(MemberList& list, const std::string& why) {
@@ -142,7 +175,11 @@ HeaderResult extents_fit(const ArchiveFile& file, std::vector<Extent>& extents, 
       why = "member " + list.members[extent.member].name + ": its data does not match its declared compressed size";
       return HeaderResult::DAMAGED;
     }
-    list.members[extent.member].packed = {true, data, extent.compressed, extent.method, extent.crc};
+    LocalFields fields = local_fields(local);  // the window may move below
+    const char* name_and_extra = window_bytes(window, extent.start + LOCAL_HEADER_SIZE,
+                                              fields.name_length + fields.extra_length, data);
+    bool agrees = local_agrees(fields, name_and_extra, extent);
+    list.members[extent.member].packed = {true, data, extent.compressed, extent.method, extent.crc, agrees};
     if (extent.stored_link) {
       size_t length = static_cast<size_t>(extent.compressed);
       if (const char* target = window_bytes(window, data, length, end)) {
@@ -226,6 +263,50 @@ bool read_central_extra(const std::string& central, size_t at, WideFields& field
   return !wide_needed;
 }
 
+// The DOS date and time of a central entry, read as local time as unzip reads it.
+int64_t dos_time(uint16_t date, uint16_t time) {
+  std::tm parts = {};
+  parts.tm_year = (date >> 9) + 80;
+  parts.tm_mon = ((date >> 5) & 0x0F) - 1;
+  parts.tm_mday = date & 0x1F;
+  parts.tm_hour = time >> 11;
+  parts.tm_min = (time >> 5) & 0x3F;
+  parts.tm_sec = (time & 0x1F) * 2;
+  parts.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&parts));
+}
+
+// The Unix modification time of an entry's extra field when it holds one: unzip prefers
+// it to the DOS time, which has no time zone.
+bool unix_time_in_extra(const std::string& central, size_t at, int64_t& modified) {
+  size_t extra = at + CENTRAL_HEADER_SIZE + le16(central, at + 28);
+  size_t extra_end = extra + le16(central, at + 30);
+  while (extra + 4 <= extra_end) {
+    uint16_t id = le16(central, extra);
+    size_t data = extra + 4, data_end = data + le16(central, extra + 2);
+    if (data_end > extra_end) return false;
+    if (id == EXTRA_UNIX_TIMES && data_end - data >= 5 && (byte_at(central, data) & UNIX_TIMES_MODIFIED)) {
+      modified = static_cast<int32_t>(le32(central, data + 1));
+      return true;
+    }
+    if (id == EXTRA_OLD_UNIX && data_end - data >= 8) {
+      modified = static_cast<int32_t>(le32(central, data + 4));
+      return true;
+    }
+    extra = data_end;
+  }
+  return false;
+}
+
+void read_modified(const std::string& central, size_t at, Member& member) {
+  if (unix_time_in_extra(central, at, member.modified)) {
+    member.modified_known = true;
+    return;
+  }
+  member.modified = dos_time(le16(central, at + 14), le16(central, at + 12));
+  member.modified_known = member.modified != -1;
+}
+
 }  // namespace
 
 // A split archive's volumes start with this signature.
@@ -284,6 +365,7 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
     }
     member.size = fields.size;
     member.kind = member_kind(central, at, member.name);
+    read_modified(central, at, member);
     uint16_t flags = le16(central, at + 8);
     if (flags & FLAG_ENCRYPTED) {
       list.problem = member.name;
@@ -298,6 +380,7 @@ HeaderResult read_zip_headers(const ArchiveFile& file, MemberList& list, long lo
     // A compressed link's target is read by the unpacking tool.
     extent.stored_link = member.kind == MemberKind::LINK && extent.method == 0 && extent.compressed <= MAX_LINK_TARGET;
     extent.member = list.members.size() - 1;
+    extent.stored_name.assign(central, at + CENTRAL_HEADER_SIZE, name_length);
     at += entry_size;
   }
   HeaderResult result = extents_fit(file, extents, directory_start, list, why);

@@ -23,18 +23,23 @@ bool read_packed(ZipDataReader& reader, const PackedData& packed, uint64_t done)
   return read_bytes(*reader.file, packed.offset + done, length, reader.packed);
 }
 
+bool pass_on(const DataSink* sink, const std::string& bytes, size_t length) {
+  return sink == nullptr || length == 0 || sink->write(sink->context, bytes.data(), length);
+}
+
 DataCheck judged(uint64_t length, uint32_t crc, const Member& member) {
   if (length < member.size) return DataCheck::SHORTER;
   return crc == member.packed.crc ? DataCheck::SOUND : DataCheck::BAD_CRC;
 }
 
-DataCheck check_stored(ZipDataReader& reader, const Member& member) {
+DataCheck check_stored(ZipDataReader& reader, const Member& member, const DataSink* sink) {
   const PackedData& packed = member.packed;
   if (packed.size > member.size) return DataCheck::LONGER;
   uLong crc = crc32(0, Z_NULL, 0);
   for (uint64_t done = 0; done < packed.size; done += reader.packed.size()) {
     if (!read_packed(reader, packed, done)) return DataCheck::UNREADABLE;
     crc = crc32(crc, reinterpret_cast<const Bytef*>(reader.packed.data()), static_cast<uInt>(reader.packed.size()));
+    if (!pass_on(sink, reader.packed, reader.packed.size())) return DataCheck::NOT_WRITTEN;
   }
   return judged(packed.size, static_cast<uint32_t>(crc), member);
 }
@@ -46,7 +51,7 @@ uInt output_room(uint64_t made, uint64_t declared) {
   return static_cast<uInt>(std::min<uint64_t>(left, ZIP_DATA_BUFFER));
 }
 
-DataCheck check_deflated(ZipDataReader& reader, const Member& member) {
+DataCheck check_deflated(ZipDataReader& reader, const Member& member, const DataSink* sink) {
   const PackedData& packed = member.packed;
   z_stream_s& stream = *reader.stream;
   if (inflateReset(&stream) != Z_OK) return DataCheck::UNREADABLE;
@@ -73,6 +78,7 @@ DataCheck check_deflated(ZipDataReader& reader, const Member& member) {
     made += got;
     if (made > member.size) return DataCheck::LONGER;
     crc = crc32(crc, reinterpret_cast<const Bytef*>(reader.unpacked.data()), got);
+    if (!pass_on(sink, reader.unpacked, got)) return DataCheck::NOT_WRITTEN;
   }
   return judged(made, static_cast<uint32_t>(crc), member);
 }
@@ -94,10 +100,10 @@ bool open_zip_data_reader(const ArchiveFile& file, ZipDataReader& reader) {
   return true;
 }
 
-DataCheck check_zip_member_data(ZipDataReader& reader, const Member& member) {
+DataCheck check_zip_member_data(ZipDataReader& reader, const Member& member, const DataSink* sink) {
   if (!member.packed.known || !zip_method_read_here(member.packed.method)) return DataCheck::NOT_READ_HERE;
-  if (member.packed.method == METHOD_STORED) return check_stored(reader, member);
-  return check_deflated(reader, member);
+  if (member.packed.method == METHOD_STORED) return check_stored(reader, member, sink);
+  return check_deflated(reader, member, sink);
 }
 
 }  // namespace adapters

@@ -21,6 +21,7 @@ enum class DataCheck {
   RUNS_ON,        // the stream goes on past the packed size the headers declare
   BAD_DATA,       // the packed bytes are not a whole stream of their method
   UNREADABLE,     // the archive could not be read, or zlib had no memory
+  NOT_WRITTEN,    // the sink refused the bytes (the disk is full or failing)
   NOT_READ_HERE,  // a method left to the Debian tool, or no packed data known
 };
 
@@ -34,11 +35,19 @@ struct ZipDataReader {
 
 constexpr size_t ZIP_DATA_BUFFER = 64 * 1024;
 
+// Where a member's original bytes go as they are made, never past its declared size;
+// write returns false when it cannot take them.
+struct DataSink {
+  bool (*write)(void* context, const char* bytes, size_t length) = nullptr;
+  void* context = nullptr;
+};
+
 // True for the methods read here: stored (0) and deflated (8).
 bool zip_method_read_here(uint16_t method);
 // Readies the reader for the members of the open archive; false when zlib has no memory.
 bool open_zip_data_reader(const ArchiveFile& file, ZipDataReader& reader);
-// Reads and checks the member's packed data.
-DataCheck check_zip_member_data(ZipDataReader& reader, const Member& member);
+// Reads and checks the member's packed data, handing its original bytes to sink when one
+// is given.
+DataCheck check_zip_member_data(ZipDataReader& reader, const Member& member, const DataSink* sink = nullptr);
 
 }  // namespace adapters

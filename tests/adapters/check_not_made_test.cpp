@@ -25,7 +25,7 @@ struct ReaderCase {
 };
 
 std::string lzh_level_1(const std::vector<TestMember>& members) { return lzh_bytes(members, 1); }
-std::string zip_plain(const std::vector<TestMember>& members) { return zip_bytes(members); }
+std::string zip_plain(const std::vector<TestMember>& members) { return zip_bytes_for_unzip(members); }
 
 const ReaderCase READERS[] = {
     {"pkunzip.exe", "GAME.ZIP", {"unzip"}, zip_plain, {"-t"}, {"-o"}, false, 3},

@@ -120,7 +120,7 @@ TEST(AdapterFaults, AdaptersInARemovedDirectoryFailWithTheirOwnCodes) {
 TEST(AdapterFaults, AHungToolIsStoppedWithEverythingItStarted) {
   TempDir dir;
   AdapterCopy tools("time_limit = 1\nunzip = " + std::string(HANG_TOOL_PATH) + "\n");
-  write_file(dir.at("GAME.ZIP"), zip_bytes({{"A.TXT", "a"}}));
+  write_file(dir.at("GAME.ZIP"), zip_bytes_for_unzip({{"A.TXT", "a"}}));
   write_file(dir.at("WORK/.keep"), "");
   setenv("HANG_TOOL_GRANDCHILD", dir.at("grandchild").c_str(), 1);
   ProgramRun run = run_program(tools.path("pkunzip.exe"), {"-o", dir.at("GAME.ZIP"), dir.at("WORK")});

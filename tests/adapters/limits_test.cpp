@@ -125,7 +125,7 @@ TEST(ByteAndMemberLimits, ABombUnderstatingItsSizeIsDamagedUnderTheFreeSpaceDefa
   AdapterCopy following("");
   ProgramRun run = run_program(following.path("pkunzip.exe"), {"-o", dir.at("BOMB.ZIP"), dir.at("WORK")});
   EXPECT_EQ(run.code, 3) << run.err;
-  EXPECT_NE(run.err.find("unpacks to more than its headers declare"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("inflates past the 1000 bytes its headers declare"), std::string::npos) << run.err;
   EXPECT_EQ(tree_of(dir.at("WORK")), std::vector<std::string>{".keep"});
   EXPECT_EQ(run_program(following.path("pkunzip.exe"), {"-t", dir.at("BOMB.ZIP")}).code, 3);
 }

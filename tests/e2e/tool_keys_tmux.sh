@@ -17,7 +17,8 @@ trap cleanup EXIT
 cp "$pkunzip" "$work/pkunzip.exe"
 printf 'unzip = %s\n' "$hostile" > "$work/adapters.ini"
 printf 'a member\n' > "$work/A.TXT"
-(cd "$work" && zip -q GAME.ZIP A.TXT)
+# A link member: PKUNZIP leaves such an archive to unzip (here the hostile tool).
+(cd "$work" && ln -s A.TXT LINK && zip -q -y GAME.ZIP A.TXT LINK)
 # The keys each run pushes: a command that leaves a file behind if the shell runs it.
 printf '#!/bin/sh\nHOSTILE_KEYS="touch %s/DIRECT\n" exec "%s"\n' "$work" "$hostile" > "$work/direct.sh"
 printf '#!/bin/sh\nHOSTILE_KEYS="touch %s/TYPED\n" exec "%s" -t "%s/GAME.ZIP"\n' "$work" "$work/pkunzip.exe" "$work" \

@@ -216,6 +216,12 @@ std::string zip_bytes(const std::vector<TestMember>& members, const std::string&
          le32(central.size()) + le32(locals.size()) + le16(comment.size()) + comment;
 }
 
+std::string zip_bytes_for_unzip(const std::vector<TestMember>& members) {
+  std::vector<TestMember> with_link = members;
+  with_link.push_back({"TOOL.LNK", members.empty() ? std::string("NONE") : members.front().name, true});
+  return zip_bytes(with_link);
+}
+
 std::string arj_bytes(const std::vector<TestMember>& members) {
   std::vector<std::string> made;
   for (const TestMember& member : members) made.push_back(arj_member(member));

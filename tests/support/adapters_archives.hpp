@@ -18,6 +18,9 @@ uint16_t test_crc16(const std::string& bytes);
 
 // A ZIP archive made on Unix (so links are links), with an optional archive comment.
 std::string zip_bytes(const std::vector<TestMember>& members, const std::string& comment = "");
+// The same archive with a link member TOOL.LNK to the first member added: PKUNZIP reads
+// archives of plain files itself and leaves this one to unzip, for tests of the tool's faults.
+std::string zip_bytes_for_unzip(const std::vector<TestMember>& members);
 std::string arj_bytes(const std::vector<TestMember>& members);
 // ARJ's file type of a Unix special member, and the kinds its "U" extended header names.
 constexpr int ARJ_UNIX_SPECIAL = 6;

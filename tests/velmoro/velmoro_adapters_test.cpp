@@ -373,8 +373,9 @@ TEST_F(AdapterBoard, ASoundZipUploadIsKeptWhenUnzipIsMissing) {
   Config& c = settings();
   point_archivers_at(c, tools.path(""));
   write_config();
-  std::string a = member("README.TXT", "read me\r\n");
-  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
+  // bzip2 is a method only unzip reads here (zip stores a member too short to pack).
+  std::string a = member("README.TXT", std::string(5000, 'r'));
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", "-Z", "bzip2", upload("GOOD.ZIP"), a}).code, 0);
   std::string bytes = read_file(upload("GOOD.ZIP"));
   write_file(board("uplist.bbs"), upload_list({"GOOD.ZIP"}));
 
@@ -545,6 +546,11 @@ TEST_F(AdapterBoard, EachFailedStageLogsAndReportsTheAdaptersReason) {
   ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", upload("GOOD.ZIP"), a}).code, 0);
   const std::string good = read_file(upload("GOOD.ZIP"));
   std::filesystem::remove(upload("GOOD.ZIP"));
+  // PKUNZIP reads deflated and stored members itself; a bzip2 member needs unzip.
+  std::string long_text = member("LONG.TXT", std::string(5000, 'r'));
+  ASSERT_EQ(run_program(ZIP, {"-j", "-q", "-X", "-Z", "bzip2", upload("GOOD.ZIP"), long_text}).code, 0);
+  const std::string good_for_unzip = read_file(upload("GOOD.ZIP"));
+  std::filesystem::remove(upload("GOOD.ZIP"));
   const std::string eicar_zip = zip_bytes({{"EICAR.COM", eicar_bytes()}});
   const std::string base = "clamd_socket =\nclamav_database = " + board("EMPTY") + "\nmail_dir = " + board("MAIL") + "\n";
   const struct {
@@ -554,8 +560,10 @@ TEST_F(AdapterBoard, EachFailedStageLogsAndReportsTheAdaptersReason) {
     bool scanned;
     std::string reason;
   } cases[] = {
-      {"a damaged ZIP", base, flipped(good, good.size() / 3), false, "PKUNZIP: unzip says: README.TXT bad CRC "},
-      {"no unzip", base + "unzip = " + board("no-unzip") + "\n", good, false, "PKUNZIP: cannot start " + board("no")},
+      {"a damaged ZIP", base, flipped(good, good.size() / 3), false,
+       "PKUNZIP: damaged archive: member README.TXT: its data does not match"},
+      {"no unzip", base + "unzip = " + board("no-unzip") + "\n", good_for_unzip, false,
+       "PKUNZIP: cannot start " + board("no")},
       {"a virus", base + "signature_dirs = " + board("DB") + "\n", eicar_zip, true,
        "SCAN: virus found: EICAR.COM: " + std::string(EICAR_SIGNATURE) + " FOUND"},
       {"no signatures", base, good, true, "SCAN: no virus signatures in " + board("EMPTY") + ": scan not completed"},

@@ -144,7 +144,7 @@ TEST(VelmoroSignals, NothingOfTheAdapterChainOutlivesVelmoro) {
   for (int sig : {SIGHUP, SIGTERM, SIGKILL}) {
     SCOPED_TRACE(name_of(sig));
     TempDir dir;
-    std::string upload = zip_bytes({{"README.TXT", "read me\r\n"}});
+    std::string upload = zip_bytes_for_unzip({{"README.TXT", "read me\r\n"}});
     make_board(dir, std::string(ADAPTERS_DIR) + "/", upload);
     // The adapters read the board's own settings: unzip hangs.
     write_file(dir.at("adapters.ini"), "unzip = " + std::string(HANG_TOOL_PATH) + "\n");

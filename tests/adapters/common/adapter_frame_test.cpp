@@ -108,7 +108,7 @@ TEST(AdapterPieces, TheSettingsFileOverridesDefaultsAndIgnoresWhatItCannotUse) {
 TEST(AdapterPrograms, AHungToolIsKilledAtTheTimeLimitOfTheSettingsFile) {
   TempDir dir;
   AdapterCopy tools("time_limit = 1\nunzip = " + std::string(HANG_TOOL_PATH) + "\n");
-  write_file(dir.at("GAME.ZIP"), zip_bytes({{"A.TXT", "a"}}));
+  write_file(dir.at("GAME.ZIP"), zip_bytes_for_unzip({{"A.TXT", "a"}}));
   write_file(dir.at("WORK/.keep"), "");
   ProgramRun run = run_program(tools.path("pkunzip.exe"), {"-o", dir.at("GAME.ZIP"), dir.at("WORK")});
   EXPECT_EQ(run.code, CHECK_NOT_MADE);
@@ -126,7 +126,7 @@ TEST(AdapterPrograms, AnInterruptedAdapterStopsItsToolAndCleansUp) {
     std::string archive;
   };
   const Case cases[] = {
-      {"pkunzip.exe", "unzip", "-o", zip_bytes({{"A.TXT", "a"}})},
+      {"pkunzip.exe", "unzip", "-o", zip_bytes_for_unzip({{"A.TXT", "a"}})},
       {"arj.exe", "arj", "e", arj_bytes({{"A.TXT", "a"}})},
   };
   for (const Case& each : cases) {
@@ -180,7 +180,7 @@ TEST(AdapterPrograms, AToolEndedByAStopSignalLeavesTheWorkNotMade) {
       use_fake_tool_record(dir.path());  // shut in, the stand-in reads its script but writes no record
       script_fake_tool(dir.path(), each.tool, {ending});
       AdapterCopy tools(std::string(each.tool) + " = " + dir.at(std::string("tools/") + each.tool) + "\n");
-      write_file(dir.at("GAME.ZIP"), zip_bytes({{"A.TXT", "a"}}));
+      write_file(dir.at("GAME.ZIP"), zip_bytes_for_unzip({{"A.TXT", "a"}}));
       write_file(dir.at("A.TXT"), "a");
       std::vector<std::string> args = {each.command, dir.at("GAME.ZIP")};
       if (std::string(each.tool) == "zip") args = {each.command, dir.at("NEW.ZIP"), dir.at("A.TXT")};

@@ -225,7 +225,7 @@ TEST(ToolReachOfATest, AToolTestingAnArchiveIsShutInToo) {
   Shut shut = read_only_view_usable() ? Shut::VIEW : write_confinement_available() ? Shut::RULES : Shut::NOTHING;
   Bait bait;
   ASSERT_TRUE(bait.listening());
-  write_file(bait.dir() + "/GAME.ZIP", zip_bytes({{"A.TXT", "a member\n"}}));
+  write_file(bait.dir() + "/GAME.ZIP", zip_bytes_for_unzip({{"A.TXT", "a member\n"}}));
   AdapterCopy tools(std::string("unzip = ") + HOSTILE_TOOL_PATH + "\n");
   ProgramRun tested = run_program(tools.path("pkunzip.exe"), {"-t", bait.dir() + "/GAME.ZIP"});
   std::map<std::string, bool> refused = refusals_in(tested.out + tested.err);
