@@ -7,7 +7,8 @@
 // after loading its settings, the six-step closing pause and the last second: about 8 s
 // a run) are not counted. The median of the rounds' ratios is the figure (goal 1.05).
 // With the argument "small" every upload holds 3 to 17 members: what a board mostly
-// gets, where program starts and the tools' shutting in weigh most (goal 1.2).
+// gets, where program starts and the tools' shutting in weigh most (goal 1.2); with
+// "small-zip" they are all ZIP uploads, which PKUNZIP reads itself, so no tool is shut in.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -83,6 +84,7 @@ void lay_out_board(const TempDir& board) {
 
 // Six large uploads, the rest of 3 to 60 members; members of 100 bytes to 2 KB of text.
 bool small_uploads = false;  // every upload of 3 to 17 members
+bool zip_only = false;       // no ARJ uploads
 
 size_t member_count(int index) {
   if (small_uploads) return 3 + static_cast<size_t>(index * 7 % 15);
@@ -103,7 +105,7 @@ std::vector<Upload> make_uploads(const TempDir& work) {
   std::vector<Upload> uploads;
   fs::create_directories(work.at("master"));
   for (int i = 0; i < UPLOADS; ++i) {
-    bool zip = i % 2 == 0;
+    bool zip = zip_only || i % 2 == 0;
     std::string name = "UP" + std::to_string(100 + i) + (zip ? ".ZIP" : ".ARJ");
     std::string source = work.at("source");
     fs::remove_all(source);
@@ -214,11 +216,12 @@ bool board_did_the_work(const TempDir& board, const std::vector<Upload>& uploads
 
 }  // namespace
 
-// The first argument, when given, is the number of rounds; a second, "small", makes the
-// uploads small.
+// The first argument, when given, is the number of rounds; a second, "small" or
+// "small-zip", makes the uploads small.
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : DEFAULT_ROUNDS;
-  small_uploads = argc > 2 && std::string(argv[2]) == "small";
+  small_uploads = argc > 2 && std::string(argv[2]).starts_with("small");
+  zip_only = argc > 2 && std::string(argv[2]) == "small-zip";
   TempDir board, work;
   std::vector<Upload> uploads = make_uploads(work);
   std::string old_cwd = fs::current_path().string();
@@ -247,7 +250,7 @@ int main(int argc, char** argv) {
   fs::current_path(old_cwd);
   Spread ratio = spread_of(ratios);
   double goal = small_uploads ? SMALL_GOAL : GOAL;
-  std::fprintf(report, "%d uploads (ZIP and ARJ, %s), ARJ converted to ZIP, comments replaced\n", UPLOADS,
+  std::fprintf(report, "%d uploads (%s, %s), ARJ converted to ZIP, comments replaced\n", UPLOADS, zip_only ? "ZIP" : "ZIP and ARJ",
                small_uploads ? "3 to 17 members each" : "six of 2,500 to 3,000 members");
   if (!sound) std::fprintf(report, "the board did not convert every upload: the figures are not comparable\n");
   std::fprintf(report, "fixed waits left out (instant clock): 1 s after the settings, the 6-step closing pause, 1 s at the end\n");
