@@ -38,7 +38,7 @@ int run_tool_or_fail(const std::string& path, const std::vector<std::string>& ar
 int run_screen_swap() { return program_run(SCREEN_SWAP_PROGRAM, {}); }
 
 void report_tool_failure(int exit_code, const std::string& tool_name) {
-  DosFile* log = file_open(LOG_FILE, "at");
+  DosFile* log = file_open(activity_log_path(), "at");
   if (!log) {
     prepare_error_screen();
     show_error_lines("ERROR: Log file open failed!", "Internal error!", 4);
