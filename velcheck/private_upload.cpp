@@ -188,3 +188,10 @@ bool same_file(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
          one.st_ino == two.st_ino;
 }
+
+void copy_report_for_mail(const std::string& own_report, const std::string& board_report) {
+  std::string beside = board_report + ".velcheck-" + std::to_string(getpid());
+  unlink(beside.c_str());
+  if (copy_new(own_report, beside) && rename(beside.c_str(), board_report.c_str()) == 0) return;
+  unlink(beside.c_str());
+}

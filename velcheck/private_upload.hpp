@@ -29,5 +29,8 @@ void note_putting_back(const PrivateDir& dir, const std::string& original, const
 // Private directories of calls that were killed: finished or removed, one line each
 // saying what was done.
 std::vector<std::string> recover_left_private_dirs();
+// Replaces the board's report file (relative to the board directory) with a copy of the
+// call's own; the board lock is held.
+void copy_report_for_mail(const std::string& own_report, const std::string& board_report);
 // True when both paths name the same file.
 bool same_file(const std::string& a, const std::string& b);

@@ -20,11 +20,15 @@
 #include "velcheck/dos_name.hpp"
 #include "velcheck/private_upload.hpp"
 #include "velcheck/upload_outcome.hpp"
+#include "velmoro/archive/conversion_journal.hpp"
 #include "velmoro/driver/board_lock.hpp"
 #include "velmoro/driver/run.hpp"
 #include "velmoro/run/console.hpp"
+#include "velmoro/report/upload_report.hpp"
 #include "velmoro/run/run_state.hpp"
 #include "velmoro/tools/error_exit.hpp"
+#include "velmoro/tools/redirection.hpp"
+#include "velmoro/tools/tool_runner.hpp"
 
 namespace {
 
@@ -62,11 +66,37 @@ bool locate_upload(const std::string& file, Upload& upload, std::string& problem
   return true;
 }
 
-// The call's own work directory, and the switches that turn off what velmoro.cfg turns on.
+// The call's own work directory, junk files, report and conversion journal, so that calls
+// on one board run side by side; and the switches that turn off what velmoro.cfg turns on.
 void adjust_settings() {
   config.work_dir = g_private.path + "/WORK";
+  set_tool_output_dir(g_private.path);
+  set_report_file_path(g_private.path + "/" + REPORT_FILE);
+  set_conversion_journal_path(g_private.path + "/" + CONVERSION_JOURNAL);
   if (!g_mail) config.mail_reports = "n";
-  if (!g_log) set_activity_log_path(g_private.path + "/velmoro.log");
+  if (!g_log) set_activity_log_path(g_private.path + "/" + LOG_FILE);
+}
+
+// Programs that write the board's shared files (the user list, the mail) run with the
+// board to this call alone; the mail program reads the board's report file, which gets
+// this call's report first.
+bool writes_shared_files(const std::string& path) {
+  return path == config.validate_path || path == config.slmail_path;
+}
+
+bool g_board_paused = false;
+
+void before_tool(const std::string& path) {
+  if (path == config.slmail_path) copy_report_for_mail(g_private.path + "/" + REPORT_FILE, host_path(REPORT_FILE));
+  if (writes_shared_files(path)) return;
+  board_lock_pause();
+  g_board_paused = true;
+}
+
+void after_tool(const std::string&) {
+  if (!g_board_paused) return;
+  g_board_paused = false;
+  if (!board_lock_resume()) fail_start("ERROR: Could not lock VELMORO.LCK in the board directory!", "", 3);
 }
 
 // A stop signal ends the call at once: velmoro's tool runner has stopped its tool by then,
@@ -135,8 +165,11 @@ VelcheckAnswer check_upload(const VelcheckRequest& request) {
   catch_stop_signals(upload);
   console_set_headless(true);
   process_set_exit_hook(end_unchecked);
+  board_lock_set_quiet(true);
   take_board_lock(false);
+  set_tool_turn_hooks(before_tool, after_tool);
   int code = run_board(command_line_for(request.caller), adjust_settings);
+  set_tool_turn_hooks(nullptr, nullptr);
   release_board_lock();
   process_set_exit_hook({});
   if (code != 0) {
