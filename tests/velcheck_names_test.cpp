@@ -48,6 +48,8 @@ TEST(VelcheckDosName, AnyNameGetsAnEightThreeNameAndTheResultGoesBackUnderTheCal
       {"con.zip", "UPLOAD.ZIP"},
       {"\xE2\x98\x83.zip", "UPLOAD.ZIP"},
       {"x\n\x1b.z p", "X"},
+      {"--json", "JSON"},
+      {"---", "UPLOAD"},
   };
   for (const Case& c : cases) EXPECT_EQ(dos_name_for(c.name), c.dos) << c.name;
   struct Back {

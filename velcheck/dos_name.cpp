@@ -52,6 +52,8 @@ std::string dos_name_for(const std::string& name) {
   size_t at = extension_at(name);
   std::string stem = dos_characters(std::string_view(name).substr(0, at == std::string::npos ? name.size() : at - 1),
                                     STEM_MAX);
+  // A leading "-" would read as a switch to a tool given the bare name.
+  stem.erase(0, stem.find_first_not_of('-') == std::string::npos ? stem.size() : stem.find_first_not_of('-'));
   for (const char* taken : TAKEN_STEMS) {
     if (stem == taken) stem.clear();
   }

@@ -17,6 +17,7 @@
 #include "platform/control_escape.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/process.hpp"
+#include "velcheck/content_kind.hpp"
 #include "velcheck/dos_name.hpp"
 #include "velcheck/private_upload.hpp"
 #include "velcheck/upload_outcome.hpp"
@@ -155,7 +156,8 @@ VelcheckAnswer check_upload(const VelcheckRequest& request) {
   g_upload_path = upload.path;
   answer.notes = recover_left_private_dirs();
   if (!open_private_dir(g_private, problem)) return not_checked(answer, problem);
-  std::string dos_name = dos_name_for(upload.name);
+  // The stages know a kind by its extension: the content's signature gives the DOS name one.
+  std::string dos_name = with_content_extension(dos_name_for(upload.name), upload.path);
   if (!bring_in(upload.path, g_private, dos_name, problem)) {
     close_private_dir(g_private);
     return not_checked(answer, problem);
