@@ -119,3 +119,38 @@ TEST_F(VelcheckNames, AFailureGoesWhereTheBoardSaysAndAConversionNeverWritesOver
   EXPECT_EQ(run_program("/usr/bin/unzip", {"-tqq", dir_.at("UP/My Game-1.zip")}).code, 0);
   EXPECT_EQ(read_file(dir_.at("UPLIST.BBS")).substr(3, 10), std::string("MYGAME.ZIP"));
 }
+
+// Without an extension, or with one that does not tell, the content names the kind; a file
+// that is no archive is scanned as it is, and passes only when clean.
+TEST_F(VelcheckNames, TheContentTellsTheKindAndAPlainFileIsScannedAsItIs) {
+  std::string good = velcheck_sound_zip();
+  struct Case {
+    std::string name, bytes;
+    int code;
+    const char* held;  // its name in the holding directory, or nullptr
+  } cases[] = {
+      {"archive", good, 0, nullptr},
+      {"archive.bin", good, 0, nullptr},
+      {"notes.txt", "just a text\r\n", 0, nullptr},
+      {"program", "MZ a program that is no self-extractor", 0, nullptr},
+      {"eicar.com", eicar_bytes(), 1, "EICAR.COM"},
+      {"broken", flipped(good, good.size() / 3), 1, "BROKEN.ZIP"},
+  };
+  for (const Case& c : cases) {
+    write_file(dir_.at("UP/" + c.name), c.bytes);
+    ProgramRun run = velcheck({"--json", dir_.at("UP/" + c.name)});
+    EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.err;
+    EXPECT_EQ(host_exists(dir_.at("UP/" + c.name)), c.held == nullptr) << c.name;
+    if (c.held != nullptr) EXPECT_EQ(read_file(dir_.at(std::string("FAILED/") + c.held)), c.bytes) << c.name;
+    if (c.held == nullptr) EXPECT_EQ(read_file(dir_.at("UP/" + c.name)), c.bytes) << c.name;
+  }
+  // With no scanner configured (line 9) a plain file cannot be checked, and stays as it was.
+  std::string cfg = read_file(dir_.at("board/velmoro.cfg"));
+  size_t line9 = 0;
+  for (int line = 0; line < 8; ++line) line9 = cfg.find("\r\n", line9) + 2;
+  cfg.replace(line9, cfg.find("\r\n", line9) - line9, "NONE");
+  write_file(dir_.at("board/velmoro.cfg"), cfg);
+  ProgramRun run = velcheck({dir_.at("UP/notes.txt")});
+  EXPECT_EQ(run.code, 2) << run.err;
+  EXPECT_EQ(read_file(dir_.at("UP/notes.txt")), "just a text\r\n");
+}

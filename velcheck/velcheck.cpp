@@ -19,6 +19,7 @@
 #include "platform/process.hpp"
 #include "velcheck/content_kind.hpp"
 #include "velcheck/dos_name.hpp"
+#include "velcheck/plain_file_scan.hpp"
 #include "velcheck/private_upload.hpp"
 #include "velcheck/upload_outcome.hpp"
 #include "velmoro/archive/conversion_journal.hpp"
@@ -170,8 +171,10 @@ VelcheckAnswer check_upload(const VelcheckRequest& request) {
   board_lock_set_quiet(true);
   take_board_lock(false);
   set_tool_turn_hooks(before_tool, after_tool);
+  set_unknown_kind_check(scan_plain_file);
   int code = run_board(command_line_for(request.caller), adjust_settings);
   set_tool_turn_hooks(nullptr, nullptr);
+  set_unknown_kind_check(nullptr);
   release_board_lock();
   process_set_exit_hook({});
   if (code != 0) {

@@ -28,6 +28,7 @@ namespace {
 constexpr int ALREADY_IN_TARGET = -2;
 
 RunState& rs = run_state;
+UnknownKindCheck g_unknown_kind_check = nullptr;  // set by set_unknown_kind_check
 
 bool conversion_off() { return rs.conversion_switch == SWITCH_OFF; }
 bool scan_off() { return rs.scan_switch == SWITCH_OFF; }
@@ -117,6 +118,9 @@ bool pass_name_checks(CurrentUpload& upload) {
       return false;
     }
   }
+  if (rs.archive_kind == KIND_UNKNOWN && g_unknown_kind_check != nullptr && g_unknown_kind_check(upload)) {
+    return false;
+  }
   if (rs.archive_kind == KIND_UNKNOWN || rs.archive_kind == KIND_NO_FILES) {
     skip_unknown();
     return false;
@@ -146,6 +150,8 @@ bool pass_tests(CurrentUpload& upload) {
 }
 
 }  // namespace
+
+void set_unknown_kind_check(UnknownKindCheck check) { g_unknown_kind_check = check; }
 
 void run_file_stages(CurrentUpload& upload) {
   upload.file_name = upper_ascii(upload.file_name);
