@@ -20,6 +20,9 @@
 namespace {
 
 constexpr const char* PRIVATE_PREFIX = ".velcheck-";
+// A directory is made under this prefix and takes PRIVATE_PREFIX only once its owner holds
+// its lock, so that another call's recovery never takes a directory still being made.
+constexpr const char* MAKING_PREFIX = ".velcheck~";
 constexpr const char* OWNER_LOCK = "/owner.lck";
 constexpr const char* PUTTING_BACK = "/putting-back";
 constexpr int OPEN_DIRS = 16;
@@ -95,20 +98,23 @@ std::string recover(const std::string& dir) {
 }  // namespace
 
 bool open_private_dir(PrivateDir& dir, std::string& problem) {
-  std::string path = board_directory() + "/" + PRIVATE_PREFIX + "XXXXXX";
-  if (mkdtemp(path.data()) == nullptr) {
+  std::string board = board_directory();
+  std::string making = board + "/" + MAKING_PREFIX + "XXXXXX";
+  if (mkdtemp(making.data()) == nullptr) {
     problem = std::string("cannot make a private directory in the board directory: ") + std::strerror(errno);
+    return false;
+  }
+  dir.path = making;
+  dir.owner_lock = lock_file_open(making + OWNER_LOCK);
+  std::string path = board + "/" + PRIVATE_PREFIX + making.substr(making.size() - 6);
+  if (dir.owner_lock == NO_LOCK_FILE || lock_file_try(dir.owner_lock) != LockAttempt::TAKEN ||
+      mkdir((making + "/UP").c_str(), 0700) != 0 || rename(making.c_str(), path.c_str()) != 0) {
+    problem = "cannot prepare the private directory " + escape_controls(making);
+    close_private_dir(dir);
     return false;
   }
   dir.path = path;
   dir.upload_dir = path + "/UP";
-  dir.owner_lock = lock_file_open(path + OWNER_LOCK);
-  if (dir.owner_lock == NO_LOCK_FILE || lock_file_try(dir.owner_lock) != LockAttempt::TAKEN ||
-      mkdir(dir.upload_dir.c_str(), 0700) != 0) {
-    problem = "cannot prepare the private directory " + escape_controls(path);
-    close_private_dir(dir);
-    return false;
-  }
   return true;
 }
 

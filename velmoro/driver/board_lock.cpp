@@ -41,7 +41,8 @@ LockAttempt wait_for_lock(int fd, bool screen_mode) {
   if (!g_quiet) show_waiting_notice(screen_mode);
   int64_t started = clock_ms();
   while (attempt == LockAttempt::BUSY && clock_ms() - started < g_wait_limit_ms) {
-    clock_sleep_ms(BOARD_LOCK_RETRY_MS);
+    // A quiet caller waits only for the brief writes of another in-process run.
+    clock_sleep_ms(g_quiet ? BOARD_LOCK_QUIET_RETRY_MS : BOARD_LOCK_RETRY_MS);
     attempt = lock_file_try(fd);
   }
   return attempt;

@@ -8,6 +8,7 @@ constexpr const char* BOARD_LOCK_FILE = "velmoro.lck";
 // waits this long is waiting for one that hangs.
 constexpr int64_t BOARD_LOCK_WAIT_MS = 10 * 60 * 1000;
 constexpr int64_t BOARD_LOCK_RETRY_MS = 100;
+constexpr int64_t BOARD_LOCK_QUIET_RETRY_MS = 2;
 
 // Waits up to the wait limit for the board of the current directory; in screen mode a
 // notice shows while it waits. When the board stays busy, or the lock file cannot be
