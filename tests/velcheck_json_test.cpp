@@ -2,6 +2,7 @@
 // command line whose outside words are never switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/adapters_archives.hpp"
@@ -11,6 +12,7 @@
 #include "tests/velcheck_board.hpp"
 #include "velcheck/arguments.hpp"
 #include "velcheck/json_text.hpp"
+#include "velcheck/upload_description.hpp"
 
 namespace fs = std::filesystem;
 
@@ -95,12 +97,12 @@ TEST_F(VelcheckAnswers, TheJsonObjectSaysWhatBecameOfTheUploadAndWhy) {
       {"good one.zip", 0,
        "{\"verdict\":\"passed\",\"code\":0,\"final\":\"OK\",\"path\":\"" + dir_.at("UP/good one.zip") +
            "\",\"original_name\":\"good one.zip\",\"kind\":\"ZIP\",\"stages\":{\"integrity\":\"OK\",\"virus\":\"OK\","
-           "\"conversion\":\"SKIPPED\"},\"reasons\":[],\"description\":\"\",\"members\":null,\"converted\":false}\n"},
+           "\"conversion\":\"SKIPPED\"},\"reasons\":[],\"description\":\"\",\"members\":2,\"converted\":false}\n"},
       {"FREEGAME.ZIP", 1,
        "{\"verdict\":\"failed\",\"code\":1,\"final\":\"DELETED\",\"path\":null,\"original_name\":\"FREEGAME.ZIP\","
        "\"kind\":\"ZIP\",\"stages\":{\"integrity\":\"OK\",\"virus\":\"FAIL\",\"conversion\":\"SKIPPED\"},"
        "\"reasons\":[\"SCAN: virus found: EICAR.COM: Eicar-Test.UNOFFICIAL FOUND\","
-       "\"FREEGAME.ZIP failed Virus test and was deleted\"],\"description\":\"\",\"members\":null,"
+       "\"FREEGAME.ZIP failed Virus test and was deleted\"],\"description\":\"\",\"members\":1,"
        "\"converted\":false}\n"},
   };
   for (const Case& c : cases) {
@@ -137,4 +139,42 @@ TEST_F(VelcheckAnswers, AForgedLogLineAndAHostileCallerChangeNothing) {
   run = velcheck({"--no-log", dir_.at("UP/GOOD.ZIP")});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(read_file(dir_.at("board/velmoro.log")), log);
+}
+
+TEST(VelcheckDescription, ColourCodesAndControlsGoAndCp437BecomesUtf8) {
+  struct Case {
+    std::string raw, clean;
+  } cases[] = {
+      {"\x1b[1;33mSUPER GAME\x1b[0m v1.0\r\n", "SUPER GAME v1.0\n"},
+      {"@X1FBlue@X07 and |14yellow|07\r\n", "Blue and yellow\n"},
+      {"\\yeReport\\no colours\r\n", "Report colours\n"},
+      {"caf\x82 \xB3 box\r\n", "caf\xC3\xA9 \xE2\x94\x82 box\n"},
+      {"bell\x07 and\ttab\r\n\r\n\r\n", "bell and tab\n"},
+      {"kept\r\n\x1a after the end mark", "kept\n"},
+      {"lone \x1b escape", "lone escape\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clean_description(c.raw), c.clean) << c.raw;
+  std::string many;
+  for (int i = 1; i <= 25; ++i) many += "line " + std::to_string(i) + "\r\n";
+  std::string kept = clean_description(many);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 20);
+  EXPECT_EQ(kept.substr(kept.size() - 8), "line 20\n");
+}
+
+TEST_F(VelcheckAnswers, TheDescriptionComesFromFileIdDizOrDescSdi) {
+  struct Case {
+    std::vector<TestMember> members;
+    std::string description;
+  } cases[] = {
+      {{{"file_id.diz", "\x1b[32mA GAME\x1b[0m\r\nby \x8Ele\r\n"}, {"GAME.EXE", "MZ"}}, "A GAME\nby \xC3\x84le\n"},
+      {{{"DESC.SDI", "From the SDI\r\n"}, {"GAME.EXE", "MZ"}}, "From the SDI\n"},
+      {{{"README.TXT", "no description here\r\n"}, {"GAME.EXE", "MZ"}}, ""},
+  };
+  for (const Case& c : cases) {
+    write_file(dir_.at("UP/GAME.ZIP"), zip_bytes(c.members));
+    ProgramRun run = velcheck({"--json", dir_.at("UP/GAME.ZIP")});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\"description\":" + json_string(c.description) + ",\"members\":2,"), std::string::npos)
+        << run.out;
+  }
 }

@@ -21,9 +21,11 @@
 #include "velcheck/dos_name.hpp"
 #include "velcheck/plain_file_scan.hpp"
 #include "velcheck/private_upload.hpp"
+#include "velcheck/upload_description.hpp"
 #include "velcheck/upload_outcome.hpp"
 #include "velmoro/archive/conversion_journal.hpp"
 #include "velmoro/driver/board_lock.hpp"
+#include "velmoro/driver/pipeline.hpp"
 #include "velmoro/driver/run.hpp"
 #include "velmoro/run/console.hpp"
 #include "velmoro/report/upload_report.hpp"
@@ -129,6 +131,8 @@ void end_unchecked(int) {
   std::_Exit(VELCHECK_NOT_CHECKED);
 }
 
+void look_at_work_dir(const CurrentUpload&) { look_at_members(host_path(config.work_dir)); }
+
 CommandLine command_line_for(const std::string& caller) {
   CommandLine line;
   line.mode = 'N';
@@ -172,9 +176,11 @@ VelcheckAnswer check_upload(const VelcheckRequest& request) {
   take_board_lock(false);
   set_tool_turn_hooks(before_tool, after_tool);
   set_unknown_kind_check(scan_plain_file);
+  set_work_dir_look(look_at_work_dir);
   int code = run_board(command_line_for(request.caller), adjust_settings);
   set_tool_turn_hooks(nullptr, nullptr);
   set_unknown_kind_check(nullptr);
+  set_work_dir_look(nullptr);
   release_board_lock();
   process_set_exit_hook({});
   if (code != 0) {
@@ -182,6 +188,8 @@ VelcheckAnswer check_upload(const VelcheckRequest& request) {
     return not_checked(answer, "velmoro.cfg could not be read");
   }
   read_outcome(answer);
+  answer.description = taken_description();
+  answer.members = taken_member_count();
   place_result(answer, {upload.path, upload.dir, upload.name, dos_name}, g_private);
   close_private_dir(g_private);
   return answer;
