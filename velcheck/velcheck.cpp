@@ -25,6 +25,7 @@
 #include "velcheck/upload_outcome.hpp"
 #include "velmoro/archive/conversion_journal.hpp"
 #include "velmoro/driver/board_lock.hpp"
+#include "velmoro/driver/earlier_run.hpp"
 #include "velmoro/driver/pipeline.hpp"
 #include "velmoro/driver/run.hpp"
 #include "velmoro/run/console.hpp"
@@ -177,6 +178,7 @@ VelcheckAnswer check_upload(const VelcheckRequest& request) {
   set_tool_turn_hooks(before_tool, after_tool);
   set_unknown_kind_check(scan_plain_file);
   set_work_dir_look(look_at_work_dir);
+  earlier_run_set_fresh_work_dir(true);
   int code = run_board(command_line_for(request.caller), adjust_settings);
   set_tool_turn_hooks(nullptr, nullptr);
   set_unknown_kind_check(nullptr);
