@@ -146,9 +146,12 @@ int main(int argc, char** argv) {
     fs::copy_file(small, copies.back());
   }
 
-  std::vector<double> small_ratios, big_ratios, parallel_ratios, own_ms, tool_ms;
+  std::vector<double> small_ratios, big_ratios, parallel_ratios, own_ms, tool_ms, small_ms, chain_ms;
   for (int round = 0; round < rounds; ++round) {
-    small_ratios.push_back(time_velcheck(bench, small) / time_chain(bench, small));
+    double call = time_velcheck(bench, small), chain = time_chain(bench, small);
+    small_ratios.push_back(call / chain);
+    small_ms.push_back(call * 1e3);
+    chain_ms.push_back(chain * 1e3);
     double one = time_velcheck(bench, copies[0]);
     parallel_ratios.push_back(time_parallel(bench, copies) / one);
     double own = 0, tools = 0;
@@ -160,6 +163,8 @@ int main(int argc, char** argv) {
   }
   std::printf("velcheck against unzip -tqq + clamscan (no clamd here), %d rounds\n", rounds);
   say("small ZIP (10 members, 100 KB)", small_ratios, 1.5);
+  std::printf("%-44s %s ms against %s ms\n", "  velcheck, the chain", spread_text(spread_of(small_ms), "%.1f").c_str(),
+              spread_text(spread_of(chain_ms), "%.1f").c_str());
   say("100 MB ZIP", big_ratios, 1.2);
   say("eight calls at once against one", parallel_ratios, 2.0);
   std::printf("%-44s %s ms  (goal under 2 ms)\n", "velcheck's own CPU a call (small ZIP)",
