@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +24,8 @@ constexpr const char* PRIVATE_PREFIX = ".velcheck-";
 // A directory is made under this prefix and takes PRIVATE_PREFIX only once its owner holds
 // its lock, so that another call's recovery never takes a directory still being made.
 constexpr const char* MAKING_PREFIX = ".velcheck~";
+// One still being made after this long belongs to a call killed while making it.
+constexpr time_t MAKING_SECONDS_MAX = 60;
 constexpr const char* OWNER_LOCK = "/owner.lck";
 constexpr const char* PUTTING_BACK = "/putting-back";
 constexpr int OPEN_DIRS = 16;
@@ -93,6 +96,11 @@ std::string recover(const std::string& dir) {
   lock_file_close(lock);
   return "velcheck: recovered what a stopped check left in " + escape_controls(dir) +
          (finished.empty() ? "; the caller's file was left where it was" : finished);
+}
+
+bool made_long_ago(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && time(nullptr) - info.st_mtime > MAKING_SECONDS_MAX;
 }
 
 }  // namespace
@@ -179,7 +187,9 @@ std::vector<std::string> recover_left_private_dirs() {
   std::vector<std::string> found;
   while (dirent* entry = readdir(listing)) {
     std::string name = entry->d_name;
-    if (name.rfind(PRIVATE_PREFIX, 0) == 0) found.push_back(board_directory() + "/" + name);
+    if (name.rfind(PRIVATE_PREFIX, 0) == 0 || (name.rfind(MAKING_PREFIX, 0) == 0 && made_long_ago(name))) {
+      found.push_back(board_directory() + "/" + name);
+    }
   }
   closedir(listing);
   for (const std::string& dir : found) {
