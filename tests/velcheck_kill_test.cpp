@@ -74,7 +74,7 @@ TEST(VelcheckKill, AKilledCheckLeavesTheCallersFileWhereItWasAndTheNextCallClean
     int signal_number;
     int after_ms;  // after the start; -1: once the tool runs
   } moments[] = {{SIGKILL, 0}, {SIGKILL, 15}, {SIGKILL, 40}, {SIGKILL, -1},
-                 {SIGTERM, 0}, {SIGTERM, 15}, {SIGTERM, 40}, {SIGTERM, -1}};
+                 {SIGTERM, 0}, {SIGTERM, 15}, {SIGTERM, 40}, {SIGTERM, -1}, {SIGINT, -1}, {SIGHUP, -1}};
   for (const Moment& moment : moments) {
     SCOPED_TRACE(std::to_string(moment.signal_number) + " after " + std::to_string(moment.after_ms));
     fs::remove(pid_file);
@@ -87,7 +87,9 @@ TEST(VelcheckKill, AKilledCheckLeavesTheCallersFileWhereItWasAndTheNextCallClean
     kill(pid, moment.signal_number);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 2);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
     EXPECT_EQ(read_file(dir.at("UP/my upload.zip")), good);
     EXPECT_EQ(list_dir(dir.at("UP")), std::vector<std::string>{"my upload.zip"});
     int tool_pid = std::atoi(read_file(pid_file).c_str());

@@ -17,6 +17,7 @@
 #include "platform/control_escape.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/process.hpp"
+#include "platform/programs.hpp"
 #include "velcheck/content_kind.hpp"
 #include "velcheck/dos_name.hpp"
 #include "velcheck/plain_file_scan.hpp"
@@ -119,6 +120,7 @@ void catch_stop_signals(const Upload& upload) {
   action.sa_handler = on_stop;
   sigemptyset(&action.sa_mask);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal_number, &action, nullptr);
+  program_run_set_interrupt_ends(true);
 }
 
 // velmoro's errors end its run by process_exit; for velcheck they mean the check could not
