@@ -79,6 +79,11 @@ class VelcheckAgainstVelmoro : public ::testing::Test {
       list.push_back({"ARCGAME.ARC", arc_bytes(members)});
     }
     if (have_program("/usr/bin/arj")) list.push_back({"ARJGAME.ARJ", arj_bytes(members)});
+    std::vector<TestTrack> tracks = {{0, 0, {{1, std::string(512, 'A'), 0}, {2, std::string(512, '\xE5'), 1}}}};
+    list.push_back({"DISK.TD0", td0_bytes(tracks)});
+    std::string damaged_disk = td0_bytes(tracks);
+    damaged_disk[TD0_FIRST_SECTOR_DATA + 10] ^= 0x55;
+    list.push_back({"BADDISK.TD0", damaged_disk});
     return list;
   }
 
@@ -108,7 +113,7 @@ TEST_F(VelcheckAgainstVelmoro, EveryUploadEndsAsAVelmoroRunLeavesIt) {
     ASSERT_EQ(velmoro.code, 0) << velmoro.err;
     for (const Upload& upload : uploads()) {
       ProgramRun run = run_program(VELCHECK_PATH, {check_.at("UP/" + upload.name), "JOHN_DOE"}, check_.at("board"));
-      bool passed = upload.name != "BROKEN.ZIP" && upload.name != "FREEGAME.ZIP";
+      bool passed = upload.name != "BROKEN.ZIP" && upload.name != "FREEGAME.ZIP" && upload.name != "BADDISK.TD0";
       EXPECT_EQ(run.code, passed ? 0 : 1) << upload.name << "\n" << run.err;
     }
     EXPECT_EQ(log_entries(read_file(check_.at("board/velmoro.log"))), log_entries(read_file(run_.at("board/velmoro.log"))));
