@@ -1,19 +1,15 @@
 #include "velcheck/velcheck.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "common/config.hpp"
-#include "common/final_verdict.hpp"
 #include "platform/control_escape.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/process.hpp"
