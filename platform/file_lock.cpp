@@ -33,6 +33,17 @@ LockAttempt lock_file_try(int fd) {
   }
 }
 
+LockAttempt lock_file_wait(int fd) {
+  for (;;) {
+    if (flock(fd, LOCK_EX) == 0) return LockAttempt::TAKEN;
+    if (errno != EINTR) return LockAttempt::FAILED;
+  }
+}
+
+void lock_file_unlock(int fd) {
+  if (fd >= 0) flock(fd, LOCK_UN);
+}
+
 void lock_file_close(int fd) {
   if (fd >= 0) close(fd);
 }

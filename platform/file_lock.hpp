@@ -18,5 +18,9 @@ int lock_file_open(const std::string& host_path);
 std::string lock_file_error();
 // One attempt at the exclusive lock, without waiting.
 LockAttempt lock_file_try(int fd);
+// Waits as long as it takes for the exclusive lock; FAILED when the file system refuses it.
+LockAttempt lock_file_wait(int fd);
+// Drops the lock and keeps the descriptor, for a holder that takes it again soon.
+void lock_file_unlock(int fd);
 // Closes the descriptor, which drops the lock.
 void lock_file_close(int fd);

@@ -82,6 +82,7 @@ constexpr int SIGNAL_SLOTS = 2;
 constexpr int CHILD_STOP_GRACE_MS = 3000;
 
 volatile sig_atomic_t ending_signal = 0;
+bool g_interrupt_ends = false;  // set by program_run_set_interrupt_ends
 
 void note_ending_signal(int sig) { ending_signal = sig; }
 
@@ -99,7 +100,8 @@ void take_signals_for_the_run(SavedActions& saved) {
   sigemptyset(&note.sa_mask);
   ending_signal = 0;
   for (int i = 0; i < SIGNAL_SLOTS; ++i) {
-    sigaction(PASSED_OVER_SIGNALS[i], &ignore, &saved.passed_over[i]);
+    sigaction(PASSED_OVER_SIGNALS[i], g_interrupt_ends ? nullptr : &ignore, &saved.passed_over[i]);
+    if (g_interrupt_ends && saved.passed_over[i].sa_handler != SIG_IGN) sigaction(PASSED_OVER_SIGNALS[i], &note, nullptr);
     sigaction(ENDING_SIGNALS[i], nullptr, &saved.ending[i]);
     // One ignored by whoever started us (nohup) stays ignored.
     if (saved.ending[i].sa_handler != SIG_IGN) sigaction(ENDING_SIGNALS[i], &note, nullptr);
@@ -171,6 +173,8 @@ bool restore_stream(FILE* stream, int saved, int fd) {
 }
 
 }  // namespace
+
+void program_run_set_interrupt_ends(bool ends) { g_interrupt_ends = ends; }
 
 bool command_tail_fits(const std::vector<std::string>& args) {
   return command_tail(args).size() <= static_cast<size_t>(COMMAND_TAIL_MAX);

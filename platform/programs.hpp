@@ -18,6 +18,9 @@ constexpr int RUN_ENDED_BY_CRITICAL = 512;   // high byte 2: any other signal
 // Meanwhile SIGINT and SIGQUIT are ignored; on SIGTERM or SIGHUP (unless ignored) the child's
 // group is stopped and then we end by that signal. Should we die, the child gets SIGTERM.
 int program_run(const std::string& path, const std::vector<std::string>& args);
+// A program without a terminal of its own (velcheck) has SIGINT and SIGQUIT end it as
+// SIGTERM does, the running child's group stopped first.
+void program_run_set_interrupt_ends(bool ends);
 // True when the arguments joined as program_run joins them fit the command tail.
 bool command_tail_fits(const std::vector<std::string>& args);
 // The host file that program_run would start for a path, or "" when there is none.

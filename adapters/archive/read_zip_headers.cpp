@@ -23,6 +23,8 @@ constexpr uint32_t UNIX_REGULAR = 0100000;
 constexpr int HOST_UNIX = 3;
 constexpr uint32_t DOS_DIRECTORY = 0x10;
 constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
+constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;  // CRC and sizes follow the data instead
+constexpr uint32_t ZIP64_SIZE_MARK = 0xFFFFFFFF;
 
 constexpr uint16_t EXTRA_ZIP64 = 0x0001;
 constexpr uint16_t EXTRA_UNICODE_PATH = 0x7075;
@@ -104,16 +106,33 @@ bool extra_blocks_fit(const char* extra, size_t length) {
 // The fields of a local header that must agree with its central entry, so that readers
 // trusting one or the other read the same member.
 struct LocalFields {
+  uint16_t flags;
   uint16_t method;
+  uint32_t crc;
+  uint32_t compressed;
   size_t name_length;
   size_t extra_length;
 };
 
-LocalFields local_fields(const char* local) { return {le16_at(local + 8), le16_at(local + 26), le16_at(local + 28)}; }
+uint32_t le32_at(const char* bytes) {
+  return static_cast<uint32_t>(le16_at(bytes)) | (static_cast<uint32_t>(le16_at(bytes + 2)) << 16);
+}
+
+LocalFields local_fields(const char* local) {
+  return {le16_at(local + 6), le16_at(local + 8), le32_at(local + 14), le32_at(local + 18), le16_at(local + 26),
+          le16_at(local + 28)};
+}
+
+// A local header that carries its CRC and compressed size must give the central entry's:
+// unzip, 7-Zip and bsdtar call the member damaged otherwise.
+bool local_check_fields_agree(const LocalFields& fields, const Extent& extent) {
+  if (fields.flags & FLAG_DATA_DESCRIPTOR) return true;
+  return fields.crc == extent.crc && (fields.compressed == ZIP64_SIZE_MARK || fields.compressed == extent.compressed);
+}
 
 // name_and_extra follows the fixed header (nullptr when it could not be read).
 bool local_agrees(const LocalFields& fields, const char* name_and_extra, const Extent& extent) {
-  return name_and_extra != nullptr && fields.method == extent.method &&
+  return name_and_extra != nullptr && fields.method == extent.method && local_check_fields_agree(fields, extent) &&
          std::string_view(name_and_extra, fields.name_length) == extent.stored_name &&
          extra_blocks_fit(name_and_extra + fields.name_length, fields.extra_length);
 }

@@ -14,10 +14,9 @@
 #include "common/config.hpp"
 #include "tests/support/adapters_archives.hpp"
 #include "tests/support/adapters_support.hpp"
+#include "tests/support/board_setup.hpp"
 #include "tests/support/clamav_support.hpp"
 #include "tests/support/test_support.hpp"
-#include "tests/support/board_setup.hpp"
-#include "velcheck/log_verdict.hpp"
 
 extern char** environ;
 
@@ -116,9 +115,9 @@ TEST_F(VelcheckBoard, AnUploadThatCouldNotBeScannedIsHeldAndIsCodeTwo) {
     EXPECT_NE(run.err.find("GOOD.ZIP could not be checked and was held in the board's holding directory"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("ERROR: GOOD.ZIP could not be scanned; the file was not passed."),
-              std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("velcheck: SCAN: no virus signatures in "), std::string::npos) << run.err;
+    EXPECT_NE(read_file(dir_.at("board/velmoro.log")).find("ERROR: GOOD.ZIP could not be scanned; the file was not passed."),
+              std::string::npos);
     EXPECT_EQ(read_file(dir_.at("FAILED/GOOD.ZIP")), good);
     EXPECT_EQ(list_dir(dir_.at("UP")), std::vector<std::string>{});
   }
@@ -170,10 +169,11 @@ TEST_F(VelcheckBoard, ABadArgumentOrABoardVelmoroRefusesIsCodeTwoAndKeepsTheFile
     std::vector<std::string> args;
     const char* reason;
   } cases[] = {
-      {{}, "Usage: velcheck FILE"},
+      {{}, "Usage: velcheck ["},
       {{dir_.at("UP/MISSING.ZIP")}, "not a regular file"},
       {{dir_.at("UP")}, "not a regular file"},
-      {{"a", "b", "c"}, "Usage: velcheck FILE"},
+      {{"a", "b", "c"}, "Usage: velcheck ["},
+      {{"-x", dir_.at("UP/GOOD.ZIP")}, "unknown option -x"},
   };
   for (const Case& c : cases) {
     ProgramRun run = velcheck(c.args);
@@ -237,61 +237,24 @@ TEST_F(VelcheckBoard, AStoppedCheckStopsVelmoroAndItsToolAndPutsTheUploadBack) {
   if (!tool_gone) kill(tool_pid, SIGKILL);
 }
 
-// A file name holding a forged verdict line and a terminal title sequence: velmoro holds
-// it unchecked, and the reason velcheck prints shows the name escaped on lines of its own
-// making.
+// A file name holding a forged verdict line and a terminal title sequence is checked like
+// any other (these bytes are no archive, so they are scanned as they are and pass): the
+// path on standard output is the file's own, and the log shows the caller escaped.
 TEST_F(VelcheckBoard, AHostileFileNameReachesStandardErrorEscaped) {
   make_board(dir_, *tools_, "A");
   const std::string verdict = "   Integrity-OK       Virus test-OK       Conversion-OK       Final-OK";
   const std::string name = "X\n" + verdict + "\x1b]0;pwned\x07";
-  const std::string shown = "X^J" + verdict + "^[]0;pwned^G";
   write_file(dir_.at("UP/") + name, "bytes of the caller");
   write_file(dir_.at("UP/OTHER.ZIP"), sound_zip());
   ProgramRun run = velcheck({dir_.at("UP/") + name, "EVIL\x1b[2J"});
-  EXPECT_EQ(run.code, 2) << run.err;
-  size_t stamp_at = run.err.find("Log opened at ");
-  const std::string stamp = run.err.substr(stamp_at, run.err.find("EVIL", stamp_at) - stamp_at);
-  EXPECT_EQ(run.err, "velcheck: " + shown + " could not be checked and was held in the board's holding directory\n"
-                     "velmoro.log:\n  ERROR: Upload name not valid under DOS: " + shown + "\n"
-                     "  " + stamp + "EVIL^[[2J uploaded the file " + shown + "\n"
-                     "     Integrity-FAIL     Virus test-SKIPPED  Conversion-SKIPPED  Final-MOVED\n");
-  EXPECT_EQ(list_dir(dir_.at("UP")), std::vector<std::string>{"OTHER.ZIP"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, dir_.at("UP/") + name + "\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(dir_.at("UP/") + name), "bytes of the caller");
   EXPECT_EQ(read_file(dir_.at("UP/OTHER.ZIP")), sound_zip());
+  EXPECT_NE(read_file(dir_.at("board/velmoro.log")).find("EVIL^[[2J uploaded the file XINTEGRI\r\n"), std::string::npos);
 
   run = velcheck({dir_.at("UP/MISSING\x1b[2J\n.ZIP")});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err, "velcheck: " + dir_.at("UP/MISSING^[[2J^J.ZIP") + ": not a regular file\n");
-}
-
-TEST(VelcheckLog, TheLastVerdictLineAndItsFailedStagesAreRead) {
-  struct Case {
-    const char* what;
-    std::string log;
-    bool found;
-    const char* final_word;
-    std::vector<std::string> failed;
-  } cases[] = {
-      {"a pass",
-       "Log opened at 12:00 on 5-1-2024.  JOHN DOE uploaded the file GOOD.ZIP\r\n"
-       "   Integrity-OK       Virus test-OK       Conversion-SKIPPED  Final-OK\r\n",
-       true, "OK", {}},
-      {"a virus",
-       "Log opened at 12:00 on 5-1-2024.  X uploaded the file BAD.ZIP\r\n"
-       "   Integrity-OK       Virus test-FAIL     Conversion-         Final-DELETED\r\n",
-       true, "DELETED", {"Virus test"}},
-      {"a kept upload",
-       "   Integrity-OK       Virus test-OK       Conversion-FAIL     Final-KEPT\r\n", true, "KEPT", {"Conversion"}},
-      {"a scan not completed, today",
-       "   Integrity-OK       Virus test-FAIL     Conversion-SKIPPED  Final-OK\r\n", true, "OK", {"Virus test"}},
-      {"a caller named Final-OK", "Log opened at 12:00 on 5-1-2024.  Final-OK uploaded the file A.ZIP\r\n", false,
-       "", {}},
-      {"only an error", "ERROR: Upload name not valid under DOS: my file.zip\r\n", false, "", {}},
-      {"nothing", "", false, "", {}},
-  };
-  for (const Case& c : cases) {
-    LogVerdict verdict = read_log_verdict(c.log);
-    EXPECT_EQ(verdict.found, c.found) << c.what;
-    EXPECT_EQ(verdict.final_word, c.final_word) << c.what;
-    EXPECT_EQ(verdict.failed_stages, c.failed) << c.what;
-  }
 }

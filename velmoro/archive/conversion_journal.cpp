@@ -9,6 +9,8 @@
 
 namespace {
 
+std::string g_journal_path = CONVERSION_JOURNAL;  // set by set_conversion_journal_path
+
 // A journal larger than this was not written here.
 constexpr size_t JOURNAL_MAX = 1024;
 constexpr size_t JOURNAL_LINES = 5;
@@ -73,16 +75,20 @@ bool parse_journal(const std::string& text, ConversionJournal& journal) {
 
 }  // namespace
 
+const std::string& conversion_journal_path() { return g_journal_path; }
+
+void set_conversion_journal_path(const std::string& dos_path) { g_journal_path = dos_path; }
+
 bool write_conversion_journal(const ConversionJournal& journal) {
   std::string text = std::string(stage_word(journal.stage)) + "\n" + journal.upload_dir + "\n" +
                      journal.name + "\n" + journal.current + "\n" + journal.new_name + "\n";
-  return replace_file_durably(CONVERSION_JOURNAL, text);
+  return replace_file_durably(conversion_journal_path(), text);
 }
 
 JournalRead read_conversion_journal(ConversionJournal& journal) {
-  if (!path_exists(CONVERSION_JOURNAL)) return JournalRead::NONE;
+  if (!path_exists(conversion_journal_path())) return JournalRead::NONE;
   std::string text;
-  DosFile* file = file_open(CONVERSION_JOURNAL, "rb");
+  DosFile* file = file_open(conversion_journal_path(), "rb");
   if (!file) return JournalRead::DAMAGED;
   char buffer[JOURNAL_MAX + 1];
   size_t count = file_read(file, buffer, sizeof buffer);
@@ -93,6 +99,6 @@ JournalRead read_conversion_journal(ConversionJournal& journal) {
 }
 
 bool remove_conversion_journal() {
-  if (path_exists(CONVERSION_JOURNAL)) delete_file(CONVERSION_JOURNAL);
-  return !path_exists(CONVERSION_JOURNAL);
+  if (path_exists(conversion_journal_path())) delete_file(conversion_journal_path());
+  return !path_exists(conversion_journal_path());
 }

@@ -6,6 +6,11 @@
 
 constexpr const char* CONVERSION_JOURNAL = "VELMORO.JNL";
 
+// Where the journal is kept: CONVERSION_JOURNAL in the board directory, unless an
+// in-process run that has an upload directory of its own keeps it there too.
+const std::string& conversion_journal_path();
+void set_conversion_journal_path(const std::string& dos_path);
+
 enum class ConversionStage {
   PACKING,  // the packer may have written part of the new archive
   PACKED,   // the new archive is complete and on the disk

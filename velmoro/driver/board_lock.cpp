@@ -12,6 +12,7 @@ namespace {
 
 int g_lock_fd = NO_LOCK_FILE;             // set by take_board_lock while this run holds it
 int64_t g_wait_limit_ms = BOARD_LOCK_WAIT_MS;  // set by board_lock_set_wait_limit_ms
+bool g_quiet = false;                          // set by board_lock_set_quiet
 
 const char* const WAITING_NOTICE =
     "Another node is processing uploads on this board.  Waiting for it to finish...";
@@ -37,10 +38,11 @@ void show_waiting_notice(bool screen_mode) {
 LockAttempt wait_for_lock(int fd, bool screen_mode) {
   LockAttempt attempt = lock_file_try(fd);
   if (attempt != LockAttempt::BUSY) return attempt;
-  show_waiting_notice(screen_mode);
+  if (!g_quiet) show_waiting_notice(screen_mode);
   int64_t started = clock_ms();
   while (attempt == LockAttempt::BUSY && clock_ms() - started < g_wait_limit_ms) {
-    clock_sleep_ms(BOARD_LOCK_RETRY_MS);
+    // A quiet caller waits only for the brief writes of another in-process run.
+    clock_sleep_ms(g_quiet ? BOARD_LOCK_QUIET_RETRY_MS : BOARD_LOCK_RETRY_MS);
     attempt = lock_file_try(fd);
   }
   return attempt;
@@ -67,6 +69,12 @@ void take_board_lock(bool screen_mode) {
   }
   fail_start("ERROR: Could not lock VELMORO.LCK in the board directory!", "", 3);
 }
+
+void board_lock_set_quiet(bool quiet) { g_quiet = quiet; }
+
+void board_lock_pause() { lock_file_unlock(g_lock_fd); }
+
+bool board_lock_resume() { return g_lock_fd != NO_LOCK_FILE && lock_file_wait(g_lock_fd) == LockAttempt::TAKEN; }
 
 void release_board_lock() {
   lock_file_close(g_lock_fd);

@@ -75,7 +75,7 @@ void report_config_problems(const std::string& text) {
   for (const ConfigProblem& problem : check_config_text(text)) {
     std::string line = "WARNING: " + config_problem_text(CONFIG_FILE, problem);
     say_on_standard_error(line);
-    DosFile* log = file_open(LOG_FILE, "at");
+    DosFile* log = file_open(activity_log_path(), "at");
     if (!log) continue;
     file_write(log, line + "\n");
     file_close(log);

@@ -13,6 +13,8 @@
 
 namespace {
 
+bool g_fresh_work_dir = false;  // set by earlier_run_set_fresh_work_dir
+
 // A tool left running goes on writing into the work directory this run is about to use.
 void stop_earlier_tools(const std::string& mark) {
   int stopped = stop_marked_tools(mark, TOOL_STOP_WAIT_MS);
@@ -37,9 +39,11 @@ void remove_earlier_temporaries() {
 
 }  // namespace
 
+void earlier_run_set_fresh_work_dir(bool fresh) { g_fresh_work_dir = fresh; }
+
 void settle_earlier_run() {
   std::string mark = host_path(config.work_dir);
-  stop_earlier_tools(mark);
+  if (!g_fresh_work_dir) stop_earlier_tools(mark);
   mark_started_tools(mark);
   settle_earlier_conversion();
   remove_earlier_temporaries();

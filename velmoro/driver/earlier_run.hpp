@@ -7,3 +7,6 @@
 // it left unfinished, then removes the temporaries of ours it left in the upload and the
 // board directory. Ends the run when a tool cannot be stopped.
 void settle_earlier_run();
+// A work directory made just now for this run alone has no earlier tools to look for
+// (the search reads every process of the system).
+void earlier_run_set_fresh_work_dir(bool fresh);

@@ -29,6 +29,8 @@ namespace {
 constexpr int ALREADY_IN_TARGET = -2;
 
 RunState& rs = run_state;
+UnknownKindCheck g_unknown_kind_check = nullptr;  // set by set_unknown_kind_check
+WorkDirLook g_work_dir_look = nullptr;            // set by set_work_dir_look
 
 bool conversion_off() { return rs.conversion_switch == SWITCH_OFF; }
 bool scan_off() { return rs.scan_switch == SWITCH_OFF; }
@@ -101,6 +103,9 @@ bool pass_name_checks(CurrentUpload& upload) {
       return false;
     }
   }
+  if (rs.archive_kind == KIND_UNKNOWN && g_unknown_kind_check != nullptr && g_unknown_kind_check(upload)) {
+    return false;
+  }
   if (rs.archive_kind == KIND_UNKNOWN || rs.archive_kind == KIND_NO_FILES) {
     skip_unknown();
     return false;
@@ -129,6 +134,10 @@ bool pass_tests(CurrentUpload& upload) {
 
 }  // namespace
 
+void set_unknown_kind_check(UnknownKindCheck check) { g_unknown_kind_check = check; }
+
+void set_work_dir_look(WorkDirLook look) { g_work_dir_look = look; }
+
 void run_file_stages(CurrentUpload& upload) {
   upload.file_name = upper_ascii(upload.file_name);
   start_table_line(upload.file_name);
@@ -145,6 +154,9 @@ void run_file_stages(CurrentUpload& upload) {
 
 void finish_file(const CurrentUpload& upload) {
   int16_t kind = rs.archive_kind;
+  if (g_work_dir_look != nullptr && kind != KIND_GIF && kind != KIND_UNKNOWN && kind != KIND_NO_FILES) {
+    g_work_dir_look(upload);
+  }
   if (kind != KIND_GIF && kind != KIND_UNKNOWN && kind != KIND_NO_FILES) clear_work_dir();
   if (reports_on() && kind != KIND_NO_FILES) report_stage(STAGE_FINAL, 0);
   write_log_entry(upload.file_name);

@@ -13,3 +13,11 @@ struct CurrentUpload {
 void run_file_stages(CurrentUpload& upload);
 // The end-of-file steps: work directory cleared, verdict reported and mailed, log entry.
 void finish_file(const CurrentUpload& upload);
+// An in-process caller's check of an upload whose kind no stage knows (a text, a picture,
+// a program): true when it dealt with the upload and recorded its events. None by default.
+using UnknownKindCheck = bool (*)(CurrentUpload& upload);
+void set_unknown_kind_check(UnknownKindCheck check);
+// An in-process caller's look at the work directory (the unpacked members) before the end
+// of the file clears it. None by default.
+using WorkDirLook = void (*)(const CurrentUpload& upload);
+void set_work_dir_look(WorkDirLook look);

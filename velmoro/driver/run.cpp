@@ -90,9 +90,11 @@ void end_run() {
   wait_seconds(1);
 }
 
-// Everything from velmoro.cfg on, with the board to this run alone.
-int run_board(const CommandLine& line) {
+}  // namespace
+
+int run_board(const CommandLine& line, SettingsAdjustment adjust) {
   if (!load_settings(line)) return 1;
+  if (adjust != nullptr) adjust();
   wait_seconds(1);
   draw_status_screen();
   run_state.upload_dir = line.upload_dir + "\\";
@@ -104,8 +106,6 @@ int run_board(const CommandLine& line) {
   end_run();
   return 0;
 }
-
-}  // namespace
 
 int velmoro_main(int argc, char** argv) {
   show_page_zero();

@@ -65,7 +65,7 @@ std::string verdict_line() {
 
 void write_log_entry(const std::string& name) {
   if (upper_ascii(name) == "NO_FILES") return;
-  DosFile* log = file_open(LOG_FILE, "at");
+  DosFile* log = file_open(activity_log_path(), "at");
   // Nothing can be logged about a log that does not open.
   if (!log) fail_run(RunErrorName::LOG_NOT_OPENED);
   bool written = file_write(log, opening_line(name) + verdict_line()) && file_flush(log);

@@ -10,6 +10,7 @@ void note_stage_reason(const std::string& name) {
   if (reason.empty()) return;
   log_error_line("ERROR: " + name + ": " + reason);
   run_state.stage_reason = reason;
+  run_state.noted_reasons.push_back(reason);
 }
 
 std::string take_reason_messages() {

@@ -17,6 +17,8 @@ constexpr int REPORT_ERROR_CURSOR_ROW = 4;
 
 namespace {
 
+std::string g_report_path = REPORT_FILE;  // set by set_report_file_path
+
 // False once any part of this upload's report could not be written: a report with a part
 // missing (on a full disk, all of it) is never mailed.
 bool report_whole = false;
@@ -37,13 +39,13 @@ void refuse_mail() {
 }  // namespace
 
 void start_report(const std::string& name, uint32_t size) {
-  DosFile* file = file_open(REPORT_FILE, "wt");
+  DosFile* file = file_open(report_file_path(), "wt");
   if (!file) fail_run("ERROR: File create failed on VELMORO.SLM!", "", REPORT_ERROR_CURSOR_ROW);
   report_whole = write_and_close(file, report_header(name, size));
 }
 
 void report_stage(int stage, int code) {
-  DosFile* file = file_open(REPORT_FILE, "at");
+  DosFile* file = file_open(report_file_path(), "at");
   if (!file) fail_run("ERROR: File open failed on VELMORO.SLM!", "", REPORT_ERROR_CURSOR_ROW);
   report_whole = write_and_close(file, stage_messages(stage, code) + take_reason_messages()) && report_whole;
   if (stage != STAGE_FINAL) return;
@@ -53,5 +55,9 @@ void report_stage(int stage, int code) {
     refuse_mail();
   }
 }
+
+const std::string& report_file_path() { return g_report_path; }
+
+void set_report_file_path(const std::string& dos_path) { g_report_path = dos_path; }
 
 bool reports_on() { return lower_ascii(config.mail_reports) == "y"; }

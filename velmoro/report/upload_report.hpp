@@ -5,6 +5,10 @@
 
 // The report, in the directory the program was started in.
 constexpr const char* REPORT_FILE = "velmoro.slm";
+// Where the report is written: REPORT_FILE, unless an in-process run keeps it apart until
+// it is mailed (a DOS path of its own).
+const std::string& report_file_path();
+void set_report_file_path(const std::string& dos_path);
 
 // Creates the report with its header naming the caller, the file and its size.
 void start_report(const std::string& name, uint32_t size);

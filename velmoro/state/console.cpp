@@ -18,6 +18,8 @@ const char* const TABLE_HEADING =
 const int BOX_WIDTH = 79;
 bool pauses_skipped = false;
 
+bool g_headless = false;  // set by console_set_headless
+
 std::string border(char left, char right) {
   return std::string(1, left) + std::string(BOX_WIDTH - 2, '\xC4') + std::string(1, right);
 }
@@ -83,6 +85,7 @@ void show_progress(const std::string& text) {
 }
 
 void draw_status_screen() {
+  if (g_headless) return;
   if (screen_mode()) {
     draw_on_screen();
   } else {
@@ -102,6 +105,7 @@ void console_skip_pauses(bool skip) { pauses_skipped = skip; }
 
 void wait_seconds(int n) {
   if (pauses_skipped) return;
+  if (g_headless) return;
   int64_t until = clock_ms() / 1000 + n;
   while (clock_ms() / 1000 < until) {
     clock_sleep_ms(1000 - clock_ms() % 1000);
@@ -109,6 +113,7 @@ void wait_seconds(int n) {
 }
 
 void closing_pause(int steps) {
+  if (g_headless) return;
   for (int i = 0; i < steps; ++i) {
     wait_seconds(1);
     if (screen_mode()) {
@@ -124,3 +129,7 @@ void closing_pause(int steps) {
 void show_cell_in_screen_mode(int row, int column, int foreground, const std::string& text) {
   if (screen_mode()) show_text(row, column, foreground, COLOR_BLACK, 0, text);
 }
+
+void console_set_headless(bool headless) { g_headless = headless; }
+
+bool console_headless() { return g_headless; }

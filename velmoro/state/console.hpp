@@ -25,3 +25,7 @@ void closing_pause(int steps);
 void show_cell_in_screen_mode(int row, int column, int foreground, const std::string& text);
 bool status_line_on();
 bool screen_mode();
+// A headless console draws no status screen and makes no pauses: for a program that runs
+// the stages in-process and answers its caller itself. Chosen once, at start.
+void console_set_headless(bool headless);
+bool console_headless();

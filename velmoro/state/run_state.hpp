@@ -3,6 +3,7 @@
 // being processed. Every stage reads and writes its fields directly.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/archive_kinds.hpp"
 
@@ -57,6 +58,7 @@ struct RunState {
   int16_t upload_kept = 0;             // disposal: a failed upload stayed where it was
   int16_t upload_moved = 0;            // disposal: the holding copy is made, the original gone
   int16_t hold_refused = 0;            // disposal: the holding directory could not take it
+  std::string held_path;               // disposal: the holding copy's path, once made
   int16_t target_exists = 0;           // conversion: the new name was taken
   std::string gif_signature;           // GIF stage: the first six bytes
   int16_t gif_width = 0;               // GIF stage
@@ -64,6 +66,8 @@ struct RunState {
   int16_t gif_colors = 0;              // GIF stage
   int16_t gif_lite = 0;                // GIF stage: the GIFLITE marker was found
   std::string stage_reason;            // a failed stage: its tool's reason, until reported
+  std::vector<std::string> noted_reasons;  // every stage reason of the file, for an in-process caller
+  int16_t check_not_made = 0;          // results: held or left because a check could not be made
 
   // Tools and the work directory.
   int16_t output_redirected = 0;  // redirection: tool output goes to the junk files

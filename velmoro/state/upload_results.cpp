@@ -81,6 +81,10 @@ void record_event(UploadEvent event) {
     set(rs.conversion_result, row.conversion_result);
   }
   if (event == UploadEvent::VIRUS_FOUND) rs.virus_found = 1;
+  if (event == UploadEvent::NAME_REFUSED || event == UploadEvent::INTEGRITY_NOT_MADE ||
+      event == UploadEvent::SCAN_NOT_COMPLETED) {
+    rs.check_not_made = 1;
+  }
 }
 
 FinalVerdict final_verdict() {
@@ -89,3 +93,5 @@ FinalVerdict final_verdict() {
   }
   return FinalVerdict::NONE;
 }
+
+bool check_was_made() { return run_state.check_not_made == 0; }

@@ -28,3 +28,6 @@ void record_event(UploadEvent event);
 // The upload's verdict from the final result and what disposal did with it. The log, the
 // report and the mail all take it from here.
 FinalVerdict final_verdict();
+// False once an event said a check could not be made (the name refused, the test not
+// made, the scan not completed): such an upload is held or left, never failed or passed.
+bool check_was_made();

@@ -99,6 +99,7 @@ int move_to_holding(const std::string& name, const std::string& path) {
   }
   if (!delete_file(path)) return undo_holding_copy(name, held_name);
   run_state.upload_moved = 1;
+  run_state.held_path = holding_path(held_name);
   return 0;
 }
 

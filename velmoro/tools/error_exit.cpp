@@ -14,6 +14,8 @@
 
 namespace {
 
+std::string g_log_path = LOG_FILE;  // set by set_activity_log_path
+
 void remove_work_dir_for_error() {
   // A directory this run did not make or take is never cleared: it may be the board's.
   if (!work_dir_exists() || !work_dir_is_ours()) return;
@@ -41,6 +43,10 @@ void draw_error_lines(const std::string& message, const std::string& second_line
 
 }  // namespace
 
+const std::string& activity_log_path() { return g_log_path; }
+
+void set_activity_log_path(const std::string& dos_path) { g_log_path = dos_path; }
+
 void say_on_standard_error(const std::string& text) {
   if (screen_draws_on_standard_error()) return;
   std::string line = "velmoro: " + escape_controls(text) + "\n";
@@ -66,7 +72,7 @@ void prepare_error_screen() {
 }
 
 void log_error_line(const std::string& text) {
-  DosFile* log = file_open(LOG_FILE, "at");
+  DosFile* log = file_open(activity_log_path(), "at");
   if (!log) {
     prepare_error_screen();
     show_error_lines("ERROR: Log file open failed!", "Internal error!", 4);

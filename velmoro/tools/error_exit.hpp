@@ -5,6 +5,11 @@
 
 constexpr const char* LOG_FILE = "velmoro.log";
 
+// The activity log every line of a run goes to: LOG_FILE in the board directory unless a
+// program running the stages in-process sends them elsewhere (a path of its own).
+const std::string& activity_log_path();
+void set_activity_log_path(const std::string& dos_path);
+
 // Writes "velmoro: TEXT", its control characters escaped, on standard error unless
 // standard error is the terminal the screen is drawn on: a board that runs velmoro
 // without a terminal, or logs its standard error, sees every error that way.

@@ -8,6 +8,12 @@
 
 namespace {
 
+std::string g_tool_output_dir;  // set by set_tool_output_dir; "" for the current directory
+
+std::string in_tool_output_dir(const char* name) {
+  return g_tool_output_dir.empty() ? std::string(name) : g_tool_output_dir + "/" + name;
+}
+
 [[noreturn]] void redirection_failed(const char* message) {
   // Cleared first so that the clean-up does not try to restore again; whatever half of
   // the redirection took effect is undone, so the closing dots reach the console.
@@ -19,9 +25,15 @@ namespace {
 
 }  // namespace
 
+std::string junk_out_path() { return in_tool_output_dir(JUNK_OUT); }
+
+std::string junk_err_path() { return in_tool_output_dir(JUNK_ERR); }
+
+void set_tool_output_dir(const std::string& dos_dir) { g_tool_output_dir = dos_dir; }
+
 void redirect_tool_output() {
-  if (!stdout_reopen(JUNK_OUT, "wt")) redirection_failed("ERROR: Could not redirect stdout!");
-  if (!stderr_reopen(JUNK_ERR, "wt")) redirection_failed("ERROR: Could not redirect stderr!");
+  if (!stdout_reopen(junk_out_path(), "wt")) redirection_failed("ERROR: Could not redirect stdout!");
+  if (!stderr_reopen(junk_err_path(), "wt")) redirection_failed("ERROR: Could not redirect stderr!");
   run_state.output_redirected = 1;
 }
 

@@ -40,7 +40,7 @@ std::string reason_in(std::string_view output) {
 }
 
 std::string last_tool_reason() {
-  DosFile* file = file_open(JUNK_ERR, "rb");
+  DosFile* file = file_open(junk_err_path(), "rb");
   if (!file) return "";
   std::string tail;
   char chunk[CHUNK_BYTES];

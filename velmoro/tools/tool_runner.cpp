@@ -9,6 +9,9 @@
 
 namespace {
 
+ToolTurnHook g_before_tool = nullptr;  // set by set_tool_turn_hooks
+ToolTurnHook g_after_tool = nullptr;
+
 void swap_screen_or_fail() {
   if (run_screen_swap() == -1) report_tool_failure(1, "VELSWAP.EXE");
 }
@@ -20,8 +23,16 @@ void show_video_page(int page) {
 
 }  // namespace
 
+void set_tool_turn_hooks(ToolTurnHook before, ToolTurnHook after) {
+  g_before_tool = before;
+  g_after_tool = after;
+}
+
 int run_tool(const std::string& path, const std::vector<std::string>& args) {
-  return program_run(path, args);
+  if (g_before_tool != nullptr) g_before_tool(path);
+  int status = program_run(path, args);
+  if (g_after_tool != nullptr) g_after_tool(path);
+  return status;
 }
 
 bool tool_ended_by_signal(int status) {
@@ -38,7 +49,7 @@ int run_tool_or_fail(const std::string& path, const std::vector<std::string>& ar
 int run_screen_swap() { return program_run(SCREEN_SWAP_PROGRAM, {}); }
 
 void report_tool_failure(int exit_code, const std::string& tool_name) {
-  DosFile* log = file_open(LOG_FILE, "at");
+  DosFile* log = file_open(activity_log_path(), "at");
   if (!log) {
     prepare_error_screen();
     show_error_lines("ERROR: Log file open failed!", "Internal error!", 4);

@@ -5,6 +5,10 @@
 
 constexpr const char* SCREEN_SWAP_PROGRAM = "velswap.exe";
 
+// Called before and after every program run_tool starts, with its path: an in-process
+// caller lets other work go on meanwhile. Null hooks (the default) do nothing.
+using ToolTurnHook = void (*)(const std::string& path);
+void set_tool_turn_hooks(ToolTurnHook before, ToolTurnHook after);
 // Runs a program by its full path with the arguments and waits: -1 when it cannot be
 // started (also for a command tail over 125 characters), else its exit status.
 int run_tool(const std::string& path, const std::vector<std::string>& args);

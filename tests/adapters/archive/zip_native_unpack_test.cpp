@@ -219,6 +219,9 @@ TEST(ZipNativeTest, VerdictsAgreeWithTheIndependentReaders) {
       {"a stream cut in half", packed_zip_bytes({cut}), 3, false},
       {"no deflate stream at all", packed_zip_bytes({garbage}), 3, false},
       {"a flipped byte in the data", flipped(good, 200), 3, false},
+      // Python's zipfile reads only the central entry's check sum; the others hold the
+      // local header to it.
+      {"a local check sum that differs from the central one", flipped(good, 14), 3, false, {true, true, true, false}},
       {"ZIP64 sizes and end record", zip_layout_bytes(wide), 0, true},
       {"ZIP64 size declared one byte short", zip_layout_bytes(wide_short), 3, false, {false, true, true, true}},
       // Refused on purpose, though every reader reads them: names that climb out of the

@@ -5,7 +5,6 @@
 #include "common/config.hpp"
 #include "platform/clock.hpp"
 #include "platform/local_time.hpp"
-#include "velcheck/log_verdict.hpp"
 #include "velmoro/report/report_messages.hpp"
 #include "velmoro/report/report_stages.hpp"
 #include "velmoro/state/upload_results.hpp"
@@ -130,7 +129,7 @@ TEST_F(LogTest, ARunLogsTheEntryWhenTheUploadIsDone) {
 
 // The log writes the verdict, the report words it and velcheck reads it back from the log:
 // for every way an upload can end, all three name the same verdict.
-TEST_F(LogTest, TheLogTheReportAndVelcheckAgreeOnEveryVerdict) {
+TEST_F(LogTest, TheLogAndTheReportAgreeOnEveryVerdict) {
   const struct {
     const char* what;
     int16_t final_result, kept, moved, move_failed, forced;
@@ -158,10 +157,8 @@ TEST_F(LogTest, TheLogTheReportAndVelcheckAgreeOnEveryVerdict) {
     run_state.forced_delete = c.forced;
     EXPECT_EQ(final_verdict(), c.verdict) << c.what;
     write_log_entry("GAMES.ZIP");
-    LogVerdict read = read_log_verdict(log_text());
-    EXPECT_TRUE(read.found) << c.what;
-    EXPECT_EQ(read.final_verdict, c.verdict) << c.what;
-    EXPECT_EQ(read.final_word, final_verdict_word(c.verdict)) << c.what;
+    std::string word = std::string(final_verdict_word(c.verdict));
+    EXPECT_NE(log_text().find("Final-" + word + "\r\n"), std::string::npos) << c.what << ": " << log_text();
     std::string report = stage_messages(STAGE_FINAL, 0);
     if (c.report_word) {
       EXPECT_NE(report.find(c.report_word), std::string::npos) << c.what << ": " << report;

@@ -1,0 +1,19 @@
+#include "velcheck/plain_file_scan.hpp"
+
+#include "common/config.hpp"
+#include "platform/file_ops.hpp"
+#include "velmoro/checks/virus_scan.hpp"
+#include "velmoro/board/lower_access.hpp"
+#include "velmoro/state/run_state.hpp"
+#include "velmoro/state/upload_results.hpp"
+
+bool scan_plain_file(CurrentUpload& upload) {
+  if (run_state.scan_switch != SWITCH_ON) return false;
+  // The scanner scans the work directory, as it scans an archive's members.
+  if (!copy_file(upload.file_path, config.work_dir + "\\" + upload.file_name)) return false;
+  record_event(UploadEvent::INTEGRITY_PASSED);
+  int r = scan_for_viruses(upload.file_name);
+  if (run_state.virus_found == 1 && config.access_action != "d") lower_user_access();
+  if (r == 0) record_event(UploadEvent::CONVERSION_SKIPPED);
+  return true;
+}
