@@ -11,7 +11,8 @@ bool scan_plain_file(CurrentUpload& upload) {
   if (run_state.scan_switch != SWITCH_ON) return false;
   // The scanner scans the work directory, as it scans an archive's members.
   if (!copy_file(upload.file_path, config.work_dir + "\\" + upload.file_name)) return false;
-  record_event(UploadEvent::INTEGRITY_PASSED);
+  // No test was made, and the log and the answer say so.
+  record_event(UploadEvent::NOTHING_TO_TEST);
   int r = scan_for_viruses(upload.file_name);
   if (run_state.virus_found == 1 && config.access_action != "d") lower_user_access();
   if (r == 0) record_event(UploadEvent::CONVERSION_SKIPPED);

@@ -57,8 +57,9 @@ std::string kind_name(int16_t kind) {
 std::string failed_stages() {
   std::string text;
   for (const StageName& row : STAGE_NAMES) {
-    bool failed = row.result == &RunState::integrity_result ? run_state.*row.result != RESULT_OK
-                                                            : run_state.*row.result == RESULT_FAILED;
+    int16_t result = run_state.*row.result;
+    bool failed = row.result == &RunState::integrity_result ? result != RESULT_OK && result != RESULT_SKIPPED
+                                                            : result == RESULT_FAILED;
     if (failed) text += (text.empty() ? "" : ", ") + std::string(row.name);
   }
   return text.empty() ? "a check" : text;
@@ -119,7 +120,8 @@ void answer_passed(VelcheckAnswer& answer, const UploadNames& names, const Priva
 void read_outcome(VelcheckAnswer& answer) {
   answer.verdict = std::string(final_verdict_word(final_verdict()));
   answer.kind = kind_name(run_state.archive_kind);
-  answer.stages.integrity = stage_word(run_state.integrity_result == RESULT_OK ? RESULT_OK : RESULT_FAILED);
+  int16_t integrity = run_state.integrity_result;
+  answer.stages.integrity = stage_word(integrity == RESULT_OK || integrity == RESULT_SKIPPED ? integrity : RESULT_FAILED);
   answer.stages.virus = stage_word(run_state.virus_result);
   answer.stages.conversion = stage_word(run_state.conversion_result);
   answer.reasons = run_state.noted_reasons;

@@ -143,7 +143,12 @@ TEST_F(VelcheckNames, TheContentTellsTheKindAndAPlainFileIsScannedAsItIs) {
     EXPECT_EQ(host_exists(dir_.at("UP/" + c.name)), c.held == nullptr) << c.name;
     if (c.held != nullptr) EXPECT_EQ(read_file(dir_.at(std::string("FAILED/") + c.held)), c.bytes) << c.name;
     if (c.held == nullptr) EXPECT_EQ(read_file(dir_.at("UP/" + c.name)), c.bytes) << c.name;
+    // A plain file is not tested: only scanned.
+    bool plain = c.name == "notes.txt" || c.name == "program" || c.name == "eicar.com";
+    EXPECT_EQ(run.out.find("\"integrity\":\"SKIPPED\"") != std::string::npos, plain) << c.name << "\n" << run.out;
   }
+  EXPECT_NE(read_file(dir_.at("board/velmoro.log")).find("uploaded the file NOTES.TXT\r\n   Integrity-SKIPPED  Virus test-OK "),
+            std::string::npos);
   // With no scanner configured (line 9) a plain file cannot be checked, and stays as it was.
   std::string cfg = read_file(dir_.at("board/velmoro.cfg"));
   size_t line9 = 0;

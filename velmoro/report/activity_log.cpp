@@ -37,9 +37,10 @@ std::string stage_cell(int16_t result) {
   return cell;
 }
 
-// Every integrity result but a pass reads as a failure, also a rejection or a skip.
+// Every integrity result but a pass reads as a failure, also a rejection or an unknown
+// kind; only a file that had nothing to test (no archive, scanned as it is) reads SKIPPED.
 std::string integrity_cell(int16_t result) {
-  return stage_cell(result == RESULT_OK ? RESULT_OK : RESULT_FAILED);
+  return stage_cell(result == RESULT_OK || result == RESULT_SKIPPED ? result : RESULT_FAILED);
 }
 
 // The caller's name and the upload's name come from outside: escaped, neither can end the

@@ -26,6 +26,7 @@ const EventResults EVENT_RESULTS[] = {
     {UploadEvent::INTEGRITY_PASSED,   KEEP,                 OK,                   KEEP,    KEEP},
     {UploadEvent::INTEGRITY_FAILED,   FAILED,               FAILED,               SKIPPED, SKIPPED},
     {UploadEvent::INTEGRITY_NOT_MADE, FAILED,               FAILED,               SKIPPED, SKIPPED},
+    {UploadEvent::NOTHING_TO_TEST,    KEEP,                 SKIPPED,              KEEP,    KEEP},
     {UploadEvent::LEFT_UNTOUCHED,     KEEP,                 KEEP,                 SKIPPED, SKIPPED},
     {UploadEvent::SCAN_SKIPPED,       KEEP,                 KEEP,                 SKIPPED, KEEP},
     {UploadEvent::VIRUS_FOUND,        FAILED,               KEEP,                 FAILED,  SKIPPED},

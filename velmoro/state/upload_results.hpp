@@ -13,6 +13,7 @@ enum class UploadEvent {
   INTEGRITY_PASSED,    // the archive test, the unpacking or the GIF test passed
   INTEGRITY_FAILED,    // ... failed
   INTEGRITY_NOT_MADE,  // the archive or picture could not be tested here: not passed, held
+  NOTHING_TO_TEST,     // no archive and no picture: the scan alone decides
   LEFT_UNTOUCHED,      // passed, and nothing more is done to it
   SCAN_SKIPPED,        // scanning is off
   VIRUS_FOUND,
