@@ -21,10 +21,3 @@ std::string_view final_verdict_word(FinalVerdict verdict) {
   }
   return "";
 }
-
-FinalVerdict final_verdict_of_word(std::string_view word) {
-  for (const VerdictWord& row : VERDICT_WORDS) {
-    if (word == row.word) return row.verdict;
-  }
-  return FinalVerdict::NONE;
-}

@@ -1,6 +1,6 @@
 #pragma once
-// What became of an upload in the end, and the word the activity log gives it. velmoro
-// writes the word; velcheck reads it back, so both take it from this one table.
+// What became of an upload in the end, and the word the activity log gives it; velcheck
+// answers with the same word.
 #include <string_view>
 
 enum class FinalVerdict {
@@ -14,5 +14,3 @@ enum class FinalVerdict {
 
 // The log's word for the verdict; "" for NONE.
 std::string_view final_verdict_word(FinalVerdict verdict);
-// The verdict a log word names; NONE for a word that names none.
-FinalVerdict final_verdict_of_word(std::string_view word);

@@ -1,6 +1,8 @@
 // The activity log's two-line entry for each verdict, with the clock fixed at 09:05 on
 // 3-7-1993, and what is never logged.
 #include <filesystem>
+#include <set>
+#include <string_view>
 
 #include "common/config.hpp"
 #include "platform/clock.hpp"
@@ -168,14 +170,12 @@ TEST_F(LogTest, TheLogAndTheReportAgreeOnEveryVerdict) {
   }
 }
 
-TEST(FinalVerdictWords, EveryVerdictReadsBackFromItsWordAndNoOtherWordNamesOne) {
+TEST(FinalVerdictWords, EveryVerdictHasAWordOfItsOwn) {
+  std::set<std::string_view> words;
   for (FinalVerdict v : {FinalVerdict::PASSED, FinalVerdict::KEPT, FinalVerdict::MOVED,
                          FinalVerdict::DELETED, FinalVerdict::SKIPPED}) {
     EXPECT_FALSE(final_verdict_word(v).empty());
-    EXPECT_EQ(final_verdict_of_word(final_verdict_word(v)), v) << final_verdict_word(v);
+    EXPECT_TRUE(words.insert(final_verdict_word(v)).second) << final_verdict_word(v);
   }
   EXPECT_EQ(final_verdict_word(FinalVerdict::NONE), "");
-  for (const char* word : {"", "ok", "OK.", "PASSED", "FAIL", "DELETE"}) {
-    EXPECT_EQ(final_verdict_of_word(word), FinalVerdict::NONE) << word;
-  }
 }
