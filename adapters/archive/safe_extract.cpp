@@ -18,6 +18,8 @@
 #include "adapters/archive/members.hpp"
 #include "adapters/archive/private_tree.hpp"
 #include "adapters/archive/write_room.hpp"
+#include "adapters/common/captured_output.hpp"
+#include "adapters/common/dos_files.hpp"
 #include "adapters/common/messages.hpp"
 #include "adapters/common/settings.hpp"
 #include "adapters/common/tool_result.hpp"
@@ -424,8 +426,22 @@ Unpacking run_unpacking(const UnpackPlace& place, const UnpackCall& make_call, s
   if (place.layout.confined()) call.confine_writes_to = place.root;
   call.shut_in = place.layout.confined();
   TreeUsage limit = walk_limits(place.layout, expected);
+  // The tool's words are held and passed on escaped; its last one is the reason of a
+  // failure or a warning, which fails the upload as surely as damage does.
+  CapturedOutput captured;
+  if (call.output_file.empty() && call.output_fd < 0 && call.error_fd < 0 && open_captured_output(captured)) {
+    call.output_fd = captured.out;
+    call.error_fd = captured.err;
+  }
   ToolRun run = run_host_tool(call, TreeWatch{&place.root, limit, free_bytes_at(place.root)});
   Outcome outcome = tool_outcome(run, codes);
+  if (captured.err >= 0) {
+    pass_on_captured_output(captured);
+    std::string said = last_captured_line(captured);
+    if (outcome != Outcome::OK && run.end == ToolEnd::EXITED && !said.empty()) {
+      note(host_name_part(call.program) + " says: " + said);
+    }
+  }
   if (run.end == ToolEnd::OVER_LIMIT || (outcome != Outcome::OK && outcome != Outcome::WARNING && tree_exceeds(place.root, limit))) {
     note("the archive unpacks to more than its headers declare or the limits allow");
     return {Outcome::DAMAGED, false};

@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t PASS_ON_CHUNK = 64 * 1024;
 constexpr off_t LAST_LINE_TAIL = 4096;
+constexpr int MAX_JOINED_LINES = 3;
 
 // The tool's lines may quote member names: their control characters are escaped, the
 // line ends kept.
@@ -29,6 +30,11 @@ void pass_on(int from, int to) {
   }
 }
 
+size_t line_start(const std::string& text, size_t at) {
+  size_t newline = text.find_last_of('\n', at);
+  return newline == std::string::npos ? 0 : newline + 1;
+}
+
 std::string last_line_of(int fd) {
   off_t end = lseek(fd, 0, SEEK_END);
   if (end <= 0) return "";
@@ -39,12 +45,15 @@ std::string last_line_of(int fd) {
   std::string tail(buffer, static_cast<size_t>(got));
   size_t last = tail.find_last_not_of(" \t\r\n");
   if (last == std::string::npos) return "";
-  size_t start = tail.find_last_of('\n', last);
-  start = start == std::string::npos ? 0 : start + 1;
-  // Tools pad their columns: a run of blanks is one blank here.
+  size_t start = line_start(tail, last);
+  // An indented line goes on from the one above it (unzip's warnings take two lines).
+  for (int joined = 0; joined < MAX_JOINED_LINES && start > 1 && (tail[start] == ' ' || tail[start] == '\t'); ++joined) {
+    start = line_start(tail, start - 2);
+  }
+  // Tools pad their columns: a run of blanks is one blank here, and so is a line end.
   std::string line;
   for (size_t at = start; at <= last; ++at) {
-    bool blank = tail[at] == ' ' || tail[at] == '\t';
+    bool blank = tail[at] == ' ' || tail[at] == '\t' || tail[at] == '\n' || tail[at] == '\r';
     if (!blank) {
       line += tail[at];
     } else if (!line.empty() && line.back() != ' ') {

@@ -85,6 +85,24 @@ TEST(PkunzipAdapter, UnpacksFlatKeepingContentAndDatesAndLeavesNothingOfAFailure
   EXPECT_EQ(tree_of(other.path()), std::vector<std::string>{"KEEP.TXT"});
 }
 
+// A member whose local header names it otherwise than the central directory does is left
+// to unzip, which unpacks it with a warning over two lines: the warning fails the unpacking,
+// and its reason is the whole of it, not only its last line.
+TEST(PkunzipAdapter, AnUnpackingThatEndsInAWarningGivesTheWholeWarningAsItsReason) {
+  SKIP_UNLESS_INSTALLED(UNZIP);
+  TempDir dir;
+  std::string zip = zip_bytes({{"PROGRAM.EXE", "MZ code"}, {"DESC.SDI", "A game"}});
+  zip[30 + 10] = 'X';  // the first local header's name: PROGRAM.EXX
+  write_file(dir.at("NAMES.ZIP"), zip);
+  std::filesystem::create_directories(dir.at("WORK"));
+  ProgramRun run = run_program(adapter("pkunzip.exe"), {"-o", dir.at("NAMES.ZIP"), dir.at("WORK")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(tree_of(dir.at("WORK")), std::vector<std::string>{});
+  std::string reason = run.err.substr(run.err.rfind("PKUNZIP: "));
+  EXPECT_EQ(reason, "PKUNZIP: unzip says: PROGRAM.EXE: mismatching \"local\" filename (PROGRAM.EXX), continuing with "
+                    "\"central\" filename version; done with warnings\n");
+}
+
 TEST(PkunzipAdapter, TakesDosPathsAndSelfExtractors) {
   SKIP_UNLESS_INSTALLED(ZIP);
   SKIP_UNLESS_INSTALLED(UNZIP);
