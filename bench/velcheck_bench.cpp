@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
   std::printf("%-44s %s ms\n", "its tools' CPU a call", spread_text(spread_of(tool_ms)).c_str());
   std::printf("%-44s %s  (%s ms a call)\n", "small 7z (10 members, 100 KB) / 7z t + scan",
               spread_text(spread_of(seven_ratios)).c_str(), spread_text(spread_of(seven_ms), "%.1f").c_str());
-  std::printf("%-44s %s  (%s ms a call)\n", "RAR 5 (4 members) / lsar -t + scan", spread_text(spread_of(rar_ratios)).c_str(),
-              spread_text(spread_of(rar_ms), "%.1f").c_str());
+  std::printf("%-44s %s  (%s ms a call)\n", "RAR 5 (4 members) / lsar -t + scan",
+              spread_text(spread_of(rar_ratios)).c_str(), spread_text(spread_of(rar_ms), "%.1f").c_str());
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/ascii_case.hpp"
+
 namespace {
 
 constexpr size_t STEM_MAX = 8;
@@ -37,12 +39,8 @@ const char* const TAR_EXTENSIONS[] = {".tar.gz", ".tar.bz2", ".tar.xz"};
 // Where a compressed tar's two extensions start (at their first dot), or npos.
 size_t tar_extensions_at(const std::string& name) {
   for (const char* tar : TAR_EXTENSIONS) {
-    std::string_view end(tar);
-    if (name.size() <= end.size()) continue;
-    size_t at = name.size() - end.size();
-    bool same = true;
-    for (size_t i = 0; i < end.size(); ++i) same = same && std::tolower(static_cast<unsigned char>(name[at + i])) == end[i];
-    if (same) return at;
+    size_t size = std::string_view(tar).size();
+    if (name.size() > size && lower_ascii(name.substr(name.size() - size)) == tar) return name.size() - size;
   }
   return std::string::npos;
 }

@@ -223,7 +223,8 @@ TEST_F(VelcheckFormats, AHostileArchiveFailsAndTheBoardsFilesStayAsTheyWere) {
     std::vector<std::string> all;
     for (const std::string& dir : watched) {
       for (const std::string& state : file_states(dir)) {
-        if (state.rfind("velmoro.log ", 0) != 0 && state.rfind("velmoro.lck ", 0) != 0) all.push_back(dir + "/" + state);
+        bool lock_or_log = state.rfind("velmoro.log ", 0) == 0 || state.rfind("velmoro.lck ", 0) == 0;
+        if (!lock_or_log) all.push_back(dir + "/" + state);
       }
     }
     return all;
