@@ -2,9 +2,10 @@
 // the upload, then the virus scanner on it. clamd is not started here, so both sides scan
 // with clamscan and the EICAR signature the tests make (the scanner the tests configure).
 // Figures: a small sound ZIP (10 members, 100 KB) and a 100 MB ZIP, each velcheck call
-// against the chain (goals 1.5 and 1.2); eight calls at once against one (goal 2); and
-// velcheck's own CPU time apart from its tools' (goal under 2 ms a call). Medians of
-// interleaved rounds, with the lowest and highest.
+// against the chain (goals 1.5 and 1.2); eight calls at once against one (goal 2);
+// velcheck's own CPU time apart from its tools' (goal under 2 ms a call); and a small 7z
+// and a RAR, on a board that converts nothing, against 7z t or lsar -t and the scanner.
+// Medians of interleaved rounds, with the lowest and highest.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,9 @@ constexpr int BIG_ROUNDS = 3;
 constexpr int PARALLEL = 8;
 const std::string UNZIP = "/usr/bin/unzip";
 const std::string ZIP = "/usr/bin/zip";
+const std::string SEVEN_ZIP = "/usr/bin/7z";
+const std::string LSAR = "/usr/bin/lsar";
+const std::string RAR_SAMPLE = std::string(SOURCE_DIR) + "/tests/data/rar/rar5_multiple_files.rar";
 
 struct Bench {
   TempDir dir;
@@ -61,6 +65,31 @@ std::string make_zip(const TempDir& dir, const std::string& name, int count, siz
   return dir.at(name);
 }
 
+// A 7z of count members of size bytes each, made by 7z itself.
+std::string make_7z(const TempDir& dir, const std::string& name, int count, size_t size) {
+  std::string scratch = dir.at("scratch-" + name);
+  fs::create_directories(scratch);
+  std::vector<std::string> args = {"a", "-bd", dir.at(name)};
+  for (int i = 0; i < count; ++i) {
+    std::string member = "MEMBER" + std::to_string(i) + ".DAT";
+    write_file(scratch + "/" + member, random_bytes(size, static_cast<unsigned>(i + 1)));
+    args.push_back(member);
+  }
+  run_program(SEVEN_ZIP, args, scratch);
+  fs::remove_all(scratch);
+  return dir.at(name);
+}
+
+// Line 15 of the board's velmoro.cfg, the conversion letter, set to H: nothing converted,
+// so that a 7z or RAR passes where it is and the next round checks the same file.
+void convert_nothing(const Bench& bench) {
+  std::string cfg = read_file(bench.dir.at("board/velmoro.cfg"));
+  size_t at = 0;
+  for (int line = 1; line < 15; ++line) at = cfg.find("\r\n", at) + 2;
+  cfg.replace(at, cfg.find("\r\n", at) - at, "H");
+  write_file(bench.dir.at("board/velmoro.cfg"), cfg);
+}
+
 double time_velcheck(const Bench& bench, const std::string& upload) {
   double start = seconds_now();
   ProgramRun run = run_program(VELCHECK_PATH, {"--no-mail", upload, "BENCH"}, bench.dir.at("board"));
@@ -72,6 +101,17 @@ double time_velcheck(const Bench& bench, const std::string& upload) {
 double time_chain(const Bench& bench, const std::string& upload) {
   double start = seconds_now();
   run_quietly(UNZIP, {"-tqq", upload});
+  run_quietly(CLAMSCAN_PATH, {"--no-summary", "--quiet", "--database=" + bench.dir.at("DB"), upload});
+  return seconds_now() - start;
+}
+
+// The archive's own tester, then the scanner, as a board would run them itself.
+double time_tester_chain(const Bench& bench, const std::string& tester, const std::vector<std::string>& words,
+                         const std::string& upload) {
+  double start = seconds_now();
+  std::vector<std::string> args = words;
+  args.push_back(upload);
+  run_quietly(tester, args);
   run_quietly(CLAMSCAN_PATH, {"--no-summary", "--quiet", "--database=" + bench.dir.at("DB"), upload});
   return seconds_now() - start;
 }
@@ -129,8 +169,9 @@ void say(const char* what, const std::vector<double>& ratios, double goal) {
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : DEFAULT_ROUNDS;
-  if (!have_program(UNZIP) || !have_program(ZIP) || !have_program(CLAMSCAN_PATH)) {
-    std::fprintf(stderr, "velcheck_bench needs zip, unzip and clamscan\n");
+  if (!have_program(UNZIP) || !have_program(ZIP) || !have_program(CLAMSCAN_PATH) || !have_program(SEVEN_ZIP) ||
+      !have_program(LSAR)) {
+    std::fprintf(stderr, "velcheck_bench needs zip, unzip, 7z, lsar and clamscan\n");
     return 1;
   }
   Bench bench;
@@ -146,6 +187,17 @@ int main(int argc, char** argv) {
     fs::copy_file(small, copies.back());
   }
 
+  Bench modern;
+  write_eicar_database(modern.dir.at("DB"));
+  fs::create_directories(modern.dir.at("EMPTY"));
+  modern.tools = velcheck_tools(modern.dir.at("DB"), modern.dir.at("EMPTY"), modern.dir.at("MAIL"));
+  make_velcheck_board(modern.dir, *modern.tools, "A");
+  convert_nothing(modern);
+  std::string small_7z = make_7z(modern.dir, "UP/SMALL.7Z", 10, 10 * 1024);
+  std::string rar = modern.dir.at("UP/SAMPLE.RAR");
+  fs::copy_file(RAR_SAMPLE, rar);
+
+  std::vector<double> seven_ratios, rar_ratios, seven_ms, rar_ms;
   std::vector<double> small_ratios, big_ratios, parallel_ratios, own_ms, tool_ms, small_ms, chain_ms;
   for (int round = 0; round < rounds; ++round) {
     double call = time_velcheck(bench, small), chain = time_chain(bench, small);
@@ -159,6 +211,12 @@ int main(int argc, char** argv) {
       own_ms.push_back(own);
       tool_ms.push_back(tools);
     }
+    double seven = time_velcheck(modern, small_7z);
+    seven_ratios.push_back(seven / time_tester_chain(modern, SEVEN_ZIP, {"t", "-bd"}, small_7z));
+    seven_ms.push_back(seven * 1e3);
+    double rar_call = time_velcheck(modern, rar);
+    rar_ratios.push_back(rar_call / time_tester_chain(modern, LSAR, {"-t"}, rar));
+    rar_ms.push_back(rar_call * 1e3);
     if (round < BIG_ROUNDS) big_ratios.push_back(time_velcheck(bench, big) / time_chain(bench, big));
   }
   std::printf("velcheck against unzip -tqq + clamscan (no clamd here), %d rounds\n", rounds);
@@ -170,5 +228,9 @@ int main(int argc, char** argv) {
   std::printf("%-44s %s ms  (goal under 2 ms)\n", "velcheck's own CPU a call (small ZIP)",
               spread_text(spread_of(own_ms)).c_str());
   std::printf("%-44s %s ms\n", "its tools' CPU a call", spread_text(spread_of(tool_ms)).c_str());
+  std::printf("%-44s %s  (%s ms a call)\n", "small 7z (10 members, 100 KB) / 7z t + scan",
+              spread_text(spread_of(seven_ratios)).c_str(), spread_text(spread_of(seven_ms), "%.1f").c_str());
+  std::printf("%-44s %s  (%s ms a call)\n", "RAR 5 (4 members) / lsar -t + scan",
+              spread_text(spread_of(rar_ratios)).c_str(), spread_text(spread_of(rar_ms), "%.1f").c_str());
   return 0;
 }

@@ -8,6 +8,7 @@ namespace {
 
 using C = Config;
 constexpr DosProgram NO_PROGRAM = {nullptr, nullptr};
+constexpr DosProgram SEVEN_ZIP = {&C::seven_zip_path, "7Z.EXE"};
 
 const ArchiveKindRow KINDS[] = {
     {KIND_ZIP, "ZIP", REACH_VELMORO, ".zip", &C::pkzip_path, {&C::pkunzip_path, "PKUNZIP.EXE"},
@@ -32,6 +33,16 @@ const ArchiveKindRow KINDS[] = {
      NO_PROGRAM, 0, nullptr, true},
     {KIND_SQZ, "SQZ", REACH_VELMORO, ".sqz", &C::sqz_path, {&C::sqz_path, "SQZ.EXE"},
      {&C::sqz_path, "SQZ.EXE"}, 'g', ".SQZ", false},
+    // One adapter, beside PKUNZIP, tests and unpacks all of today's formats by their content.
+    {KIND_7Z, "7Z", REACH_VELCHECK_ONLY, ".7z", nullptr, SEVEN_ZIP, NO_PROGRAM, 0, nullptr, false},
+    {KIND_RAR, "RAR", REACH_VELCHECK_ONLY, ".rar", nullptr, SEVEN_ZIP, NO_PROGRAM, 0, nullptr, false},
+    {KIND_TAR, "TAR", REACH_VELCHECK_ONLY, ".tar", nullptr, SEVEN_ZIP, NO_PROGRAM, 0, nullptr, false},
+    {KIND_TGZ, "TGZ", REACH_VELCHECK_ONLY, ".tgz", nullptr, SEVEN_ZIP, NO_PROGRAM, 0, nullptr, false},
+    {KIND_TBZ, "TBZ", REACH_VELCHECK_ONLY, ".tbz", nullptr, SEVEN_ZIP, NO_PROGRAM, 0, nullptr, false},
+    {KIND_TXZ, "TXZ", REACH_VELCHECK_ONLY, ".txz", nullptr, SEVEN_ZIP, NO_PROGRAM, 0, nullptr, false},
+    {KIND_GZ, "GZ", REACH_VELCHECK_ONLY, ".gz", nullptr, SEVEN_ZIP, NO_PROGRAM, 0, nullptr, false},
+    {KIND_BZ2, "BZ2", REACH_VELCHECK_ONLY, ".bz2", nullptr, SEVEN_ZIP, NO_PROGRAM, 0, nullptr, false},
+    {KIND_XZ, "XZ", REACH_VELCHECK_ONLY, ".xz", nullptr, SEVEN_ZIP, NO_PROGRAM, 0, nullptr, false},
 };
 
 std::string letter_choices() {

@@ -20,12 +20,22 @@ enum ArchiveKind : int16_t {
   KIND_TD0 = 9,
   KIND_UNKNOWN = 10,
   KIND_SQZ = 11,
+  // Today's formats, which velcheck alone takes.
+  KIND_7Z = 12,
+  KIND_RAR = 13,
+  KIND_TAR = 14,
+  KIND_TGZ = 15,
+  KIND_TBZ = 16,
+  KIND_TXZ = 17,
+  KIND_GZ = 18,
+  KIND_BZ2 = 19,
+  KIND_XZ = 20,
   KIND_NO_FILES = 52,
 };
 
 // Which programs take the kind: velmoro (and so velcheck through it), or velcheck alone,
-// whose one adapter tests and unpacks it; such a row has no tool field and no extension
-// that velmoro's identification would match.
+// whose one adapter tests and unpacks it; velmoro's identification and tool paths skip
+// such a row, which has no line of velmoro.cfg, no packer and no conversion letter.
 enum KindReach { REACH_VELMORO, REACH_VELCHECK_ONLY };
 
 // A DOS program: the configuration field holding its directory, later its full path,

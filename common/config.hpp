@@ -55,6 +55,8 @@ struct Config {
   int16_t gif_min_height = 0;      // line 34
   int16_t gif_min_colors = 0;      // line 35
   std::string accept_giflite;      // line 36: Y accepts GIFs with the GIFLITE marker
+  // No line: the path of velcheck's adapter for today's formats, in PKUNZIP's directory.
+  std::string seven_zip_path;
 };
 
 // The one settings record of the program.

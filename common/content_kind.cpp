@@ -33,6 +33,27 @@ const Signature SIGNATURES[] = {
     {ContentKind::GZIP, "\x1F\x8B", 2},
 };
 
+struct PlacedSignature {
+  ContentKind kind;
+  size_t offset;
+  const char* bytes;
+  size_t size;
+};
+
+// The DOS archivers' signatures in the order tried; ARC's (a byte and a method number) is
+// the weakest and is tried on its own, last.
+const PlacedSignature DOS_SIGNATURES[] = {
+    {ContentKind::ZIP, 0, "PK\x03\x04", 4},       {ContentKind::ZIP, 0, "PK\x05\x06", 4},
+    {ContentKind::ARJ, 0, "\x60\xEA", 2},         {ContentKind::LZH, 2, "-lh", 3},
+    {ContentKind::LZH, 2, "-lz", 3},              {ContentKind::ZOO, 20, "\xDC\xA7\xC4\xFD", 4},
+    {ContentKind::GIF, 0, "GIF87a", 6},           {ContentKind::GIF, 0, "GIF89a", 6},
+    {ContentKind::SQZ, 0, "HLSQZ", 5},            {ContentKind::TD0, 0, "TD\0", 3},
+    {ContentKind::TD0, 0, "td\0", 3},            {ContentKind::DOS_PROGRAM, 0, "MZ", 2},
+};
+
+constexpr unsigned char ARC_MARK = 0x1A;
+constexpr unsigned char ARC_LAST_METHOD = 11;
+
 bool starts_with(std::span<const unsigned char> head, const char* bytes, size_t size) {
   return head.size() >= size && std::memcmp(head.data(), bytes, size) == 0;
 }
@@ -137,8 +158,22 @@ const KindName KIND_NAMES[] = {
     {ContentKind::UNKNOWN, "unknown"}, {ContentKind::SEVEN_ZIP, "7z"},      {ContentKind::RAR4, "RAR 4"},
     {ContentKind::RAR5, "RAR 5"},      {ContentKind::TAR, "tar"},           {ContentKind::GZIP_TAR, "tar.gz"},
     {ContentKind::BZIP2_TAR, "tar.bz2"}, {ContentKind::XZ_TAR, "tar.xz"},   {ContentKind::GZIP, "gzip"},
-    {ContentKind::BZIP2, "bzip2"},     {ContentKind::XZ, "xz"},
+    {ContentKind::BZIP2, "bzip2"},     {ContentKind::XZ, "xz"},           {ContentKind::ZIP, "ZIP"},
+    {ContentKind::ARJ, "ARJ"},         {ContentKind::LZH, "LZH"},          {ContentKind::ZOO, "ZOO"},
+    {ContentKind::GIF, "GIF"},         {ContentKind::SQZ, "SQZ"},          {ContentKind::TD0, "Teledisk"},
+    {ContentKind::ARC, "ARC"},         {ContentKind::DOS_PROGRAM, "DOS program"},
 };
+
+ContentKind dos_archiver_kind(std::span<const unsigned char> head) {
+  for (const PlacedSignature& signature : DOS_SIGNATURES) {
+    if (head.size() >= signature.offset + signature.size &&
+        std::memcmp(head.data() + signature.offset, signature.bytes, signature.size) == 0) {
+      return signature.kind;
+    }
+  }
+  bool arc = head.size() >= 2 && head[0] == ARC_MARK && head[1] >= 1 && head[1] <= ARC_LAST_METHOD;
+  return arc ? ContentKind::ARC : ContentKind::UNKNOWN;
+}
 
 }  // namespace
 
@@ -154,7 +189,7 @@ ContentKind sniff_content_kind(std::span<const unsigned char> head) {
     if (starts_with(head, signature.bytes, signature.size)) return compressed_kind(signature.kind, head);
   }
   if (is_bzip2(head)) return compressed_kind(ContentKind::BZIP2, head);
-  return looks_like_tar_header(head) ? ContentKind::TAR : ContentKind::UNKNOWN;
+  return looks_like_tar_header(head) ? ContentKind::TAR : dos_archiver_kind(head);
 }
 
 ContentKind sniff_file_kind(const std::string& path) {

@@ -1,7 +1,8 @@
 #pragma once
 // The kind of an uploaded file told from its first bytes, never from its name: the
 // archive formats of today's uploads and the single-file compressors, with a compressed
-// tar told apart from a lone compressed file by the start of what it unpacks to.
+// tar told apart from a lone compressed file by the start of what it unpacks to; then the
+// formats of the board's DOS archivers, whose signatures are weaker and so come second.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -18,6 +19,16 @@ enum class ContentKind {
   GZIP,        // 1F 8B, holding anything but a tar
   BZIP2,       // "BZh" and a block size digit
   XZ,          // FD "7zXZ" 00
+  // The DOS archivers' formats, told only when none of the above is.
+  ZIP,         // "PK" 03 04, or "PK" 05 06 for an empty one
+  ARJ,         // 60 EA
+  LZH,         // "-lh" or "-lz" at 2
+  ZOO,         // DC A7 C4 FD at 20
+  GIF,         // "GIF87a", "GIF89a"
+  SQZ,         // "HLSQZ"
+  TD0,         // "TD" 00 or "td" 00
+  ARC,         // 1A and a method 1-11 (also PAK's and SDN's bytes)
+  DOS_PROGRAM, // "MZ": a program, possibly a self-extractor
 };
 
 // How many leading bytes the sniffing looks at: enough for a compressor's first block to

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/ascii_case.hpp"
+
 namespace {
 
 constexpr size_t STEM_MAX = 8;
@@ -31,6 +33,18 @@ size_t extension_at(const std::string& name) {
   return dot == std::string::npos || dot == 0 ? std::string::npos : dot + 1;
 }
 
+// A compressed tar's two extensions are one: "game.tar.gz" has the stem "game".
+const char* const TAR_EXTENSIONS[] = {".tar.gz", ".tar.bz2", ".tar.xz"};
+
+// Where a compressed tar's two extensions start (at their first dot), or npos.
+size_t tar_extensions_at(const std::string& name) {
+  for (const char* tar : TAR_EXTENSIONS) {
+    size_t size = std::string_view(tar).size();
+    if (name.size() > size && lower_ascii(name.substr(name.size() - size)) == tar) return name.size() - size;
+  }
+  return std::string::npos;
+}
+
 bool whole_dos_extension(std::string_view extension) {
   if (extension.empty() || extension.size() > EXTENSION_MAX) return false;
   for (char c : extension) {
@@ -50,8 +64,9 @@ bool has_lower_case(std::string_view text) {
 
 std::string dos_name_for(const std::string& name) {
   size_t at = extension_at(name);
-  std::string stem = dos_characters(std::string_view(name).substr(0, at == std::string::npos ? name.size() : at - 1),
-                                    STEM_MAX);
+  size_t stem_end = tar_extensions_at(name);
+  if (stem_end == std::string::npos) stem_end = at == std::string::npos ? name.size() : at - 1;
+  std::string stem = dos_characters(std::string_view(name).substr(0, stem_end), STEM_MAX);
   // A leading "-" would read as a switch to a tool given the bare name.
   stem.erase(0, stem.find_first_not_of('-') == std::string::npos ? stem.size() : stem.find_first_not_of('-'));
   for (const char* taken : TAKEN_STEMS) {
@@ -68,9 +83,11 @@ std::string caller_name_for(const std::string& result, const std::string& dos_na
   std::string extension = result_at == std::string::npos ? "" : result.substr(result_at);
   size_t caller_at = extension_at(caller_name);
   bool caller_extension = caller_at != std::string::npos && whole_dos_extension(caller_name.substr(caller_at));
-  std::string stem = caller_extension ? caller_name.substr(0, caller_at - 1) : caller_name;
+  size_t stem_end = tar_extensions_at(caller_name);
+  if (stem_end == std::string::npos) stem_end = caller_extension ? caller_at - 1 : caller_name.size();
+  std::string stem = caller_name.substr(0, stem_end);
   if (extension.empty()) return stem;
-  bool lower = has_lower_case(caller_extension ? caller_name.substr(caller_at) : caller_name);
+  bool lower = has_lower_case(caller_extension ? caller_name.substr(stem_end) : caller_name);
   for (char& c : extension) c = static_cast<char>(lower ? std::tolower(static_cast<unsigned char>(c)) : c);
   return stem + "." + extension;
 }

@@ -14,12 +14,13 @@
 #include "platform/dos_path.hpp"
 #include "platform/process.hpp"
 #include "platform/programs.hpp"
-#include "velcheck/content_kind.hpp"
+#include "velcheck/content_extension.hpp"
 #include "velcheck/dos_name.hpp"
 #include "velcheck/plain_file_scan.hpp"
 #include "velcheck/private_upload.hpp"
 #include "velcheck/upload_description.hpp"
-#include "velcheck/upload_outcome.hpp"
+#include "velcheck/call_verdict.hpp"
+#include "velmoro/archive/archive_kind.hpp"
 #include "velmoro/archive/conversion_journal.hpp"
 #include "velmoro/driver/board_lock.hpp"
 #include "velmoro/driver/earlier_run.hpp"
@@ -174,11 +175,13 @@ VelcheckAnswer check_upload(const VelcheckRequest& request) {
   board_lock_set_quiet(true);
   take_board_lock(false);
   set_tool_turn_hooks(before_tool, after_tool);
+  identify_velcheck_kinds_too(true);
   set_unknown_kind_check(scan_plain_file);
   set_work_dir_look(look_at_work_dir);
   earlier_run_set_fresh_work_dir(true);
   int code = run_board(command_line_for(request.caller), adjust_settings);
   set_tool_turn_hooks(nullptr, nullptr);
+  identify_velcheck_kinds_too(false);
   set_unknown_kind_check(nullptr);
   set_work_dir_look(nullptr);
   release_board_lock();

@@ -8,6 +8,7 @@
 #include "common/archive_kinds.hpp"
 #include "common/config.hpp"
 #include "platform/ascii_case.hpp"
+#include "velmoro/archive/archive_kind.hpp"
 #include "velmoro/archive/archiver_commands.hpp"
 #include "velmoro/archive/packer_commands.hpp"
 #include "velmoro/driver/config_load.hpp"
@@ -26,15 +27,49 @@ bool has_command(std::span<const ArchiverCommand> commands, int16_t kind) {
 // A failing exit status that every archiver family words: 1.
 constexpr int FAILED_STATUS = 1;
 
-void expect_tester_tables(const ArchiveKindRow& row) {
+void expect_test_and_unpack_tables(const ArchiveKindRow& row) {
   EXPECT_NE(row.tester.name, nullptr) << "the tester's name";
-  EXPECT_NE(row.required_tool, nullptr) << "the tool that must be present";
   EXPECT_TRUE(has_command(integrity_test_commands(), row.kind)) << "the test commands";
   EXPECT_TRUE(has_command(extraction_commands(), row.kind)) << "the extract commands";
   run_state = RunState{};
   run_state.archive_kind = row.kind;
   EXPECT_NE(archive_test_messages(0), "") << "the test messages, success";
   EXPECT_NE(archive_test_messages(FAILED_STATUS), "") << "the test messages, failure";
+}
+
+void expect_tester_tables(const ArchiveKindRow& row) {
+  EXPECT_NE(row.required_tool, nullptr) << "the tool that must be present";
+  expect_test_and_unpack_tables(row);
+}
+
+// velcheck's own kind: tested and unpacked like the others, by an adapter that no line of
+// velmoro.cfg names, found beside PKUNZIP; velmoro's identification never picks it.
+void expect_velcheck_only_row(const ArchiveKindRow& row) {
+  EXPECT_EQ(row.required_tool, nullptr);
+  EXPECT_EQ(row.conversion_letter, 0);
+  EXPECT_EQ(row.packer.directory, nullptr);
+  EXPECT_EQ(find_packer(row.kind), nullptr) << "the packer commands";
+  ASSERT_NE(row.extension, nullptr) << "the extension velcheck names the upload with";
+  ASSERT_NE(row.tester.directory, nullptr);
+  expect_test_and_unpack_tables(row);
+  Config read;
+  parse_config_text(format_config_text(Config{}), READ_FOR_VELMORO, read);
+  EXPECT_EQ(read.*row.tester.directory, "") << "no line of velmoro.cfg";
+  config = Config{};
+  config.pkunzip_path = "C:\\UTIL\\";
+  build_tool_paths();
+  EXPECT_EQ(config.*row.tester.directory, "C:\\UTIL\\" + lower_ascii(row.tester.name)) << "beside PKUNZIP";
+  std::string path = std::string("c:\\up\\game") + row.extension;
+  run_state = RunState{};
+  identify_archive_kind(path);
+  EXPECT_EQ(run_state.archive_kind, KIND_UNKNOWN) << "velmoro takes no such upload";
+  identify_velcheck_kinds_too(true);
+  identify_archive_kind(path);
+  EXPECT_EQ(run_state.archive_kind, row.kind) << "velcheck does";
+  path = std::string("c:\\up") + row.extension + "\\game";
+  identify_archive_kind(path);
+  EXPECT_EQ(run_state.archive_kind, KIND_UNKNOWN) << "the name's end tells, not a directory";
+  identify_velcheck_kinds_too(false);
 }
 
 void expect_packer_tables(const ArchiveKindRow& row) {
@@ -72,10 +107,7 @@ TEST(ArchiveKinds, EveryKindHasItsRowInEachTable) {
     EXPECT_TRUE(kinds.insert(row.kind).second) << "listed twice";
     EXPECT_EQ(find_archive_kind(row.kind), &row);
     if (row.reach == REACH_VELCHECK_ONLY) {
-      // velmoro must not see it: no field of velmoro.cfg, no extension, no conversion.
-      EXPECT_EQ(row.required_tool, nullptr);
-      EXPECT_EQ(row.tester.directory, nullptr);
-      EXPECT_EQ(row.conversion_letter, 0);
+      expect_velcheck_only_row(row);
       continue;
     }
     EXPECT_NE(row.extension, nullptr) << "the extension";

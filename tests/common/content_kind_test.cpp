@@ -98,3 +98,36 @@ TEST(ContentKind, FilesAreJudgedByContentNotName) {
   EXPECT_EQ(sniff_file_kind(dir.at("MISSING.RAR")), ContentKind::UNKNOWN);
   EXPECT_STREQ(content_kind_name(ContentKind::XZ_TAR), "tar.xz");
 }
+
+TEST(ContentKind, DosArchiversAreToldOnlyWhereTodaysFormatsAreNot) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ContentKind kind;
+  };
+  std::string zoo = std::string(20, 'Z') + std::string("\xDC\xA7\xC4\xFD", 4);
+  const Case cases[] = {
+      {"ZIP", std::string("PK\x03\x04\x14\x00", 6), ContentKind::ZIP},
+      {"an empty ZIP", std::string("PK\x05\x06", 4) + std::string(18, '\0'), ContentKind::ZIP},
+      {"ARJ", std::string("\x60\xEA\x29\x00", 4), ContentKind::ARJ},
+      {"LZH -lh5-", std::string("\x22\x1F-lh5-", 7), ContentKind::LZH},
+      {"LZH -lzs-", std::string("\x22\x1F-lzs-", 7), ContentKind::LZH},
+      {"ZOO", zoo, ContentKind::ZOO},
+      {"ZOO cut before its mark ends", zoo.substr(0, 23), ContentKind::UNKNOWN},
+      {"GIF 87a", "GIF87a" + TEXT, ContentKind::GIF},
+      {"GIF 89a", "GIF89a" + TEXT, ContentKind::GIF},
+      {"SQZ", "HLSQZ1" + TEXT, ContentKind::SQZ},
+      {"Teledisk", std::string("TD\0\x15", 4), ContentKind::TD0},
+      {"Teledisk, advanced", std::string("td\0\x15", 4), ContentKind::TD0},
+      {"a program", "MZ" + TEXT, ContentKind::DOS_PROGRAM},
+      {"ARC, the last method", std::string("\x1A\x0B", 2), ContentKind::ARC},
+      {"ARC's mark with no method", std::string("\x1A\x0C", 2), ContentKind::UNKNOWN},
+      {"ARC's mark alone", std::string("\x1A", 1), ContentKind::UNKNOWN},
+      // A tar whose first member is named like a program is still a tar.
+      {"a tar of MZ.EXE", tar_bytes({{"MZ.EXE", "a"}}), ContentKind::TAR},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sniff_content_kind(bytes_of(c.bytes)), c.kind) << c.what;
+  }
+  EXPECT_STREQ(content_kind_name(ContentKind::TD0), "Teledisk");
+}

@@ -50,6 +50,9 @@ TEST(VelcheckDosName, AnyNameGetsAnEightThreeNameAndTheResultGoesBackUnderTheCal
       {"x\n\x1b.z p", "X"},
       {"--json", "JSON"},
       {"---", "UPLOAD"},
+      {"Space Game.tar.gz", "SPACEGAM.GZ"},
+      {"game.TAR.BZ2", "GAME.BZ2"},
+      {"tar.xz", "TAR.XZ"},
   };
   for (const Case& c : cases) EXPECT_EQ(dos_name_for(c.name), c.dos) << c.name;
   struct Back {
@@ -60,6 +63,9 @@ TEST(VelcheckDosName, AnyNameGetsAnEightThreeNameAndTheResultGoesBackUnderTheCal
       {"GAME.ZIP", "GAME.ARJ", "GAME.ARJ", "GAME.ZIP"},
       {"ARCHIVE.ZIP", "ARCHIVE", "archive", "archive.zip"},
       {"PHOTO.ZIP", "PHOTO", "photo.jpeg", "photo.jpeg.zip"},
+      {"SPACEGAM.ZIP", "SPACEGAM.TGZ", "Space Game.tar.gz", "Space Game.zip"},
+      {"GAME.ZIP", "GAME.TBZ", "GAME.TAR.BZ2", "GAME.ZIP"},
+      {"GAME.ZIP", "GAME.7Z", "game.7z", "game.zip"},
   };
   for (const Back& b : backs) EXPECT_EQ(caller_name_for(b.result, b.dos, b.caller), b.back) << b.caller;
   EXPECT_EQ(numbered_name("My Game.zip", 2), "My Game-2.zip");

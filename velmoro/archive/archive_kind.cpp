@@ -7,6 +7,27 @@
 #include "velmoro/state/tool_availability.hpp"
 #include "velmoro/state/run_state.hpp"
 
+namespace {
+
+bool g_takes_velcheck_rows = false;  // set by identify_velcheck_kinds_too
+
+bool ends_with(const std::string& text, const char* end) {
+  std::string tail(end);
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// velcheck names the upload itself, so its own kinds are told by the name's end alone.
+int16_t velcheck_kind(const std::string& path) {
+  for (const ArchiveKindRow& row : archive_kinds()) {
+    if (row.reach == REACH_VELCHECK_ONLY && ends_with(path, row.extension)) return row.kind;
+  }
+  return KIND_UNKNOWN;
+}
+
+}  // namespace
+
+void identify_velcheck_kinds_too(bool on) { g_takes_velcheck_rows = on; }
+
 void identify_archive_kind(std::string& path) {
   path = lower_ascii(path);
   // The empty run's pseudo-entry is no upload, whatever its directory is called.
@@ -21,4 +42,5 @@ void identify_archive_kind(std::string& path) {
     if (!tool_absent) run_state.archive_kind = row.kind;
     return;
   }
+  if (g_takes_velcheck_rows) run_state.archive_kind = velcheck_kind(path);
 }

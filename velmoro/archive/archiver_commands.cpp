@@ -24,6 +24,15 @@ const ArchiverCommand TEST_COMMANDS[] = {
     {KIND_ZIP, RUN_AS_IS, {"-t", P}},
     {KIND_TD0, RUN_AS_IS, {P}},
     {KIND_SQZ, RUN_IN_SQZ_BRACKET, {"t", P}},
+    {KIND_7Z, RUN_AS_IS, {"t", P}},
+    {KIND_RAR, RUN_AS_IS, {"t", P}},
+    {KIND_TAR, RUN_AS_IS, {"t", P}},
+    {KIND_TGZ, RUN_AS_IS, {"t", P}},
+    {KIND_TBZ, RUN_AS_IS, {"t", P}},
+    {KIND_TXZ, RUN_AS_IS, {"t", P}},
+    {KIND_GZ, RUN_AS_IS, {"t", P}},
+    {KIND_BZ2, RUN_AS_IS, {"t", P}},
+    {KIND_XZ, RUN_AS_IS, {"t", P}},
 };
 
 // LHA is tested before it unpacks; a failed test leaves the second row unrun. Nothing
@@ -39,6 +48,15 @@ const ArchiverCommand EXTRACT_COMMANDS[] = {
     {KIND_ZIP, RUN_AS_IS, {"-o", P, W}},
     {KIND_TD0, RUN_AS_IS, {P}},
     {KIND_SQZ, RUN_IN_SQZ_BRACKET, {"e", P, W_SLASH}},
+    {KIND_7Z, RUN_AS_IS, {"x", P, W}},
+    {KIND_RAR, RUN_AS_IS, {"x", P, W}},
+    {KIND_TAR, RUN_AS_IS, {"x", P, W}},
+    {KIND_TGZ, RUN_AS_IS, {"x", P, W}},
+    {KIND_TBZ, RUN_AS_IS, {"x", P, W}},
+    {KIND_TXZ, RUN_AS_IS, {"x", P, W}},
+    {KIND_GZ, RUN_AS_IS, {"x", P, W}},
+    {KIND_BZ2, RUN_AS_IS, {"x", P, W}},
+    {KIND_XZ, RUN_AS_IS, {"x", P, W}},
 };
 
 std::string expand_argument(const std::string& word, const std::string& upload_path) {

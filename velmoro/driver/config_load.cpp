@@ -93,6 +93,11 @@ void load_config(DosFile* file) {
 }
 
 void build_tool_paths() {
+  // velcheck's own adapters have no line of their own: they sit beside PKUNZIP.
+  for (const ArchiveKindRow& row : archive_kinds()) {
+    if (row.reach != REACH_VELCHECK_ONLY) continue;
+    config.*row.tester.directory = config.pkunzip_path + lower_ascii(row.tester.name);
+  }
   for (const ToolPath& tool : tool_paths()) (config.*tool.directory) += tool.file_name;
 }
 

@@ -98,6 +98,14 @@ const MessageRow SQZ_ROWS[] = {
     {29, 29, R"(\lrSQZ.EXE has been tampered with!\no)"},
 };
 
+// 7Z tells a damaged archive from one it would not unpack safely only in its reason line.
+const MessageRow SEVEN_ZIP_ROWS[] = {
+    {1, 1, R"(\lr7Z reported an error.\no)"},
+    {2, 2, R"(\lrThe archive is damaged or holds what cannot be unpacked safely.\no)"},
+    {7, 7, R"(\lrBad or illegal parameters passed to 7Z.\no)"},
+    {8, 8, R"(\lr7Z ran out of memory!\no)"},
+};
+
 // One archiver family: the line for a clean exit and the lines for the others.
 struct ArchiverFamily {
   int16_t kind;
@@ -121,6 +129,15 @@ const ArchiverFamily TEST_FAMILIES[] = {
     {KIND_ZIP, DECOMPRESSED, PKUNZIP_ROWS},
     {KIND_TD0, R"(\whFile passed integrity test successfully.\no)", CRC_ROWS},
     {KIND_SQZ, DECOMPRESSED, SQZ_ROWS},
+    {KIND_7Z, DECOMPRESSED, SEVEN_ZIP_ROWS},
+    {KIND_RAR, DECOMPRESSED, SEVEN_ZIP_ROWS},
+    {KIND_TAR, DECOMPRESSED, SEVEN_ZIP_ROWS},
+    {KIND_TGZ, DECOMPRESSED, SEVEN_ZIP_ROWS},
+    {KIND_TBZ, DECOMPRESSED, SEVEN_ZIP_ROWS},
+    {KIND_TXZ, DECOMPRESSED, SEVEN_ZIP_ROWS},
+    {KIND_GZ, DECOMPRESSED, SEVEN_ZIP_ROWS},
+    {KIND_BZ2, DECOMPRESSED, SEVEN_ZIP_ROWS},
+    {KIND_XZ, DECOMPRESSED, SEVEN_ZIP_ROWS},
 };
 
 const ArchiverFamily CONVERSION_FAMILIES[] = {

@@ -1,4 +1,4 @@
-#include "velcheck/upload_outcome.hpp"
+#include "velcheck/call_verdict.hpp"
 
 #include <stdio.h>
 #include <unistd.h>
@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/archive_kinds.hpp"
 #include "common/final_verdict.hpp"
 #include "platform/control_escape.hpp"
 #include "platform/dos_path.hpp"
@@ -17,16 +18,6 @@ namespace {
 
 // A free name is looked for this many times beside the caller's file.
 constexpr int NAME_TRIES = 1000;
-
-struct KindName {
-  int16_t kind;
-  const char* name;
-};
-
-const KindName KIND_NAMES[] = {
-    {KIND_ARJ, "ARJ"}, {KIND_LZH, "LZH"}, {KIND_PAK, "PAK"}, {KIND_ZOO, "ZOO"}, {KIND_ARC, "ARC"},
-    {KIND_ZIP, "ZIP"}, {KIND_GIF, "GIF"}, {KIND_SDN, "SDN"}, {KIND_TD0, "TD0"}, {KIND_SQZ, "SQZ"},
-};
 
 struct StageName {
   int16_t RunState::* result;
@@ -48,10 +39,8 @@ std::string stage_word(int16_t result) {
 }
 
 std::string kind_name(int16_t kind) {
-  for (const KindName& row : KIND_NAMES) {
-    if (row.kind == kind) return row.name;
-  }
-  return "unknown";
+  const ArchiveKindRow* row = find_archive_kind(kind);
+  return row == nullptr ? "unknown" : row->label;
 }
 
 std::string failed_stages() {

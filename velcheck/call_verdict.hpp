@@ -1,5 +1,5 @@
 #pragma once
-// What a velcheck call answers, from the results its in-process run left in run_state,
+// The verdict of a velcheck call, from the results its in-process run left in run_state,
 // and where the caller's file goes accordingly.
 #include <string>
 
