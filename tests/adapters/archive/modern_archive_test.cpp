@@ -368,7 +368,7 @@ TEST(ModernArchive, AMissingOrCrashingToolIsNoVerdict) {
   Sources sources;
   sevenzip({})(sources, dir.at("GAME.7Z"));
   const std::pair<const char*, const char*> uses[] = {
-      {"lsar", "GAME.TAR"}, {"tar", "GAME.TAR"}, {"lsar", "GAME.7Z"}, {"7z", "GAME.7Z"}, {"bsdtar", "GAME.RAR"}};
+      {"lsar", "GAME.TAR"}, {"tar", "GAME.TAR"}, {"7z", "GAME.RAR"}, {"7z", "GAME.7Z"}, {"bsdtar", "GAME.RAR"}};
   for (const std::string& tool : {dir.at("no-such-tool"), crash}) {
     for (auto [key, archive] : uses) {
       SCOPED_TRACE(std::string(key) + " as " + tool + " on " + archive);
