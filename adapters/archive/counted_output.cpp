@@ -15,6 +15,10 @@ namespace adapters {
 namespace {
 
 constexpr size_t READ_CHUNK = 64 * 1024;
+// A pipe of 1 MiB (the unprivileged most, by default) wakes us a sixteenth as often as the
+// usual 64 KiB while a tool decodes a large archive into it.
+constexpr int PIPE_BYTES = 1 << 20;
+constexpr size_t SPLICE_CHUNK = 1 << 20;
 constexpr int STOP_CHECK_MS = 50;  // how often a quiet pipe looks for an interruption
 constexpr long long NS_PER_MS = 1000000;
 
@@ -53,22 +57,41 @@ bool open_counted_output(CountedOutput& output) {
   if (pipe2(ends, O_CLOEXEC) != 0) return false;
   output.read_fd = ends[0];
   output.write_fd = ends[1];
+  fcntl(output.write_fd, F_SETPIPE_SZ, PIPE_BYTES);  // a smaller pipe only costs time
   return true;
 }
 
 CountEnd count_output(CountedOutput& output, uint64_t limit, long long time_limit_ms) {
   close_fd(output.write_fd);
   long long deadline = now_ms() + time_limit_ms;
+  // The bytes are only counted: moved within the kernel to /dev/null, never copied to us,
+  // where the system can; read otherwise.
+  int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  bool splicing = null_fd >= 0;
   char buffer[READ_CHUNK];
   uint64_t count = 0;
+  CountEnd end = CountEnd::WITHIN;
   for (;;) {
-    if (!readable_by(output.read_fd, deadline)) return interrupted() ? CountEnd::INTERRUPTED : CountEnd::TIMED_OUT;
-    ssize_t got = read(output.read_fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return CountEnd::WITHIN;
+    if (!readable_by(output.read_fd, deadline)) {
+      end = interrupted() ? CountEnd::INTERRUPTED : CountEnd::TIMED_OUT;
+      break;
+    }
+    ssize_t got = splicing ? splice(output.read_fd, nullptr, null_fd, nullptr, SPLICE_CHUNK, SPLICE_F_NONBLOCK)
+                           : read(output.read_fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got < 0 && splicing && errno == EINVAL) {
+      splicing = false;
+      continue;
+    }
+    if (got <= 0) break;
     count += static_cast<uint64_t>(got);
-    if (count > limit) return CountEnd::OVER;
+    if (count > limit) {
+      end = CountEnd::OVER;
+      break;
+    }
   }
+  if (null_fd >= 0) close(null_fd);
+  return end;
 }
 
 }  // namespace adapters
