@@ -1,6 +1,8 @@
 #include "adapters/archive/modern_archive.hpp"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "adapters/archive/counted_output.hpp"
@@ -270,20 +272,18 @@ uint64_t stream_limit(const MemberList& list) {
   return static_cast<uint64_t>(std::max(0LL, adapter_settings.max_bytes));
 }
 
-Outcome count_stream(CountedOutput& counted, const MemberList& list) {
+// The count's end held to what the members allow, now that they are known.
+Outcome stream_verdict(CountEnd end, uint64_t count, const MemberList& list) {
   uint64_t limit = stream_limit(list);
-  switch (count_output(counted, limit, adapter_settings.time_limit * 1000)) {
-    case CountEnd::WITHIN:
-      return Outcome::OK;
-    case CountEnd::OVER:
-      note("the members' data runs past " + grouped_number(limit) +
-           (list.whole ? " bytes, what the archive declares" : " bytes, the byte limit"));
-      return Outcome::DAMAGED;
-    case CountEnd::TIMED_OUT:
-      note("the test ran longer than the time limit and was stopped");
-      return Outcome::FAILED;
-    case CountEnd::INTERRUPTED:
-      break;
+  if (end == CountEnd::OVER || (end == CountEnd::WITHIN && count > limit)) {
+    note("the members' data runs past " + grouped_number(limit) +
+         (list.whole ? " bytes, what the archive declares" : " bytes, the byte limit"));
+    return Outcome::DAMAGED;
+  }
+  if (end == CountEnd::WITHIN) return Outcome::OK;
+  if (end == CountEnd::TIMED_OUT) {
+    note("the test ran longer than the time limit and was stopped");
+    return Outcome::FAILED;
   }
   return Outcome::INTERRUPTED;
 }
@@ -297,10 +297,38 @@ bool has_unknown_link(const MemberList& list) {
   return false;
 }
 
+// Lists and checks the members while a thread counts the stream, first against the byte
+// limit (no passing archive declares more), then against what the members allow; a failed
+// check stops the count. Without a thread to be had, the count follows the listing.
+Outcome list_while_counting(const std::string& archive, const KindRow& row, ListedArchive& listed,
+                            CountedOutput& counted, bool& unpack_instead) {
+  SharedCount shared;
+  shared.limit = static_cast<uint64_t>(std::max(0LL, adapter_settings.max_bytes));
+  CountEnd end = CountEnd::STOPPED;
+  long long time_ms = adapter_settings.time_limit * 1000LL;
+  std::thread counter;
+  try {
+    counter = std::thread([&] { end = count_shared_output(counted, shared, time_ms); });
+  } catch (const std::system_error&) {
+  }
+  Outcome checked = list_and_check(archive, row, listed);
+  unpack_instead = checked == Outcome::OK && has_unknown_link(listed.list);
+  bool go_on = checked == Outcome::OK && !unpack_instead;
+  if (go_on) shared.limit = std::min(shared.limit.load(), stream_limit(listed.list));
+  shared.stop = !go_on;
+  if (counter.joinable()) {
+    counter.join();
+  } else if (go_on) {
+    end = count_shared_output(counted, shared, time_ms);
+  }
+  return go_on ? stream_verdict(end, shared.count, listed.list) : checked;
+}
+
 // The tool decodes every member to a pipe we count, shut in, while the lister lists and
-// the members are checked: only then is the stream read, and held to what they declare
-// (the tool waits on the full pipe meanwhile). A failed check stops the tool; so does a
-// link whose target only a trial unpacking shows (unpack_instead is then set).
+// the members are checked (see list_while_counting): the small archive costs one tool's
+// time, not two, and the large one's decoding never waits on the listing. A failed check
+// or count stops the tool; so does a link whose target only a trial unpacking shows
+// (unpack_instead is then set).
 Outcome test_streamed(const std::string& archive, const KindRow& row, ListedArchive& listed, bool& unpack_instead) {
   CountedOutput counted;
   CapturedOutput captured;
@@ -313,16 +341,12 @@ Outcome test_streamed(const std::string& archive, const KindRow& row, ListedArch
   call.shut_in = true;
   call.output_fd = counted.write_fd;
   call.error_fd = captured.err;
-  Outcome checked = Outcome::OK, within = Outcome::OK;
+  Outcome checked = Outcome::OK;
   ToolRun run = run_host_tool(call, {}, [&] {
-    checked = list_and_check(archive, row, listed);
-    unpack_instead = checked == Outcome::OK && has_unknown_link(listed.list);
-    if (checked != Outcome::OK || unpack_instead) return false;
-    within = count_stream(counted, listed.list);
-    return within == Outcome::OK;
+    checked = list_while_counting(archive, row, listed, counted, unpack_instead);
+    return checked == Outcome::OK && !unpack_instead;
   });
   if (checked != Outcome::OK || unpack_instead) return checked;
-  if (within != Outcome::OK) return within;
   Outcome outcome = tool_outcome(run, reader_codes(row.reader));
   std::string said = last_captured_line(captured);
   if (outcome != Outcome::OK && run.end == ToolEnd::EXITED && !said.empty()) {
