@@ -64,8 +64,9 @@ struct KindRow {
   bool byte_names;
   Reader reader;
   const char* listed_name;  // nullptr: the archive's own name (7-Zip is shown it so too)
-  // bsdtar -O stops at a RAR 5 directory entry: the test unpacks into a scratch tree.
-  bool test_by_unpacking = false;
+  // bsdtar -O stops at a RAR 5 directory entry: an archive holding one is tested by
+  // unpacking into a scratch tree.
+  bool directory_stops_stream = false;
 };
 
 const KindRow KIND_ROWS[] = {
@@ -289,10 +290,12 @@ Outcome stream_verdict(CountEnd end, uint64_t count, const MemberList& list) {
 }
 
 // A 7z or RAR 4 link's target is the member's data, which no lister gives: only the walk
-// after a trial unpacking tells whether it points out, as the unpacking would find.
-bool has_unknown_link(const MemberList& list) {
+// after a trial unpacking tells whether it points out, as the unpacking would find. Nor
+// can the stream test an archive whose directory entries stop its tool.
+bool needs_trial_unpack(const KindRow& row, const MemberList& list) {
   for (const Member& member : list.members) {
     if (member.kind == MemberKind::LINK && member.link_target.empty()) return true;
+    if (member.kind == MemberKind::DIRECTORY && row.directory_stops_stream) return true;
   }
   return false;
 }
@@ -312,7 +315,7 @@ Outcome list_while_counting(const std::string& archive, const KindRow& row, List
   } catch (const std::system_error&) {
   }
   Outcome checked = list_and_check(archive, row, listed);
-  unpack_instead = checked == Outcome::OK && has_unknown_link(listed.list);
+  unpack_instead = checked == Outcome::OK && needs_trial_unpack(row, listed.list);
   bool go_on = checked == Outcome::OK && !unpack_instead;
   if (go_on) shared.limit = std::min(shared.limit.load(), stream_limit(listed.list));
   shared.stop = !go_on;
@@ -372,12 +375,8 @@ Outcome test_modern_archive(const std::string& dos_archive) {
   Outcome outcome = find_kind(archive, dos_archive, row);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);
   ListedArchive listed;
-  bool unpack_instead = row->test_by_unpacking;
-  if (unpack_instead) {
-    outcome = list_and_check(archive, *row, listed);
-  } else {
-    outcome = test_streamed(archive, *row, listed, unpack_instead);
-  }
+  bool unpack_instead = false;
+  outcome = test_streamed(archive, *row, listed, unpack_instead);
   if (outcome != Outcome::OK || !unpack_instead) return check_made_or_not(outcome);
   return check_made_or_not(test_unpacking(archive, row->reader, listed.list));
 }
