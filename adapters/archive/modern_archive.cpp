@@ -9,6 +9,7 @@
 #include "adapters/archive/lsar_members.hpp"
 #include "adapters/archive/members.hpp"
 #include "adapters/archive/private_tree.hpp"
+#include "adapters/archive/read_tar_headers.hpp"
 #include "adapters/archive/safe_extract.hpp"
 #include "adapters/archive/sevenzip_members.hpp"
 #include "adapters/common/captured_output.hpp"
@@ -45,8 +46,8 @@ const ToolCode SEVENZIP_LIST_CODES[] = {
 
 enum class Reader { SEVENZIP_ARCHIVE, SEVENZIP_SINGLE, BSDTAR, GNU_TAR };
 // 7-Zip lists 7z and RAR (names, kinds, link targets, sizes, encryption) in a fifth of
-// lsar's start time; lsar stays for tar and the compressors, whose names are stored bytes
-// that 7-Zip's listing cannot give back exactly.
+// lsar's start time; lsar stays for the compressors and for the tar our own reader leaves
+// to it, whose names are stored bytes that 7-Zip's listing cannot give back exactly.
 enum class Lister { SEVENZIP, LSAR };
 
 // Each kind: its lister, the format that must read it as (and inside it, for a compressed
@@ -64,6 +65,7 @@ struct KindRow {
   bool byte_names;
   Reader reader;
   const char* listed_name;  // nullptr: the archive's own name (7-Zip is shown it so too)
+  TarPacking tar = TarPacking::NOT_TAR;  // a tar our own reader lists first
   // bsdtar -O stops at a RAR 5 directory entry: an archive holding one is tested by
   // unpacking into a scratch tree.
   bool directory_stops_stream = false;
@@ -72,11 +74,12 @@ struct KindRow {
 const KindRow KIND_ROWS[] = {
     {ContentKind::SEVEN_ZIP, Lister::SEVENZIP, "7z", "", false, Reader::SEVENZIP_ARCHIVE, "upload.7z"},
     {ContentKind::RAR4, Lister::SEVENZIP, "Rar", "", false, Reader::BSDTAR, "upload.rar"},
-    {ContentKind::RAR5, Lister::SEVENZIP, "Rar5", "", false, Reader::BSDTAR, "upload.rar", true},
-    {ContentKind::TAR, Lister::LSAR, "Tar", "", true, Reader::GNU_TAR, "upload.tar"},
-    {ContentKind::GZIP_TAR, Lister::LSAR, "Gzip", "Tar", true, Reader::GNU_TAR, "upload.tar.gz"},
-    {ContentKind::BZIP2_TAR, Lister::LSAR, "Bzip2", "Tar", true, Reader::GNU_TAR, "upload.tar.bz2"},
-    {ContentKind::XZ_TAR, Lister::LSAR, "XZ", "Tar", true, Reader::GNU_TAR, "upload.tar.xz"},
+    {ContentKind::RAR5, Lister::SEVENZIP, "Rar5", "", false, Reader::BSDTAR, "upload.rar", TarPacking::NOT_TAR, true},
+    {ContentKind::TAR, Lister::LSAR, "Tar", "", true, Reader::GNU_TAR, "upload.tar", TarPacking::PLAIN},
+    {ContentKind::GZIP_TAR, Lister::LSAR, "Gzip", "Tar", true, Reader::GNU_TAR, "upload.tar.gz", TarPacking::GZIP},
+    {ContentKind::BZIP2_TAR, Lister::LSAR, "Bzip2", "Tar", true, Reader::GNU_TAR, "upload.tar.bz2",
+     TarPacking::BZIP2},
+    {ContentKind::XZ_TAR, Lister::LSAR, "XZ", "Tar", true, Reader::GNU_TAR, "upload.tar.xz", TarPacking::XZ},
     {ContentKind::GZIP, Lister::LSAR, "Gzip", "", true, Reader::SEVENZIP_SINGLE, nullptr},
     {ContentKind::BZIP2, Lister::LSAR, "Bzip2", "", true, Reader::SEVENZIP_SINGLE, nullptr},
     {ContentKind::XZ, Lister::LSAR, "XZ", "", true, Reader::SEVENZIP_SINGLE, nullptr},
@@ -165,8 +168,28 @@ bool mentions_password(const std::string& text) {
 
 const char ENCRYPTED_TEXT[] = "encrypted archive: it cannot be tested without its password";
 
+// The tar stream our reader may decode: the byte limit, each member's headers and padding
+// (three blocks and a long name's), and the end blocks.
+uint64_t tar_stream_most() {
+  constexpr uint64_t PER_MEMBER = 3 * 512 + 4096;
+  return static_cast<uint64_t>(std::max(0LL, adapter_settings.max_bytes)) +
+         PER_MEMBER * static_cast<uint64_t>(std::max(0LL, adapter_settings.max_members) + 2);
+}
+
+// Our own reader's listing of a tar; false where it leaves the archive to lsar.
+bool list_tar_ourselves(const std::string& archive, const KindRow& row, ListedArchive& listed) {
+  HeaderResult result = read_tar_headers(archive, row.tar, adapter_settings.max_members, tar_stream_most(), listed.list);
+  if (result != HeaderResult::OK && result != HeaderResult::TOO_MANY) return false;
+  listed.format = row.listed_format;
+  listed.inner_format = row.inner_format;
+  listed.entries = listed.list.members.size();
+  return true;
+}
+
 // The lister's listing of the archive into listed, read as the kind's format.
 Outcome list_members(const std::string& archive, const KindRow& row, ListedArchive& listed) {
+  if (row.tar != TarPacking::NOT_TAR && list_tar_ourselves(archive, row, listed)) return Outcome::OK;
+  listed = ListedArchive();
   CapturedOutput captured;
   if (!open_captured_output(captured)) return Outcome::NO_MEMORY;
   // lsar and 7-Zip take files beside the archive whose names fit a volume set as further

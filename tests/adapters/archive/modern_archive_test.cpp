@@ -364,11 +364,12 @@ TEST(ModernArchive, AMissingOrCrashingToolIsNoVerdict) {
   write_file(crash, "#!/bin/sh\nkill -SEGV $$\n");
   ASSERT_EQ(run_program("/bin/chmod", {"755", crash}).code, 0);
   write_file(dir.at("GAME.TAR"), tar_bytes({{"A.TXT", "a"}}));
+  write_file(dir.at("A.TXT.GZ"), gzipped("a"));
   write_file(dir.at("GAME.RAR"), read_file(RAR_DIR + "rar5_multiple_files.rar"));
   Sources sources;
   sevenzip({})(sources, dir.at("GAME.7Z"));
   const std::pair<const char*, const char*> uses[] = {
-      {"lsar", "GAME.TAR"}, {"tar", "GAME.TAR"}, {"7z", "GAME.RAR"}, {"7z", "GAME.7Z"}, {"bsdtar", "GAME.RAR"}};
+      {"lsar", "A.TXT.GZ"}, {"tar", "GAME.TAR"}, {"7z", "GAME.RAR"}, {"7z", "GAME.7Z"}, {"bsdtar", "GAME.RAR"}};
   for (const std::string& tool : {dir.at("no-such-tool"), crash}) {
     for (auto [key, archive] : uses) {
       SCOPED_TRACE(std::string(key) + " as " + tool + " on " + archive);
