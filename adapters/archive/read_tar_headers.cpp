@@ -338,7 +338,10 @@ HeaderResult read_entries(TarStream& stream, long long max_entries, uint64_t mos
   Pending pending;
   std::array<unsigned char, BLOCK> block;
   for (;;) {
+    uint64_t before = stream.produced;
     if (!read_exact(stream, block.data(), BLOCK, most)) {
+      // The stream's end where a header would start: tar takes it as the end blocks.
+      if (stream.produced == before && !stream.failed) return HeaderResult::OK;
       list.problem = "the tar stream ends, or fails to decode, inside its headers";
       return HeaderResult::NOT_READ;
     }
