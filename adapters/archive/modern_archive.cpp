@@ -178,7 +178,8 @@ uint64_t tar_stream_most() {
 
 // Our own reader's listing of a tar; false where it leaves the archive to lsar.
 bool list_tar_ourselves(const std::string& archive, const KindRow& row, ListedArchive& listed) {
-  HeaderResult result = read_tar_headers(archive, row.tar, adapter_settings.max_members, tar_stream_most(), listed.list);
+  HeaderResult result =
+      read_tar_headers(archive, row.tar, adapter_settings.max_members, tar_stream_most(), listed.list);
   if (result != HeaderResult::OK && result != HeaderResult::TOO_MANY) return false;
   listed.format = row.listed_format;
   listed.inner_format = row.inner_format;

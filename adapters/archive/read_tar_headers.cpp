@@ -308,7 +308,8 @@ Step read_entry(TarStream& stream, const unsigned char* block, uint64_t most, Pe
     return Step::NOT_READ;
   }
   char flag = static_cast<char>(block[156]);
-  if (flag == 'L' || flag == 'K' || flag == 'x' || flag == 'g') return read_meta(stream, flag, size, most, pending, problem);
+  if (flag == 'L' || flag == 'K' || flag == 'x' || flag == 'g')
+    return read_meta(stream, flag, size, most, pending, problem);
   const TypeRow* row = type_row(flag);
   if (row == nullptr) {
     problem = std::string("a header of type ") + (flag >= ' ' && flag <= '~' ? std::string(1, flag) : "?");
@@ -347,7 +348,8 @@ HeaderResult read_entries(TarStream& stream, long long max_entries, uint64_t mos
     }
     if (all_zero(block.data())) {
       // The end: a second zero block, or the stream's end (which tar takes too).
-      if (read_exact(stream, block.data(), BLOCK, most) ? all_zero(block.data()) : !stream.failed) return HeaderResult::OK;
+      bool second = read_exact(stream, block.data(), BLOCK, most);
+      if (second ? all_zero(block.data()) : !stream.failed) return HeaderResult::OK;
       list.problem = "a lone zero block";
       return HeaderResult::NOT_READ;
     }

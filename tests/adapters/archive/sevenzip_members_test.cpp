@@ -18,8 +18,8 @@ const char HEAD[] =
 
 // An entry as 7-Zip lists RAR 5 members.
 std::string rar5_entry(const std::string& path, const std::string& attributes, const std::string& size = "5",
-                       const std::string& symbolic = "", const std::string& hard = "", const std::string& encrypted = "-",
-                       const std::string& folder = "-") {
+                       const std::string& symbolic = "", const std::string& hard = "",
+                       const std::string& encrypted = "-", const std::string& folder = "-") {
   return "Path = " + path + "\nFolder = " + folder + "\nSize = " + size + "\nPacked Size = 0\nAttributes = " +
          attributes + "\nEncrypted = " + encrypted + "\nCRC = 00000000\nSymbolic Link = " + symbolic +
          "\nHard Link = " + hard + "\nCopy Link = \n\n";
