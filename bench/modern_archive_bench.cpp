@@ -1,7 +1,10 @@
 // 7Z.EXE t against the bare tool on the same archive, alternately in the same run: `7z t`
 // on a small 7z and on one of 100 MB, `lsar -t` (unar's test) and `bsdtar -xOf` (what 7Z
-// runs) on RAR 5 and RAR 4 archives of libarchive's tests. The adapter adds lsar's listing,
-// the content sniffing and the counted stream. Ratios of each round, median and range.
+// runs) on RAR 5 and RAR 4 archives of libarchive's tests, `tar -xzOf` on a small tar.gz.
+// The adapter adds the listing (shut in, beside the shut-in test for a streamed kind), the
+// content sniffing and the counted stream. Ratios of each round, median and range.
+// Given another build's adapters directory (modern_archive_bench OLD_TOOLS_DIR), its 7z.exe
+// runs in the same rounds too, for a before and after.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,7 +24,7 @@ const std::string SEVENZIP = "/usr/bin/7z";
 
 struct Pair {
   std::string name;
-  std::vector<std::string> adapter;  // the program first
+  std::vector<std::string> args;  // after the adapter's name
   std::vector<std::string> bare;
   int rounds;
 };
@@ -37,18 +40,39 @@ double timed(const std::vector<std::string>& argv) {
   return took;
 }
 
-void measure(const Pair& pair) {
-  std::vector<double> ratios, adapter_ms, bare_ms;
+struct Side {
+  const char* label;
+  std::string adapter;  // the 7z.exe to time; "" leaves the side out
+  std::vector<double> ratios, ms;
+};
+
+std::vector<std::string> adapter_call(const std::string& adapter, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {adapter};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+// Each round times the bare tool, then the adapters, the order of the adapters turning.
+void measure(const Pair& pair, const std::vector<std::string>& adapters) {
+  std::vector<Side> sides;
+  for (size_t i = 0; i < adapters.size(); ++i) sides.push_back({i == 0 ? "this build" : "older build", adapters[i]});
+  std::vector<double> bare_ms;
   for (int round = 0; round < pair.rounds; ++round) {
     double bare = timed(pair.bare);
-    double adapter = timed(pair.adapter);
-    ratios.push_back(adapter / bare);
-    adapter_ms.push_back(adapter * 1000);
     bare_ms.push_back(bare * 1000);
+    for (size_t k = 0; k < sides.size(); ++k) {
+      Side& side = sides[(k + static_cast<size_t>(round)) % sides.size()];
+      double took = timed(adapter_call(side.adapter, pair.args));
+      side.ratios.push_back(took / bare);
+      side.ms.push_back(took * 1000);
+    }
   }
-  std::printf("%s, %d rounds\n  ratio %s; adapter %s ms, bare %s ms\n", pair.name.c_str(), pair.rounds,
-              spread_text(spread_of(ratios)).c_str(), spread_text(spread_of(adapter_ms), "%.1f").c_str(),
+  std::printf("%s, %d rounds; bare %s ms\n", pair.name.c_str(), pair.rounds,
               spread_text(spread_of(bare_ms), "%.1f").c_str());
+  for (const Side& side : sides) {
+    std::printf("  %s: ratio %s; adapter %s ms\n", side.label, spread_text(spread_of(side.ratios)).c_str(),
+                spread_text(spread_of(side.ms), "%.1f").c_str());
+  }
 }
 
 // Text that 7-Zip packs about tenfold: a large archive that takes a while to decode.
@@ -70,7 +94,7 @@ void pack_7z(const std::string& dir, const std::string& archive, const std::vect
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   for (const char* tool : {"/usr/bin/7z", "/usr/bin/lsar", "/usr/bin/bsdtar"}) {
     if (!fs::exists(tool)) {
       std::fprintf(stderr, "%s is not installed\n", tool);
@@ -84,18 +108,24 @@ int main() {
   pack_7z(dir.at("src"), dir.at("SMALL.7z"), {"README.TXT", "GAME.DAT"});
   pack_7z(dir.at("big"), dir.at("LARGE.7z"), {"BIG.DAT"});
   fs::remove_all(dir.at("big"));
-  std::string adapter = std::string(ADAPTERS_DIR) + "/7z.exe";
+  std::vector<std::string> adapters = {std::string(ADAPTERS_DIR) + "/7z.exe"};
+  if (argc > 1) adapters.push_back(std::string(argv[1]) + "/7z.exe");
   std::string rar5 = std::string(SOURCE_DIR) + "/tests/data/rar/rar5_multiple_files.rar";
   std::string rar4 = std::string(SOURCE_DIR) + "/tests/data/rar/rar.rar";
+  if (run_quietly("/usr/bin/tar", {"-czf", dir.at("SMALL.TGZ"), "-C", dir.at("src"), "README.TXT", "GAME.DAT"}) != 0) {
+    std::fprintf(stderr, "tar -czf failed\n");
+    return 2;
+  }
   const Pair pairs[] = {
-      {"small 7z: 7Z.EXE t against 7z t", {adapter, "t", dir.at("SMALL.7z")}, {SEVENZIP, "t", dir.at("SMALL.7z")},
-       SMALL_ROUNDS},
-      {"RAR 5: 7Z.EXE t against lsar -t", {adapter, "t", rar5}, {"/usr/bin/lsar", "-t", rar5}, SMALL_ROUNDS},
-      {"RAR 5: 7Z.EXE t against bsdtar -xOf", {adapter, "t", rar5}, {"/usr/bin/bsdtar", "-xOf", rar5}, SMALL_ROUNDS},
-      {"RAR 4: 7Z.EXE t against lsar -t", {adapter, "t", rar4}, {"/usr/bin/lsar", "-t", rar4}, SMALL_ROUNDS},
-      {"100 MB 7z: 7Z.EXE t against 7z t", {adapter, "t", dir.at("LARGE.7z")}, {SEVENZIP, "t", dir.at("LARGE.7z")},
+      {"small 7z: 7Z.EXE t against 7z t", {"t", dir.at("SMALL.7z")}, {SEVENZIP, "t", dir.at("SMALL.7z")}, SMALL_ROUNDS},
+      {"RAR 5: 7Z.EXE t against lsar -t", {"t", rar5}, {"/usr/bin/lsar", "-t", rar5}, SMALL_ROUNDS},
+      {"RAR 5: 7Z.EXE t against bsdtar -xOf", {"t", rar5}, {"/usr/bin/bsdtar", "-xOf", rar5}, SMALL_ROUNDS},
+      {"RAR 4: 7Z.EXE t against lsar -t", {"t", rar4}, {"/usr/bin/lsar", "-t", rar4}, SMALL_ROUNDS},
+      {"small tar.gz: 7Z.EXE t against tar -xzOf", {"t", dir.at("SMALL.TGZ")},
+       {"/usr/bin/tar", "-xzOf", dir.at("SMALL.TGZ")}, SMALL_ROUNDS},
+      {"100 MB 7z: 7Z.EXE t against 7z t", {"t", dir.at("LARGE.7z")}, {SEVENZIP, "t", dir.at("LARGE.7z")},
        LARGE_ROUNDS},
   };
-  for (const Pair& pair : pairs) measure(pair);
+  for (const Pair& pair : pairs) measure(pair, adapters);
   return 0;
 }

@@ -16,6 +16,15 @@
 
 namespace {
 
+// A technical listing as 7-Zip prints it for a RAR 5 archive (two entries, a link).
+const char SEVENZIP_LISTING[] =
+    "\n7-Zip [64] 26.02\n\nListing archive: upload.rar\n\n--\nPath = upload.rar\nType = Rar5\n"
+    "Physical Size = 336\n\n----------\n"
+    "Path = A.TXT\nFolder = -\nSize = 5\nAttributes =  -rw-r--r--\nEncrypted = -\nSymbolic Link = \n"
+    "Hard Link = \nCopy Link = \n\n"
+    "Path = L\nFolder = -\nSize = 5\nAttributes =  lrwxr-xr-x\nEncrypted = -\nSymbolic Link = A.TXT\n"
+    "Hard Link = \nCopy Link = \n\nWarnings: 1\n";
+
 void write_seed(const std::string& dir, const std::string& target, int number, const std::string& bytes) {
   std::string folder = dir + "/" + target;
   mkdir(folder.c_str(), 0755);
@@ -82,6 +91,10 @@ int main(int argc, char** argv) {
   write_seed(dir, "fuzz_arc_headers", 1, arc_bytes(MEMBERS));
   write_seed(dir, "fuzz_zoo_headers", 1, zoo_bytes(MEMBERS));
   write_seed(dir, "fuzz_lsar_listing", 1, LSAR_LISTING);
+  write_seed(dir, "fuzz_sevenzip_listing", 1, SEVENZIP_LISTING);
+  // The first byte picks the packing: 0 a plain tar.
+  write_seed(dir, "fuzz_tar_headers", 1, std::string(1, '\0') + tar_bytes(MEMBERS));
+  write_seed(dir, "fuzz_tar_headers", 2, std::string(1, '\0') + tar_bytes(WITH_LINK));
   std::vector<TestTrack> tracks = {{0, 0, {{1, std::string(512, 'a')}, {2, std::string(512, '\xE5'), 1}}},
                                    {1, 0, {{1, std::string(256, 'x'), 2}}}};
   write_seed(dir, "fuzz_td0", 1, td0_bytes(tracks, "a comment"));

@@ -280,7 +280,8 @@ Outcome output_within_sizes(CountedOutput& counted, const MemberList& members) {
       note("the members' data runs past the " + std::to_string(declared) + " bytes their headers declare");
       return Outcome::DAMAGED;
     case CountEnd::TIMED_OUT: note("the test ran longer than the time limit and was stopped"); return Outcome::FAILED;
-    case CountEnd::INTERRUPTED: break;
+    case CountEnd::INTERRUPTED:
+    case CountEnd::STOPPED: break;
   }
   return Outcome::INTERRUPTED;
 }

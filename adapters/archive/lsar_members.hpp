@@ -1,8 +1,8 @@
 #pragma once
-// The members of an archive that no reader of ours walks (7z, RAR, tar, a compressed
-// file), as lsar's JSON listing (lsar -ja -e latin1) gives them: names, sizes, and what
-// each entry would become (a file, a directory, a link, a hard link, a device), and
-// whether anything in it is encrypted.
+// The members of an archive as a lister gives them (7z, RAR, tar, a compressed file), and
+// here as lsar's JSON listing (lsar -ja -e latin1) does: names, sizes, and what each entry
+// would become (a file, a directory, a link, a hard link, a device), and whether anything
+// in it is encrypted.
 #include <string>
 #include <string_view>
 
@@ -11,11 +11,11 @@
 namespace adapters {
 
 struct ListedArchive {
-  std::string format;      // lsar's name of the format: "7-Zip", "RAR 5", "Tar", "Gzip", ...
+  std::string format;      // the lister's name of the format: lsar's "Tar", "Gzip", ...
   std::string inner_format;  // for a compressed tar, "Tar": what lsar found inside; else ""
   MemberList list;         // whole is set when every member's size was listed
   bool encrypted = false;  // the archive or one of its members needs a password
-  bool faulted = false;    // lsar stopped at a fault of the archive (its lsarError)
+  bool faulted = false;    // the lister stopped at a fault of the archive (lsar's lsarError)
   size_t entries = 0;      // how many entries the listing held (list stops past max_entries)
 };
 

@@ -1,13 +1,17 @@
 #include "adapters/archive/modern_archive.hpp"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "adapters/archive/counted_output.hpp"
 #include "adapters/archive/lsar_members.hpp"
 #include "adapters/archive/members.hpp"
 #include "adapters/archive/private_tree.hpp"
+#include "adapters/archive/read_tar_headers.hpp"
 #include "adapters/archive/safe_extract.hpp"
+#include "adapters/archive/sevenzip_members.hpp"
 #include "adapters/common/captured_output.hpp"
 #include "adapters/common/dos_files.hpp"
 #include "adapters/common/host_tool.hpp"
@@ -33,38 +37,52 @@ const ToolCode ONE_ERROR_CODES[] = {{0, 0, Outcome::OK}, {1, 1, Outcome::DAMAGED
 const ToolCode GNU_TAR_CODES[] = {{0, 0, Outcome::OK}, {1, 2, Outcome::DAMAGED}};
 // lsar: 0 listed, 1 or 2 the archive could not be read through.
 const ToolCode LSAR_CODES[] = {{0, 0, Outcome::OK}, {1, 2, Outcome::DAMAGED}};
+// 7-Zip listing: a warning (1) is left to the test, whose tool reports it too; the errors
+// it meets in the archive are read from the listing itself.
+const ToolCode SEVENZIP_LIST_CODES[] = {
+    {0, 1, Outcome::OK}, {2, 2, Outcome::DAMAGED}, {7, 7, Outcome::FAILED},
+    {8, 8, Outcome::NO_MEMORY}, {255, 255, Outcome::INTERRUPTED},
+};
 
 enum class Reader { SEVENZIP_ARCHIVE, SEVENZIP_SINGLE, BSDTAR, GNU_TAR };
+// 7-Zip lists 7z and RAR (names, kinds, link targets, sizes, encryption) in a fifth of
+// lsar's start time; lsar stays for the compressors and for the tar our own reader leaves
+// to it, whose names are stored bytes that 7-Zip's listing cannot give back exactly.
+enum class Lister { SEVENZIP, LSAR };
 
-// Each kind: the format lsar must read it as (and inside it, for a compressed tar),
-// whether its names are stored bytes, the tool that tests and unpacks it (measured: 7-Zip
+// Each kind: its lister, the format that must read it as (and inside it, for a compressed
+// tar), whether its names are stored bytes, the tool that tests and unpacks it (measured: 7-Zip
 // reads 7z and the compressors fastest; bsdtar alone decodes RAR 5 and RAR 4's methods
 // here; GNU tar, through gzip, bzip2 and xz, catches a compressed tar's check sum errors,
-// which bsdtar passes), and the name lsar is shown the archive under:
+// which bsdtar passes), and the name the lister is shown the archive under:
 // lsar looks inside a compressed file for a tar only when the name says .tar.gz and the
 // like; a single compressed file keeps its own name, which names its member.
 struct KindRow {
   ContentKind kind;
+  Lister lister;
   const char* listed_format;
   const char* inner_format;
   bool byte_names;
   Reader reader;
-  const char* listed_name;  // nullptr: the archive's own name
-  // bsdtar -O stops at a RAR 5 directory entry: the test unpacks into a scratch tree.
-  bool test_by_unpacking = false;
+  const char* listed_name;  // nullptr: the archive's own name (7-Zip is shown it so too)
+  TarPacking tar = TarPacking::NOT_TAR;  // a tar our own reader lists first
+  // bsdtar -O stops at a RAR 5 directory entry: an archive holding one is tested by
+  // unpacking into a scratch tree.
+  bool directory_stops_stream = false;
 };
 
 const KindRow KIND_ROWS[] = {
-    {ContentKind::SEVEN_ZIP, "7-Zip", "", false, Reader::SEVENZIP_ARCHIVE, "upload.7z"},
-    {ContentKind::RAR4, "RAR", "", false, Reader::BSDTAR, "upload.rar"},
-    {ContentKind::RAR5, "RAR 5", "", false, Reader::BSDTAR, "upload.rar", true},
-    {ContentKind::TAR, "Tar", "", true, Reader::GNU_TAR, "upload.tar"},
-    {ContentKind::GZIP_TAR, "Gzip", "Tar", true, Reader::GNU_TAR, "upload.tar.gz"},
-    {ContentKind::BZIP2_TAR, "Bzip2", "Tar", true, Reader::GNU_TAR, "upload.tar.bz2"},
-    {ContentKind::XZ_TAR, "XZ", "Tar", true, Reader::GNU_TAR, "upload.tar.xz"},
-    {ContentKind::GZIP, "Gzip", "", true, Reader::SEVENZIP_SINGLE, nullptr},
-    {ContentKind::BZIP2, "Bzip2", "", true, Reader::SEVENZIP_SINGLE, nullptr},
-    {ContentKind::XZ, "XZ", "", true, Reader::SEVENZIP_SINGLE, nullptr},
+    {ContentKind::SEVEN_ZIP, Lister::SEVENZIP, "7z", "", false, Reader::SEVENZIP_ARCHIVE, "upload.7z"},
+    {ContentKind::RAR4, Lister::SEVENZIP, "Rar", "", false, Reader::BSDTAR, "upload.rar"},
+    {ContentKind::RAR5, Lister::SEVENZIP, "Rar5", "", false, Reader::BSDTAR, "upload.rar", TarPacking::NOT_TAR, true},
+    {ContentKind::TAR, Lister::LSAR, "Tar", "", true, Reader::GNU_TAR, "upload.tar", TarPacking::PLAIN},
+    {ContentKind::GZIP_TAR, Lister::LSAR, "Gzip", "Tar", true, Reader::GNU_TAR, "upload.tar.gz", TarPacking::GZIP},
+    {ContentKind::BZIP2_TAR, Lister::LSAR, "Bzip2", "Tar", true, Reader::GNU_TAR, "upload.tar.bz2",
+     TarPacking::BZIP2},
+    {ContentKind::XZ_TAR, Lister::LSAR, "XZ", "Tar", true, Reader::GNU_TAR, "upload.tar.xz", TarPacking::XZ},
+    {ContentKind::GZIP, Lister::LSAR, "Gzip", "", true, Reader::SEVENZIP_SINGLE, nullptr},
+    {ContentKind::BZIP2, Lister::LSAR, "Bzip2", "", true, Reader::SEVENZIP_SINGLE, nullptr},
+    {ContentKind::XZ, Lister::LSAR, "XZ", "", true, Reader::SEVENZIP_SINGLE, nullptr},
 };
 
 const KindRow* kind_row(ContentKind kind) {
@@ -77,11 +95,27 @@ const KindRow* kind_row(ContentKind kind) {
 // unar 1.10.1 reads fresh heap memory in some decoders; zeroed, it reads as empty.
 const std::vector<std::string> ZEROED_MALLOC = {"GLIBC_TUNABLES=glibc.malloc.perturb=255", "MALLOC_PERTURB_=255"};
 
-ToolCall lsar_list(const std::string& archive) {
-  ToolCall call = make_tool_call(adapter_settings.lsar, {"-ja", "-e", "latin1", archive}, host_directory_part(archive));
-  call.environment = ZEROED_MALLOC;
+// A password given keeps 7-Zip from asking for one on its empty input (it stops with 255
+// then): encrypted headers fail to open with a message naming the password, encrypted
+// data is listed as such.
+const char NO_PASSWORD[] = "-pvelmoro-lists-without-a-password";
+
+ToolCall list_call(Lister lister, const std::string& archive) {
+  ToolCall call =
+      lister == Lister::LSAR
+          ? make_tool_call(adapter_settings.lsar, {"-ja", "-e", "latin1", archive}, host_directory_part(archive))
+          : make_tool_call(adapter_settings.sevenzip, {"l", "-slt", "-sccUTF-8", NO_PASSWORD, "--", archive},
+                           host_directory_part(archive));
+  if (lister == Lister::LSAR) call.environment = ZEROED_MALLOC;
   call.shut_in = true;
   return call;
+}
+
+const char* lister_name(Lister lister) { return lister == Lister::LSAR ? "lsar" : "7-Zip"; }
+
+bool read_listing(Lister lister, const std::string& text, bool byte_names, ListedArchive& listed, std::string& why) {
+  if (lister == Lister::LSAR) return read_lsar_members(text, byte_names, adapter_settings.max_members, listed, why);
+  return read_sevenzip_members(text, adapter_settings.max_members, listed, why);
 }
 
 // Every member's data in order on standard output, checked as it is decoded.
@@ -134,12 +168,33 @@ bool mentions_password(const std::string& text) {
 
 const char ENCRYPTED_TEXT[] = "encrypted archive: it cannot be tested without its password";
 
-// lsar's listing of the archive into listed, read as the kind's format.
+// The tar stream our reader may decode: the byte limit, each member's headers and padding
+// (three blocks and a long name's), and the end blocks.
+uint64_t tar_stream_most() {
+  constexpr uint64_t PER_MEMBER = 3 * 512 + 4096;
+  return static_cast<uint64_t>(std::max(0LL, adapter_settings.max_bytes)) +
+         PER_MEMBER * static_cast<uint64_t>(std::max(0LL, adapter_settings.max_members) + 2);
+}
+
+// Our own reader's listing of a tar; false where it leaves the archive to lsar.
+bool list_tar_ourselves(const std::string& archive, const KindRow& row, ListedArchive& listed) {
+  HeaderResult result =
+      read_tar_headers(archive, row.tar, adapter_settings.max_members, tar_stream_most(), listed.list);
+  if (result != HeaderResult::OK && result != HeaderResult::TOO_MANY) return false;
+  listed.format = row.listed_format;
+  listed.inner_format = row.inner_format;
+  listed.entries = listed.list.members.size();
+  return true;
+}
+
+// The lister's listing of the archive into listed, read as the kind's format.
 Outcome list_members(const std::string& archive, const KindRow& row, ListedArchive& listed) {
+  if (row.tar != TarPacking::NOT_TAR && list_tar_ourselves(archive, row, listed)) return Outcome::OK;
+  listed = ListedArchive();
   CapturedOutput captured;
   if (!open_captured_output(captured)) return Outcome::NO_MEMORY;
-  // lsar takes files beside the archive whose names fit a volume set as further volumes of
-  // it: it is shown the archive alone, through a link in a fresh directory.
+  // lsar and 7-Zip take files beside the archive whose names fit a volume set as further
+  // volumes of it: they are shown the archive alone, through a link in a fresh directory.
   std::string alone;
   if (!make_scratch_directory("/tmp", alone)) {
     note("cannot make a directory in /tmp");
@@ -151,61 +206,73 @@ Outcome list_members(const std::string& archive, const KindRow& row, ListedArchi
     note("cannot make a link in " + alone);
     return Outcome::WRITE_FAILED;
   }
-  ToolCall call = lsar_list(link);
+  ToolCall call = list_call(row.lister, link);
   call.output_fd = captured.out;
   call.error_fd = captured.err;
   ToolRun run = run_host_tool(call);
   remove_tree(alone);
-  Outcome outcome = tool_outcome(run, LSAR_CODES);
+  Outcome outcome = tool_outcome(run, row.lister == Lister::LSAR ? std::span<const ToolCode>(LSAR_CODES)
+                                                                 : std::span<const ToolCode>(SEVENZIP_LIST_CODES));
   std::string text, why;
+  std::string lister = lister_name(row.lister);
   bool read = read_captured_output(captured, listing_limit(), text);
-  // lsar stops its listing with 2 where it needs a password (7z's headers, RAR's names).
+  // Both stop with 2 where they need a password (7z's headers, RAR's names).
   if (run.end == ToolEnd::EXITED && run.code != 0 && mentions_password(last_captured_line(captured))) {
     note(ENCRYPTED_TEXT);
     return Outcome::NOT_CHECKED;
   }
-  if (outcome == Outcome::DAMAGED) note("damaged archive: lsar cannot list it");
+  if (outcome == Outcome::DAMAGED) note("damaged archive: " + lister + " cannot list it");
   if (outcome != Outcome::OK) return outcome;
   if (!read) {
-    note("the listing of lsar runs past what " + std::to_string(adapter_settings.max_members) + " members need");
+    note("the listing of " + lister + " runs past what " + std::to_string(adapter_settings.max_members) +
+         " members need");
     return Outcome::NOT_CHECKED;
   }
-  if (!read_lsar_members(text, row.byte_names, adapter_settings.max_members, listed, why)) {
-    note("cannot read the listing of lsar: " + why);
+  if (!read_listing(row.lister, text, row.byte_names, listed, why)) {
+    note("cannot read the listing of " + lister + ": " + why);
     return Outcome::FAILED;
   }
   if (listed.faulted) {
-    note("damaged archive: lsar stops at a fault in it");
+    note("damaged archive: " + lister + " stops at a fault in it");
     return Outcome::DAMAGED;
   }
   if (listed.format != row.listed_format || listed.inner_format != row.inner_format) {
-    note(std::string("damaged archive: its content is ") + content_kind_name(row.kind) +
-         " but lsar reads it otherwise");
+    note(std::string("damaged archive: its content is ") + content_kind_name(row.kind) + " but " + lister +
+         " reads it otherwise");
     return Outcome::DAMAGED;
   }
   return Outcome::OK;
 }
 
-// The checks before any tool touches the members: the kind, the listing, the members.
-Outcome check_listed(const std::string& archive, const std::string& dos_archive, const KindRow*& row,
-                     ListedArchive& listed) {
+// The archive's kind, told from its content.
+Outcome find_kind(const std::string& archive, const std::string& dos_archive, const KindRow*& row) {
   if (!is_host_file(archive)) {
     note("archive not found: " + (archive.empty() ? dos_archive : archive));
     return Outcome::NOT_FOUND;
   }
-  ContentKind kind = sniff_file_kind(archive);
-  row = kind_row(kind);
+  row = kind_row(sniff_file_kind(archive));
   if (row == nullptr) {
     note("unknown format: the content is none of 7z, RAR, tar, gzip, bzip2 or xz");
     return Outcome::NOT_CHECKED;
   }
-  Outcome outcome = list_members(archive, *row, listed);
+  return Outcome::OK;
+}
+
+// The checks before any tool writes a member: the listing, the members.
+Outcome list_and_check(const std::string& archive, const KindRow& row, ListedArchive& listed) {
+  Outcome outcome = list_members(archive, row, listed);
   if (outcome != Outcome::OK) return outcome;
   if (listed.encrypted) {
     note(ENCRYPTED_TEXT);
     return Outcome::NOT_CHECKED;
   }
   return check_members(listed.list);
+}
+
+Outcome check_listed(const std::string& archive, const std::string& dos_archive, const KindRow*& row,
+                     ListedArchive& listed) {
+  Outcome outcome = find_kind(archive, dos_archive, row);
+  return outcome == Outcome::OK ? list_and_check(archive, *row, listed) : outcome;
 }
 
 const Outcome HOST_FAULTS[] = {Outcome::FAILED, Outcome::WRITE_FAILED, Outcome::CANNOT_CREATE, Outcome::CANNOT_OPEN,
@@ -230,44 +297,84 @@ uint64_t stream_limit(const MemberList& list) {
   return static_cast<uint64_t>(std::max(0LL, adapter_settings.max_bytes));
 }
 
-Outcome count_stream(CountedOutput& counted, const MemberList& list) {
+// The count's end held to what the members allow, now that they are known.
+Outcome stream_verdict(CountEnd end, uint64_t count, const MemberList& list) {
   uint64_t limit = stream_limit(list);
-  switch (count_output(counted, limit, adapter_settings.time_limit * 1000)) {
-    case CountEnd::WITHIN:
-      return Outcome::OK;
-    case CountEnd::OVER:
-      note("the members' data runs past " + grouped_number(limit) +
-           (list.whole ? " bytes, what the archive declares" : " bytes, the byte limit"));
-      return Outcome::DAMAGED;
-    case CountEnd::TIMED_OUT:
-      note("the test ran longer than the time limit and was stopped");
-      return Outcome::FAILED;
-    case CountEnd::INTERRUPTED:
-      break;
+  if (end == CountEnd::OVER || (end == CountEnd::WITHIN && count > limit)) {
+    note("the members' data runs past " + grouped_number(limit) +
+         (list.whole ? " bytes, what the archive declares" : " bytes, the byte limit"));
+    return Outcome::DAMAGED;
+  }
+  if (end == CountEnd::WITHIN) return Outcome::OK;
+  if (end == CountEnd::TIMED_OUT) {
+    note("the test ran longer than the time limit and was stopped");
+    return Outcome::FAILED;
   }
   return Outcome::INTERRUPTED;
 }
 
-// The tool decodes every member to a pipe we count, shut in; more than the limit stops it.
-Outcome test_streamed(const std::string& archive, Reader reader, const MemberList& list) {
+// A 7z or RAR 4 link's target is the member's data, which no lister gives: only the walk
+// after a trial unpacking tells whether it points out, as the unpacking would find. Nor
+// can the stream test an archive whose directory entries stop its tool.
+bool needs_trial_unpack(const KindRow& row, const MemberList& list) {
+  for (const Member& member : list.members) {
+    if (member.kind == MemberKind::LINK && member.link_target.empty()) return true;
+    if (member.kind == MemberKind::DIRECTORY && row.directory_stops_stream) return true;
+  }
+  return false;
+}
+
+// Lists and checks the members while a thread counts the stream, first against the byte
+// limit (no passing archive declares more), then against what the members allow; a failed
+// check stops the count. Without a thread to be had, the count follows the listing.
+Outcome list_while_counting(const std::string& archive, const KindRow& row, ListedArchive& listed,
+                            CountedOutput& counted, bool& unpack_instead) {
+  SharedCount shared;
+  shared.limit = static_cast<uint64_t>(std::max(0LL, adapter_settings.max_bytes));
+  CountEnd end = CountEnd::STOPPED;
+  long long time_ms = adapter_settings.time_limit * 1000LL;
+  std::thread counter;
+  try {
+    counter = std::thread([&] { end = count_shared_output(counted, shared, time_ms); });
+  } catch (const std::system_error&) {
+  }
+  Outcome checked = list_and_check(archive, row, listed);
+  unpack_instead = checked == Outcome::OK && needs_trial_unpack(row, listed.list);
+  bool go_on = checked == Outcome::OK && !unpack_instead;
+  if (go_on) shared.limit = std::min(shared.limit.load(), stream_limit(listed.list));
+  shared.stop = !go_on;
+  if (counter.joinable()) {
+    counter.join();
+  } else if (go_on) {
+    end = count_shared_output(counted, shared, time_ms);
+  }
+  return go_on ? stream_verdict(end, shared.count, listed.list) : checked;
+}
+
+// The tool decodes every member to a pipe we count, shut in, while the lister lists and
+// the members are checked (see list_while_counting): the small archive costs one tool's
+// time, not two, and the large one's decoding never waits on the listing. A failed check
+// or count stops the tool; so does a link whose target only a trial unpacking shows
+// (unpack_instead is then set).
+Outcome test_streamed(const std::string& archive, const KindRow& row, ListedArchive& listed, bool& unpack_instead) {
   CountedOutput counted;
   CapturedOutput captured;
   if (!open_counted_output(counted) || !open_captured_output(captured)) {
     note("cannot make a pipe for the tool's output");
     return Outcome::FAILED;
   }
-  ToolCall call = stream_call(reader, archive);
+  ToolCall call = stream_call(row.reader, archive);
   call.dir = host_directory_part(archive);
   call.shut_in = true;
   call.output_fd = counted.write_fd;
   call.error_fd = captured.err;
-  Outcome within = Outcome::OK;
+  Outcome checked = Outcome::OK;
   ToolRun run = run_host_tool(call, {}, [&] {
-    within = count_stream(counted, list);
-    return within == Outcome::OK;
+    checked = list_while_counting(archive, row, listed, counted, unpack_instead);
+    return checked == Outcome::OK && !unpack_instead;
   });
-  if (within != Outcome::OK) return within;
-  Outcome outcome = tool_outcome(run, reader_codes(reader));
+  if (checked != Outcome::OK || unpack_instead) return checked;
+  Outcome outcome = tool_outcome(run, reader_codes(row.reader));
   std::string said = last_captured_line(captured);
   if (outcome != Outcome::OK && run.end == ToolEnd::EXITED && !said.empty()) {
     note(host_name_part(call.program) + " says: " + said);
@@ -283,27 +390,19 @@ Outcome test_unpacking(const std::string& archive, Reader reader, const MemberLi
   return outcome;
 }
 
-// lsar does not give a 7z link's target (it is the member's data): only the walk after a
-// trial unpacking tells whether it points out, as the unpacking would find.
-bool has_unknown_link(const MemberList& list) {
-  for (const Member& member : list.members) {
-    if (member.kind == MemberKind::LINK && member.link_target.empty()) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Outcome test_modern_archive(const std::string& dos_archive) {
   std::string archive = absolute_host_path(dos_archive);
   follow_free_space(std::max(free_bytes_at(host_directory_part(archive)), free_bytes_at("/tmp")));
   const KindRow* row = nullptr;
-  ListedArchive listed;
-  Outcome outcome = check_listed(archive, dos_archive, row, listed);
+  Outcome outcome = find_kind(archive, dos_archive, row);
   if (outcome != Outcome::OK) return check_made_or_not(outcome);
-  if (row->test_by_unpacking || has_unknown_link(listed.list))
-    return check_made_or_not(test_unpacking(archive, row->reader, listed.list));
-  return check_made_or_not(test_streamed(archive, row->reader, listed.list));
+  ListedArchive listed;
+  bool unpack_instead = false;
+  outcome = test_streamed(archive, *row, listed, unpack_instead);
+  if (outcome != Outcome::OK || !unpack_instead) return check_made_or_not(outcome);
+  return check_made_or_not(test_unpacking(archive, row->reader, listed.list));
 }
 
 Outcome extract_modern_archive(const std::string& dos_archive, const std::string& dos_target) {

@@ -1,8 +1,9 @@
 #pragma once
 // Testing and unpacking the archives of today's uploads (7z, RAR 4 and 5, tar, compressed
-// tar, a single gzip, bzip2 or xz file), their kind told from the content. lsar lists the
-// members first, so that links, special files, names that climb out, encryption and sizes
-// past the limits are refused before any tool unpacks; then the format's tool tests (its
+// tar, a single gzip, bzip2 or xz file), their kind told from the content. The members are
+// listed first (7-Zip for 7z and RAR, our own reader for tar, lsar for the rest), so that
+// links, special files, names that climb out, encryption and sizes past the limits are
+// refused before any tool unpacks; then the format's tool tests (beside the listing, its
 // output counted against the members' sizes) or unpacks safely (see safe_extract.hpp).
 #include <string>
 

@@ -259,6 +259,23 @@ void write_link_then_member(const Sandbox& s, const std::string& archive) {
   run_writer("/usr/bin/7z", {"a", "-bd", archive, "OUT/EVIL.TXT"}, s.box.at("two"));
 }
 
+// A tar whose pax header renames the harmless name of the header after it.
+std::string pax_renamed(const std::string& shown, const std::string& real, const std::string& data) {
+  std::string body = " path=" + real + "\n";
+  size_t length = body.size() + 1;
+  while (std::to_string(length).size() + body.size() != length) ++length;
+  std::string record = std::to_string(length) + body;
+  std::string pax = tar_entry("PaxHeader", record);
+  pax[156] = 'x';
+  pax.replace(148, 8, std::string(8, ' '));
+  unsigned sum = 0;
+  for (size_t i = 0; i < 512; ++i) sum += static_cast<unsigned char>(pax[i]);
+  char text[8];
+  std::snprintf(text, sizeof text, "%06o", sum);
+  pax.replace(148, 7, std::string(text, 6) + '\0');
+  return pax + tar_entry(shown, data) + tar_end();
+}
+
 struct Hostile {
   const char* what;
   std::function<void(const Sandbox&, const std::string& archive)> write;
@@ -282,6 +299,11 @@ const Hostile HOSTILE[] = {
     {"tar.xz: a link outside and a member through it",
      [](const Sandbox& s, const std::string& a) {
        write_file(a, xz_packed(tar_bytes({{"D", s.outside(), true}, {"D/EVIL.TXT", "evil"}})));
+     },
+     2},
+    {"tar.gz: a pax header renaming a member to climb out",
+     [](const Sandbox& s, const std::string& a) {
+       write_file(a, gzipped(pax_renamed("GOOD.TXT", s.outside() + "/../outside/VICTIM.TXT", "evil")));
      },
      2},
     {"tar: a hard link to a file outside",
@@ -364,11 +386,12 @@ TEST(ModernArchive, AMissingOrCrashingToolIsNoVerdict) {
   write_file(crash, "#!/bin/sh\nkill -SEGV $$\n");
   ASSERT_EQ(run_program("/bin/chmod", {"755", crash}).code, 0);
   write_file(dir.at("GAME.TAR"), tar_bytes({{"A.TXT", "a"}}));
+  write_file(dir.at("A.TXT.GZ"), gzipped("a"));
   write_file(dir.at("GAME.RAR"), read_file(RAR_DIR + "rar5_multiple_files.rar"));
   Sources sources;
   sevenzip({})(sources, dir.at("GAME.7Z"));
   const std::pair<const char*, const char*> uses[] = {
-      {"lsar", "GAME.TAR"}, {"tar", "GAME.TAR"}, {"lsar", "GAME.7Z"}, {"7z", "GAME.7Z"}, {"bsdtar", "GAME.RAR"}};
+      {"lsar", "A.TXT.GZ"}, {"tar", "GAME.TAR"}, {"7z", "GAME.RAR"}, {"7z", "GAME.7Z"}, {"bsdtar", "GAME.RAR"}};
   for (const std::string& tool : {dir.at("no-such-tool"), crash}) {
     for (auto [key, archive] : uses) {
       SCOPED_TRACE(std::string(key) + " as " + tool + " on " + archive);
