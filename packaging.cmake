@@ -103,7 +103,7 @@ configure_file(packaging/conffiles ${CMAKE_BINARY_DIR}/packaging/conffiles COPYO
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
 # The tools the adapters run are named; the libraries (zlib among them) come from
 # dpkg-shlibdeps, or are named when it is missing.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, unzip, arj, lhasa, p7zip-full, libarchive-tools, nomarch, arc, unar, clamav, clamdscan")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, unzip, arj, lhasa, p7zip-full, libarchive-tools, bzip2, xz-utils, nomarch, arc, unar, clamav, clamdscan")
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and the sample board need, when they
 # are missing. Safe to run again.
 set -eu
-packages=(g++ cmake make libgtest-dev tmux zip unzip arj lhasa nomarch arc unar libgif-dev zlib1g-dev libbz2-dev liblzma-dev
+packages=(g++ cmake make libgtest-dev tmux zip unzip arj lhasa nomarch arc unar libgif-dev zlib1g-dev libbz2-dev liblzma-dev bzip2 xz-utils
   clamav clamav-daemon clamdscan bubblewrap p7zip-full libarchive-tools python3 strace libdsk-utils clang libclang-rt-14-dev lintian
   mandoc)
 missing=()

@@ -18,7 +18,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = velmoro ] || fail "Package: $(field Package)"
 [ -n "$(field Version)" ] || fail "a Version"
 depends=",$(field Depends | tr -d ' '),"
-for package in zip unzip arj lhasa nomarch arc unar clamav clamdscan zlib1g; do
+for package in zip unzip arj lhasa p7zip-full libarchive-tools bzip2 xz-utils nomarch arc unar clamav clamdscan zlib1g; do
   # Each named, with or without a version.
   grep -Eq ",$package(\(|,)" <<<"$depends" || fail "Depends names $package: $(field Depends)"
 done
