@@ -11,11 +11,14 @@
 namespace adapters {
 
 // Reading an archive in the adapter itself: reads says whether it reads every member of
-// this one; test and unpack then take the tool's place.
+// this one; test and unpack then take the tool's place (unpack nullptr: the tool unpacks).
+// A reading that only passes: any verdict of its test but a pass or an interruption
+// leaves the archive to the tool's way, as though the reading had not looked.
 struct NativeReading {
   bool (*reads)(const MemberList& members);
   Outcome (*test)(const std::string& archive, const MemberList& members);
   Outcome (*unpack)(const std::string& archive, const std::string& dir, const MemberList& members);
+  bool only_passes = false;
 };
 
 struct ReadFormat {
