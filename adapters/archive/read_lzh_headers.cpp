@@ -199,8 +199,11 @@ bool read_level01(const ArchiveFile& file, uint64_t offset, const std::string& b
     }
     packed -= extensions;
   }
-  // lhasa checks a level 1 header's common CRC, which is not read here.
-  header.understood = byte_at(bytes, 20) == 0 || (header.plain_extensions && !header.common_first);
+  // Understood: no bytes beside the name, the CRC and (level 1) the system byte and the
+  // first extension's size, which lhasa may read (a level 0 Unix extension); and at
+  // level 1 no common extension, whose CRC lhasa checks and we do not.
+  bool bare = size + 2 == BASE_SIZE + name_length + (byte_at(bytes, 20) == 1 ? 5 : 2);
+  header.understood = bare && (byte_at(bytes, 20) == 0 || (header.plain_extensions && !header.common_first));
   header.member.name = stored_path(name);
   header.data_at = header.next;
   header.packed = packed;

@@ -51,9 +51,9 @@ std::vector<Case> sound_cases() {
                    {{0x40, le16(0x20)}, {0x3F, "note"}, lzh_mode(0100644), {0x51, le16(1000) + le16(1000)},
                     {0x54, "\x01\x02\x03\x04"}}}) + end,
        true},
-      {"level 0 with a Unix extension after the CRC", lzh_level0({"A.TXT", TEXT, "-lh0-", {}, 'U', true, "U\x01\x02"}) + end,
-       true},
       // Left to lhasa:
+      {"level 0 with a Unix extension after the CRC", lzh_level0({"A.TXT", TEXT, "-lh0-", {}, 'U', true, "U\x01\x02"}) + end,
+       false},
       {"a level 3 header", lzh_level3(file) + end, false},
       {"a level 2 header with no header CRC", lzh_level2({"A.TXT", TEXT, "-lh0-", {}, 'U', false}) + end, false},
       {"an extension not read here", lzh_level2({"A.TXT", TEXT, "-lh0-", {{0x7E, "x"}}}) + end, false},
