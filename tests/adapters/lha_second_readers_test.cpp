@@ -23,6 +23,24 @@ std::string text_of(int lines) {
   return text;
 }
 
+const std::string AMIGA_HUNKS = std::string("\x00\x00\x03\xF3\x00\x00\x00\x00", 8) + std::string(2000, '\x4E');
+
+std::string be32(uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16 & 0xFF), static_cast<char>(value >> 8 & 0xFF),
+          static_cast<char>(value & 0xFF)};
+}
+
+// A member as MacLHA stores a file: the MacBinary header naming it, then its data fork
+// padded to 128 bytes.
+std::string macbinary(const std::string& name, std::string data_fork) {
+  std::string header(128, '\0');
+  header[1] = static_cast<char>(name.size());
+  header.replace(2, name.size(), name);
+  header.replace(65, 8, "TEXTttxt");
+  header.replace(83, 4, be32(data_fork.size()));
+  return header + data_fork.append((128 - data_fork.size() % 128) % 128, '\0');
+}
+
 struct Sample {
   const char* what;
   std::string bytes;
@@ -69,6 +87,10 @@ std::vector<Sample> samples() {
        false, nullptr, "7-Zip reads on; lhasa, which unpacks, never delivers the file"},
       {"a comment after a NUL in the name", lzh_level1({std::string("ReadMe.txt\0A comment", 20), hello, "-lh0-", {}, 'A'}) + end,
        1, true},
+      {"a Mac member led by its MacBinary header",
+       lzh_level1({"Hello", macbinary("Hello", std::string(300, 'x')), "-lh5-", {}, 'm'}) +
+           lzh_level1({"Plain.txt", "plain", "-lh0-", {}, 'm'}) + end,
+       2, true},
       {"a link that stays inside the archive",
        lzh_bytes({{"file1", "one\n"}, {"dir2/symlink1", "../file1", true}}, 2), 1, true},
       {"a link that leaves the archive", lzh_bytes({{"up", "../../x", true}}, 2), 0, false,
@@ -77,6 +99,9 @@ std::vector<Sample> samples() {
       {"a member climbing out", lzh_level0({"..\\EVIL.TXT", hello}) + end, 1, false,
        "a name climbing out fails the archive here", "a name climbing out fails the archive here"},
       {"a self-extractor", "MZ" + std::string(1500, '\0') + two_levels[1], 2, true, nullptr, nullptr, "GAME.EXE"},
+      {"an Amiga self-extractor", AMIGA_HUNKS + two_levels[1], 2, true, nullptr, nullptr, "GAME.RUN"},
+      {"an archive further than 4 MiB behind a program", AMIGA_HUNKS + std::string(4 << 20, '\x4E') + two_levels[1], 2,
+       false, nullptr, "the adapter looks for the first header only 4 MiB far, 7-Zip further", "FAR.RUN"},
       {"an archive behind junk", std::string(1500, '\0') + two_levels[1], 2, true, nullptr,
        "7-Zip looks behind a program only in an .EXE"},
       {"a method lhasa does not decode", lzh_level0({"A.TXT", hello, "-lhx-"}) + end, 1, false},
