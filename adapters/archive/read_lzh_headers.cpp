@@ -236,8 +236,10 @@ bool read_sized_header(const ArchiveFile& file, uint64_t offset, uint64_t size, 
       (crc_cover == 0 || !header_crc_sound(bytes.substr(0, static_cast<size_t>(crc_cover)), base_size, first))) {
     return false;
   }
-  // Understood: a level 2 header whose CRC covers it all (the common extension first).
-  header.understood = size_width == 2 && crc_cover == 0 && crc_sound && header.common_first && header.plain_extensions;
+  // Understood: a level 2 header whose CRC covers it all (the common extension first,
+  // holding the CRC).
+  header.understood = size_width == 2 && crc_cover == 0 && crc_sound && header.common_first &&
+                      first >= 1 + size_width + 2 && header.plain_extensions;
   header.member.name = stored_path(name);
   header.member.size = le32(bytes, 11);
   header.crc = le16(bytes, 21);

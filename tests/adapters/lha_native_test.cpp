@@ -56,6 +56,8 @@ std::vector<Case> sound_cases() {
        false},
       {"a level 3 header", lzh_level3(file) + end, false},
       {"a level 2 header with no header CRC", lzh_level2({"A.TXT", TEXT, "-lh0-", {}, 'U', false}) + end, false},
+      {"a level 2 common extension without the CRC",
+       lzh_level2({"A.TXT", TEXT, "-lh0-", {}, 'U', true, "", false}) + end, false},
       {"an extension not read here", lzh_level2({"A.TXT", TEXT, "-lh0-", {{0x7E, "x"}}}) + end, false},
       {"64-bit sizes", lzh_level2({"A.TXT", TEXT, "-lh0-", {{0x42, std::string(16, '\0')}}}) + end, false},
       {"the name twice", lzh_level2({"A.TXT", TEXT, "-lh0-", {{0x01, "B.TXT"}}}) + end, false},

@@ -67,7 +67,7 @@ std::string lzh_level1(const LzhShape& shape) {
 std::string lzh_level2(const LzhShape& shape) {
   std::string data = stored(shape);
   std::vector<LzhExtension> all;
-  if (shape.common) all.push_back({EXT_COMMON, le16(0)});
+  if (shape.common) all.push_back({EXT_COMMON, shape.common_crc ? le16(0) : ""});
   all.push_back({EXT_NAME, shape.name});
   all.insert(all.end(), shape.extensions.begin(), shape.extensions.end());
   std::string header = le16(0) + shape.method + le32(data.size()) + le32(original_size(shape)) + le32(UNIX_STAMP) +
@@ -75,7 +75,7 @@ std::string lzh_level2(const LzhShape& shape) {
                        chain(all, 2);
   if ((header.size() & 0xFF) == 0) header += byte(0);  // LHa never writes a size of 256 * n
   header.replace(0, 2, le16(header.size()));
-  if (shape.common) header.replace(27, 2, le16(test_crc16(header)));
+  if (shape.common && shape.common_crc) header.replace(27, 2, le16(test_crc16(header)));
   return header + data;
 }
 

@@ -22,6 +22,7 @@ struct LzhShape {
   char os_id = 'U';                           // level 1, 2 and 3
   bool common = true;                         // level 2: a common extension (the header CRC) first
   std::string after_crc = "";                 // level 0: bytes after the data's CRC
+  bool common_crc = true;                     // level 2: the common extension holds the CRC
 };
 
 std::string lzh_level0(const LzhShape& shape);
