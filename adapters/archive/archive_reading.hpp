@@ -80,9 +80,10 @@ extern const ReadFormat ZOO_FORMAT;
 // while the headers are read and the data checked, and is stopped, unheard, when they
 // fail). An archive the format's native reading reads is judged by it alone, no tool run
 // (one that only passes leaves an archive it does not pass to the tool's way). Headers
-// declaring more members or bytes than the limits are Outcome::NOT_CHECKED, as is a fault of the host (the tool missing, hung or crashed, no memory, a file that
-// cannot be opened or written, a file system without room for the members): the archive
-// was not judged. Unless the settings file sets max_bytes, it follows the free space
+// declaring more members or bytes than the limits are Outcome::NOT_CHECKED, as is a
+// fault of the host (the tool missing, hung or crashed, no memory, a file that cannot be
+// opened or written, a file system without room for the members): the archive was not
+// judged. Unless the settings file sets max_bytes, it follows the free space
 // where the operation may write: the larger of beside the archive and /tmp for a test,
 // the target for an unpacking.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);
