@@ -1,6 +1,8 @@
 // What an archive's test costs through its adapter against its Debian tool run directly,
-// in the same run: LHA.EXE t against lhasa t on 10 and 3,000 packed members, and the
-// floor of the small archive (one member) for ARJ, LZH, ARC and ZOO. Beside each, two
+// in the same run: LHA.EXE t against lhasa t on 10 and 3,000 packed members (level 1
+// headers, which the adapter tests on its own reading alone, and the same members under
+// level 3 headers, which still get lhasa's test beside it), and the floor of the small
+// archive (one member) for ARJ, LZH, ARC and ZOO. Beside each, two
 // baselines say what part of the cost is only starting programs: one start of a bare
 // static program, and one start of it in the read-only view (bubblewrap) that the
 // adapters shut every tool reading an archive in. Each round runs every side once, the
@@ -15,6 +17,7 @@
 #include "bench/bench_support.hpp"
 #include "platform/read_only_view.hpp"
 #include "tests/support/adapters_archives.hpp"
+#include "tests/support/lzh_shapes.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -115,6 +118,18 @@ std::string packed_lzh(const TempDir& work, const std::string& lha, size_t count
   return archive;
 }
 
+// The same members as packed_lzh's, -lh5- under level 3 headers.
+std::string level3_lzh(const TempDir& work, size_t count) {
+  std::string bytes;
+  for (size_t i = 0; i < count; ++i) {
+    std::string text = "member " + std::to_string(i) + " of a benchmark archive\r\n";
+    bytes += lzh_level3({"F" + std::to_string(i) + ".TXT", text, "-lh5-"});
+  }
+  std::string archive = work.at("L3_" + std::to_string(count) + ".LZH");
+  write_file(archive, bytes + lzh_end());
+  return archive;
+}
+
 struct Floor {
   const char* format;
   const char* adapter;
@@ -168,6 +183,11 @@ int main(int argc, char** argv) {
           {{adapters + "/lha.exe", "t", "-m", "/n2", archive}, {LHASA, "t", archive}, bare.plain, bare.viewed}};
       std::string what = "LHA.EXE t against lhasa t, " + std::to_string(count) + " packed members";
       met = report(what.c_str(), sides, count > 100 ? LARGE_ROUNDS : SMALL_ROUNDS, LZH_GOAL) && met;
+      std::string level3 = level3_lzh(work, count);
+      Sides beside = {
+          {{adapters + "/lha.exe", "t", "-m", "/n2", level3}, {LHASA, "t", level3}, bare.plain, bare.viewed}};
+      what = "LHA.EXE t against lhasa t, " + std::to_string(count) + " packed members, level 3 (lhasa's test beside)";
+      report(what.c_str(), beside, count > 100 ? LARGE_ROUNDS : SMALL_ROUNDS, 0);
     }
   }
   if (wanted("floor")) {

@@ -12,6 +12,7 @@
 #include "demo/readers/sample_files.hpp"
 #include "tests/support/adapters_archives.hpp"
 #include "tests/support/deflated_zip.hpp"
+#include "tests/support/lzh_shapes.hpp"
 #include "tests/support/zip_layout.hpp"
 
 namespace {
@@ -88,6 +89,12 @@ int main(int argc, char** argv) {
   for (int level = 0; level <= 2; ++level) write_seed(dir, "fuzz_lzh_headers", level + 1, lzh_bytes(MEMBERS, level));
   write_seed(dir, "fuzz_lzh_headers", 4, lzh_bytes(WITH_LINK, 2));
   write_seed(dir, "fuzz_lzh_headers", 5, "MZ" + std::string(600, '\x90') + lzh_bytes(MEMBERS, 1));
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + " of a text that packs\r\n";
+  write_seed(dir, "fuzz_lzh_data", 1, lzh_level1({"LONG.TXT", text, "-lh5-"}) + lzh_level0({"S.TXT", "x"}) + lzh_end());
+  write_seed(dir, "fuzz_lzh_data", 2,
+             lzh_level2({"", "", "-lhd-", {{0x02, "SUB\xFF"}}}) + lzh_level2({"B.TXT", text + text, "-lh5-"}) + lzh_end());
+  write_seed(dir, "fuzz_lzh_data", 3, lzh_bytes(MEMBERS, 2));
   write_seed(dir, "fuzz_arc_headers", 1, arc_bytes(MEMBERS));
   write_seed(dir, "fuzz_zoo_headers", 1, zoo_bytes(MEMBERS));
   write_seed(dir, "fuzz_lsar_listing", 1, LSAR_LISTING);

@@ -12,8 +12,8 @@ command -v clang++ >/dev/null || { echo "clang++ is not installed (packages clan
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVELMORO_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_zip_headers fuzz_zip_native fuzz_arj_headers fuzz_lzh_headers fuzz_arc_headers fuzz_zoo_headers
-  fuzz_lsar_listing fuzz_sevenzip_listing fuzz_tar_headers fuzz_td0 fuzz_gif fuzz_config fuzz_upload_list fuzz_word_list)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_zip_headers fuzz_zip_native fuzz_arj_headers fuzz_lzh_headers fuzz_lzh_data fuzz_arc_headers
+  fuzz_zoo_headers fuzz_lsar_listing fuzz_sevenzip_listing fuzz_tar_headers fuzz_td0 fuzz_gif fuzz_config fuzz_upload_list fuzz_word_list)
 # Only the targets and the seed writer: the programs and the tests are the other build's.
 cmake --build "$build" -j "$(nproc)" --target make_seeds "${targets[@]}" >/dev/null
 "$build/make_seeds" "$build/seeds"

@@ -334,11 +334,13 @@ const ReadFormat ZIP_FORMAT = {"ZIP",   read_zip_headers, unzip_test,          u
 // Every format's headers declare the members' sizes, so every unpacking is held to them:
 // a tool on a full disk may pass with members cut short (unar leaves them empty).
 const ReadFormat ARJ_FORMAT = {"ARJ", read_arj_headers, arj_test, arj_unpack, ARJ_EXIT_CODES, {}, true, false};
-// lhasa tests while we decode every member ourselves; where we cannot, a trial unpacking
-// decides instead.
+// An archive of plain -lh0- and -lh5- members under headers we fully read passes on our
+// decoding alone; for any other, lhasa tests while we decode every member ourselves, and
+// where we cannot, a trial unpacking decides instead. lhasa unpacks every archive.
+const NativeReading LZH_NATIVE = {lzh_read_natively, test_lzh_natively, nullptr, true};
 const ReadFormat LZH_FORMAT = {"LZH", read_lzh_headers, lhasa_test, lhasa_unpack, SIMPLE_CODES, {}, true, true,
                                nullptr, nullptr, check_lzh_member_data, nullptr, sevenzip_lzh_unpack,
-                               SEVENZIP_CODES, lhasa_tested_every_member};
+                               SEVENZIP_CODES, lhasa_tested_every_member, &LZH_NATIVE};
 const ReadFormat ARC_FORMAT = {"ARC", read_arc_headers, nomarch_test, nomarch_unpack, SIMPLE_CODES, {}, true, false};
 const ReadFormat ZOO_FORMAT = {"ZOO", read_zoo_headers, lsar_test, unar_unpack, SIMPLE_CODES, {}, true, false,
                                lsar_list, "Zoo"};
@@ -389,7 +391,7 @@ bool tested_natively(const ReadFormat& format, const std::string& archive, const
   if (outcome != Outcome::OK) return true;
   if (!format.native->reads(members)) return false;
   outcome = format.native->test(archive, members);
-  return true;
+  return !format.native->only_passes || outcome == Outcome::OK || outcome == Outcome::INTERRUPTED;
 }
 
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive) {
@@ -422,7 +424,7 @@ Outcome extract_members_safely(const ReadFormat& format, const std::string& dos_
     note("target directory not found: " + shown(target, dos_target));
     return Outcome::NOT_CHECKED;
   }
-  if (format.native != nullptr && format.native->reads(members)) {
+  if (format.native != nullptr && format.native->unpack != nullptr && format.native->reads(members)) {
     return check_made_or_not(format.native->unpack(archive, target, members));
   }
   return check_made_or_not(unpack_checked(format, archive, target, members, true));

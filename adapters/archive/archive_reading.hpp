@@ -11,11 +11,14 @@
 namespace adapters {
 
 // Reading an archive in the adapter itself: reads says whether it reads every member of
-// this one; test and unpack then take the tool's place.
+// this one; test and unpack then take the tool's place (unpack nullptr: the tool unpacks).
+// A reading that only passes: any verdict of its test but a pass or an interruption
+// leaves the archive to the tool's way, as though the reading had not looked.
 struct NativeReading {
   bool (*reads)(const MemberList& members);
   Outcome (*test)(const std::string& archive, const MemberList& members);
   Outcome (*unpack)(const std::string& archive, const std::string& dir, const MemberList& members);
+  bool only_passes = false;
 };
 
 struct ReadFormat {
@@ -75,10 +78,12 @@ extern const ReadFormat ZOO_FORMAT;
 // format's check_data, more streamed or unpacked bytes than the members declare or a
 // member unpacked short of its size are Outcome::DAMAGED whatever the tool says (it tests
 // while the headers are read and the data checked, and is stopped, unheard, when they
-// fail). An archive the format's native reading reads is judged by it alone, no tool run. Headers declaring more members or bytes than the limits are Outcome::NOT_CHECKED,
-// as is a fault of the host (the tool missing, hung or crashed, no memory, a file that
-// cannot be opened or written, a file system without room for the members): the archive
-// was not judged. Unless the settings file sets max_bytes, it follows the free space
+// fail). An archive the format's native reading reads is judged by it alone, no tool run
+// (one that only passes leaves an archive it does not pass to the tool's way). Headers
+// declaring more members or bytes than the limits are Outcome::NOT_CHECKED, as is a
+// fault of the host (the tool missing, hung or crashed, no memory, a file that cannot be
+// opened or written, a file system without room for the members): the archive was not
+// judged. Unless the settings file sets max_bytes, it follows the free space
 // where the operation may write: the larger of beside the archive and /tmp for a test,
 // the target for an unpacking.
 Outcome test_archive(const ReadFormat& format, const std::string& dos_archive);

@@ -26,6 +26,9 @@ struct PackedData {
   // The local header names the member as its central entry does, with its method, and
   // its extra field's blocks fit it.
   bool local_agrees = false;
+  // LZH: the header holds nothing the adapter's own reading leaves unchecked (a level,
+  // method, mode and extended headers it reads, a header CRC it verified where one is due).
+  bool header_understood = false;
 };
 
 struct Member {

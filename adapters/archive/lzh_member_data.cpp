@@ -1,5 +1,7 @@
 #include "adapters/archive/lzh_member_data.hpp"
 
+#include <algorithm>
+
 #include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/crc.hpp"
 #include "adapters/archive/lh5_decode.hpp"
@@ -40,6 +42,26 @@ bool sound_here(const ArchiveFile& file, const Member& member) {
   return member.kind == MemberKind::DIRECTORY || decodes_whole(file, member);
 }
 
+// Whether every member decodes whole to its CRC; false too when the file cannot be opened.
+bool every_member_sound(const std::string& host_archive, const MemberList& members) {
+  ArchiveFile file;
+  if (!open_archive_file(host_archive, file)) return false;
+  bool sound = true;
+  for (size_t i = 0; i < members.members.size() && sound && !interrupted(); ++i) {
+    sound = sound_here(file, members.members[i]);
+  }
+  close_archive_file(file);
+  return sound && !interrupted();
+}
+
+// lhasa reads nothing more after a directory entry whose path does not end in a
+// separator (an empty one included), so only those that do are vouched for here.
+bool vouched_for_here(const Member& member) {
+  if (!readable_here(member) || !member.packed.header_understood) return false;
+  if (member.kind == MemberKind::FILE) return true;
+  return !member.name.empty() && (member.name.back() == '/' || member.name.back() == '\\');
+}
+
 size_t tested_lines(const std::string& output) {
   size_t count = 0;
   size_t start = 0;
@@ -64,15 +86,18 @@ Outcome check_lzh_member_data(const std::string& host_archive, const MemberList&
   for (const Member& member : members.members) {
     if (!readable_here(member)) return Outcome::OK;
   }
-  ArchiveFile file;
-  if (!open_archive_file(host_archive, file)) return Outcome::OK;
-  bool sound = true;
-  for (size_t i = 0; i < members.members.size() && sound && !interrupted(); ++i) {
-    sound = sound_here(file, members.members[i]);
-  }
-  close_archive_file(file);
-  all_read = sound && !interrupted();
+  all_read = every_member_sound(host_archive, members);
   return Outcome::OK;
+}
+
+bool lzh_read_natively(const MemberList& members) {
+  return members.start == 0 && !members.members.empty() &&
+         std::all_of(members.members.begin(), members.members.end(), vouched_for_here);
+}
+
+Outcome test_lzh_natively(const std::string& host_archive, const MemberList& members) {
+  if (every_member_sound(host_archive, members)) return Outcome::OK;
+  return interrupted() ? Outcome::INTERRUPTED : Outcome::DAMAGED;
 }
 
 }  // namespace adapters

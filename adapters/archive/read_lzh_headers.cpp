@@ -2,6 +2,7 @@
 // for data that holds no archive at all, so an archive passes only when its first header
 // is sound where it must be: at the start, or after a self-extractor's program.
 #include <algorithm>
+#include <array>
 
 #include "adapters/archive/crc.hpp"
 #include "adapters/archive/lh5_decode.hpp"
@@ -31,6 +32,12 @@ constexpr uint8_t EXT_COMMON = 0x00;
 constexpr uint8_t EXT_NAME = 0x01;
 constexpr uint8_t EXT_DIRECTORY = 0x02;
 constexpr uint8_t EXT_UNIX_MODE = 0x50;
+// The extended headers whose fields change nothing our own test checks: the common one
+// (level 2's header CRC), name, directory, comment, DOS attribute, Windows times, and the
+// Unix mode, owner ids, owner names and time.
+const uint8_t PLAIN_EXTENSIONS[] = {EXT_COMMON, EXT_NAME, EXT_DIRECTORY, 0x3F, 0x40, 0x41, EXT_UNIX_MODE,
+                                    0x51,       0x52,     0x53,          0x54};
+constexpr uint16_t UNIX_REGULAR = 0100000;
 constexpr uint16_t UNIX_TYPE_MASK = 0170000;
 constexpr uint16_t UNIX_LINK = 0120000;
 constexpr uint16_t UNIX_DIRECTORY = 0040000;
@@ -46,6 +53,11 @@ struct LzhHeader {
   uint64_t packed = 0;     // its size
   bool has_crc = false;
   uint16_t crc = 0;        // the CRC-16 of the original data
+  // Every extended header is a plain one, none twice, a common one only first; and
+  // whether the first is the common one.
+  bool plain_extensions = true;
+  bool common_first = false;
+  bool understood = false;  // see PackedData::header_understood
 };
 
 HeaderResult damaged(MemberList& list, const std::string& why) {
@@ -102,6 +114,19 @@ void split_link(LzhHeader& header, bool directory_method) {
   }
 }
 
+bool plain_extension(uint8_t type) {
+  for (uint8_t plain : PLAIN_EXTENSIONS) {
+    if (type == plain) return true;
+  }
+  return false;
+}
+
+void note_extension_type(uint8_t type, int count, std::array<bool, 256>& seen, LzhHeader& header) {
+  if (count == 0) header.common_first = type == EXT_COMMON;
+  if (seen[type] || !plain_extension(type) || (type == EXT_COMMON && count != 0)) header.plain_extensions = false;
+  seen[type] = true;
+}
+
 void apply_extension(uint8_t type, const std::string& data, std::string& name, std::string& directory,
                      LzhHeader& header) {
   if (type == EXT_NAME) name = data;
@@ -124,6 +149,7 @@ struct ExtensionLayout {
 bool read_extensions(const ArchiveFile& file, uint64_t offset, uint64_t first_size, const ExtensionLayout& layout,
                      LzhHeader& header, std::string& name, uint64_t& total) {
   std::string directory;
+  std::array<bool, 256> seen{};
   uint64_t size = first_size;
   for (int count = 0; size != 0; ++count) {
     std::string ext;
@@ -132,6 +158,7 @@ bool read_extensions(const ArchiveFile& file, uint64_t offset, uint64_t first_si
       return false;
     }
     size_t data_length = static_cast<size_t>(size) - 1 - layout.size_width;
+    note_extension_type(byte_at(ext, 0), count, seen, header);
     apply_extension(byte_at(ext, 0), ext.substr(1, data_length), name, directory, header);
     total += size;
     offset += size;
@@ -172,6 +199,11 @@ bool read_level01(const ArchiveFile& file, uint64_t offset, const std::string& b
     }
     packed -= extensions;
   }
+  // Understood: no bytes beside the name, the CRC and (level 1) the system byte and the
+  // first extension's size, which lhasa may read (a level 0 Unix extension); and at
+  // level 1 no common extension, whose CRC lhasa checks and we do not.
+  bool bare = size + 2 == BASE_SIZE + name_length + (byte_at(bytes, 20) == 1 ? 5 : 2);
+  header.understood = bare && (byte_at(bytes, 20) == 0 || (header.plain_extensions && !header.common_first));
   header.member.name = stored_path(name);
   header.data_at = header.next;
   header.packed = packed;
@@ -199,10 +231,15 @@ bool read_sized_header(const ArchiveFile& file, uint64_t offset, uint64_t size, 
   uint64_t first = size_width == 2 ? le16(bytes, base_size - 2) : le32(bytes, base_size - 4);
   ExtensionLayout layout = {size_width, offset + size};
   if (!read_extensions(file, offset + base_size, first, layout, header, name, extensions)) return false;
-  if (!header_crc_sound(bytes, base_size, first) &&
+  bool crc_sound = header_crc_sound(bytes, base_size, first);
+  if (!crc_sound &&
       (crc_cover == 0 || !header_crc_sound(bytes.substr(0, static_cast<size_t>(crc_cover)), base_size, first))) {
     return false;
   }
+  // Understood: a level 2 header whose CRC covers it all (the common extension first,
+  // holding the CRC).
+  header.understood = size_width == 2 && crc_cover == 0 && crc_sound && header.common_first &&
+                      first >= 1 + size_width + 2 && header.plain_extensions;
   header.member.name = stored_path(name);
   header.member.size = le32(bytes, 11);
   header.crc = le16(bytes, 21);
@@ -235,6 +272,17 @@ bool read_level3(const ArchiveFile& file, uint64_t offset, LzhHeader& header) {
   return read_sized_header(file, offset, size, LEVEL3_BASE_SIZE, 4, header);
 }
 
+// A file of -lh0- or -lh5- with no mode or a regular file's, or a -lhd- directory of no
+// data with no mode or a directory's: any other mix is left to the tools to make sense of.
+bool kind_fits_method(const LzhHeader& header) {
+  uint16_t type = header.has_mode ? header.mode & UNIX_TYPE_MASK : 0;
+  if (header.method == "-lh0-" || header.method == "-lh5-") {
+    return header.member.kind == MemberKind::FILE && (type == 0 || type == UNIX_REGULAR);
+  }
+  return header.method == "-lhd-" && header.member.kind == MemberKind::DIRECTORY && header.member.size == 0 &&
+         header.packed == 0 && (type == 0 || type == UNIX_DIRECTORY);
+}
+
 // Reads the header at offset: true with end set at the end mark, false when it is not sound.
 bool read_header(const ArchiveFile& file, uint64_t offset, LzhHeader& header, bool& end) {
   std::string base;
@@ -256,6 +304,7 @@ bool read_header(const ArchiveFile& file, uint64_t offset, LzhHeader& header, bo
                             : level == 3 && read_level3(file, offset, header);
   if (sound) split_link(header, directory_method);
   header.method = base.substr(2, 5);
+  header.understood = header.understood && kind_fits_method(header);
   return sound;
 }
 
@@ -318,6 +367,7 @@ void note_packed_data(LzhHeader& header) {
   bool numbered = method.size() == 5 && method.compare(0, 3, "-lh") == 0 && method[3] >= '0' && method[3] <= '9';
   header.member.packed = {header.has_crc, header.data_at, header.packed,
                           numbered ? static_cast<uint16_t>(method[3] - '0') : LZH_OTHER_METHOD, header.crc};
+  header.member.packed.header_understood = header.understood;
 }
 
 }  // namespace

@@ -24,13 +24,19 @@ struct ReaderCase {
   int damaged_code;
 };
 
-std::string lzh_level_1(const std::vector<TestMember>& members) { return lzh_bytes(members, 1); }
+// LHA tests archives of plain files on its own reading and leaves one with a link to
+// lhasa, for tests of the tool's faults.
+std::string lzh_for_lhasa(const std::vector<TestMember>& members) {
+  std::vector<TestMember> with_link = members;
+  with_link.push_back({"TOOL.LNK", members.front().name, true});
+  return lzh_bytes(with_link, 2);
+}
 std::string zip_plain(const std::vector<TestMember>& members) { return zip_bytes_for_unzip(members); }
 
 const ReaderCase READERS[] = {
     {"pkunzip.exe", "GAME.ZIP", {"unzip"}, zip_plain, {"-t"}, {"-o"}, false, 3},
     {"arj.exe", "GAME.ARJ", {"arj"}, arj_bytes, {"t"}, {"e", "-y"}, false, 3},
-    {"lha.exe", "GAME.LZH", {"lhasa"}, lzh_level_1, {"t", "-m", "/n2"}, {"e", "/n2"}, false, 1},
+    {"lha.exe", "GAME.LZH", {"lhasa"}, lzh_for_lhasa, {"t", "-m", "/n2"}, {"e", "/n2"}, false, 1},
     {"pak.exe", "GAME.PAK", {"nomarch"}, arc_bytes, {"T"}, {"E", "/WA"}, false, 1},
     {"pkunpak.exe", "GAME.ARC", {"nomarch"}, arc_bytes, {"-t"}, {}, false, 1},
     {"zoo.exe", "GAME.ZOO", {"lsar", "unar"}, zoo_bytes, {"-test"}, {"-extract"}, true, 1},

@@ -1,7 +1,7 @@
-// The LHA adapter's test reads every member's data itself while lhasa tests: a sound
-// archive passes on lhasa's word and ours without being unpacked; a member that does not
-// decode whole to its CRC sends the archive to the trial unpacking, whose verdict stands
-// even when lhasa's test would pass it.
+// The LHA adapter's test reads every member's data itself: a sound archive of headers it
+// reads whole passes on its word alone, any other sound one on lhasa's word and ours,
+// without being unpacked; a member that does not decode whole to its CRC sends the
+// archive to the trial unpacking, whose verdict stands even when lhasa's test would pass it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +9,7 @@
 #include "adapters/archive/lzh_member_data.hpp"
 #include "tests/support/adapters_archives.hpp"
 #include "tests/support/adapters_support.hpp"
+#include "tests/support/lzh_shapes.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace adapters;
@@ -97,26 +98,32 @@ TEST(LzhMemberData, LhasasWordsMustNameEveryPlainFileAsTested) {
   for (const Case& c : cases) EXPECT_EQ(lhasa_tested_every_member(c.output, members), c.every) << c.what;
 }
 
-TEST(LzhMemberData, ASoundArchivePassesOnLhasasTestWithoutBeingUnpacked) {
+TEST(LzhMemberData, ASoundArchivePassesOnOurReadingOrLhasasTestWithoutBeingUnpacked) {
   SKIP_UNLESS_INSTALLED(LHASA);
   LoggingLhasa lhasa;
   AdapterCopy copy("lhasa = " + lhasa.script + "\n");
   TempDir dir;
+  const std::string end(1, '\0');
   struct Case {
     const char* what;
     std::string bytes;
+    const char* calls;  // our reading alone vouches for the first ones
   } cases[] = {
-      {"level 0, stored", lzh_bytes({{"README.TXT", TEXT}, {"DATA/GAME.DAT", TEXT + TEXT}}, 0)},
-      {"level 1, stored", lzh_bytes({{"README.TXT", TEXT}, {"DATA/GAME.DAT", TEXT + TEXT}}, 1)},
-      {"level 2, stored", lzh_bytes({{"README.TXT", TEXT}, {"DATA/GAME.DAT", TEXT + TEXT}}, 2)},
-      {"-lh5- and -lh0- from our packer", packed_archive(dir)},
-      {"an empty member", level0("EMPTY.TXT", "") + std::string(1, '\0')},
+      {"level 0, stored", lzh_bytes({{"README.TXT", TEXT}, {"DATA/GAME.DAT", TEXT + TEXT}}, 0), ""},
+      {"level 1, stored", lzh_bytes({{"README.TXT", TEXT}, {"DATA/GAME.DAT", TEXT + TEXT}}, 1), ""},
+      {"level 2, stored", lzh_bytes({{"README.TXT", TEXT}, {"DATA/GAME.DAT", TEXT + TEXT}}, 2), ""},
+      {"-lh5- and -lh0- from our packer", packed_archive(dir), ""},
+      {"an empty member", level0("EMPTY.TXT", "") + end, ""},
+      {"level 3", lzh_level3({"README.TXT", TEXT}) + end, "tq1\n"},
+      {"an extension not read here", lzh_level2({"README.TXT", TEXT, "-lh0-", {{0x7E, "x"}}}) + end, "tq1\n"},
+      {"-lh5- under a level 2 header with no CRC", lzh_level2({"README.TXT", TEXT, "-lh5-", {}, 'U', false}) + end,
+       "tq1\n"},
   };
   for (const Case& c : cases) {
     write_file(dir.at("GAME.LZH"), c.bytes);
     ProgramRun run = lha_test(copy.path("lha.exe"), dir.at("GAME.LZH"));
     EXPECT_EQ(run.code, 0) << c.what << ": " << run.err;
-    EXPECT_EQ(calls_in(run.err), "tq1\n") << c.what;
+    EXPECT_EQ(calls_in(run.err), c.calls) << c.what;
   }
 }
 
@@ -166,9 +173,9 @@ TEST(LzhMemberData, WhereLhasasWordsOrOurReadingFallShortTheUnpackingDecides) {
     std::string test_body;
     std::string bytes;
   } cases[] = {
-      {"a quiet pass", "exit 0", lzh_bytes({{"README.TXT", TEXT}}, 1)},
+      {"a quiet pass", "exit 0", lzh_level3({"README.TXT", TEXT}) + lzh_end()},
       {"a quiet pass of one member of two", lying_test(1),
-       lzh_bytes({{"README.TXT", TEXT}, {"B.TXT", TEXT}}, 1)},
+       lzh_level2({"README.TXT", TEXT, "-lh0-", {}, 'U', false}) + lzh_level2({"B.TXT", TEXT}) + lzh_end()},
   };
   for (const Case& c : cases) {
     LoggingLhasa lhasa(c.test_body);
