@@ -4,7 +4,9 @@
 // Figures: a small sound ZIP (10 members, 100 KB) and a 100 MB ZIP, each velcheck call
 // against the chain (goals 1.5 and 1.2); eight calls at once against one (goal 2); and
 // velcheck's own CPU time apart from its tools' (goal under 2 ms a call). Medians of
-// interleaved rounds, with the lowest and highest.
+// interleaved rounds, with the lowest and highest. clamscan skips a file over its size
+// limit (100 MB) unscanned and answers it clean, so the 100 MB ZIP is also measured
+// against the chain with the limits raised, which scans what velcheck scans.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -69,10 +72,14 @@ double time_velcheck(const Bench& bench, const std::string& upload) {
   return took;
 }
 
-double time_chain(const Bench& bench, const std::string& upload) {
+const char* const WHOLE_SCAN_LIMITS[] = {"--max-filesize=2000M", "--max-scansize=2000M"};
+
+double time_chain(const Bench& bench, const std::string& upload, bool whole = false) {
   double start = seconds_now();
   run_quietly(UNZIP, {"-tqq", upload});
-  run_quietly(CLAMSCAN_PATH, {"--no-summary", "--quiet", "--database=" + bench.dir.at("DB"), upload});
+  std::vector<std::string> scan = {"--no-summary", "--quiet", "--database=" + bench.dir.at("DB"), upload};
+  if (whole) scan.insert(scan.begin(), std::begin(WHOLE_SCAN_LIMITS), std::end(WHOLE_SCAN_LIMITS));
+  run_quietly(CLAMSCAN_PATH, scan);
   return seconds_now() - start;
 }
 
@@ -146,7 +153,7 @@ int main(int argc, char** argv) {
     fs::copy_file(small, copies.back());
   }
 
-  std::vector<double> small_ratios, big_ratios, parallel_ratios, own_ms, tool_ms, small_ms, chain_ms;
+  std::vector<double> small_ratios, big_ratios, big_whole_ratios, parallel_ratios, own_ms, tool_ms, small_ms, chain_ms;
   for (int round = 0; round < rounds; ++round) {
     double call = time_velcheck(bench, small), chain = time_chain(bench, small);
     small_ratios.push_back(call / chain);
@@ -159,13 +166,18 @@ int main(int argc, char** argv) {
       own_ms.push_back(own);
       tool_ms.push_back(tools);
     }
-    if (round < BIG_ROUNDS) big_ratios.push_back(time_velcheck(bench, big) / time_chain(bench, big));
+    if (round < BIG_ROUNDS) {
+      double call = time_velcheck(bench, big);
+      big_ratios.push_back(call / time_chain(bench, big));
+      big_whole_ratios.push_back(call / time_chain(bench, big, true));
+    }
   }
   std::printf("velcheck against unzip -tqq + clamscan (no clamd here), %d rounds\n", rounds);
   say("small ZIP (10 members, 100 KB)", small_ratios, 1.5);
   std::printf("%-44s %s ms against %s ms\n", "  velcheck, the chain", spread_text(spread_of(small_ms), "%.1f").c_str(),
               spread_text(spread_of(chain_ms), "%.1f").c_str());
   say("100 MB ZIP", big_ratios, 1.2);
+  say("  against the chain scanning it whole", big_whole_ratios, 1.2);
   say("eight calls at once against one", parallel_ratios, 2.0);
   std::printf("%-44s %s ms  (goal under 2 ms)\n", "velcheck's own CPU a call (small ZIP)",
               spread_text(spread_of(own_ms)).c_str());
