@@ -5,7 +5,9 @@
 // against the chain (goals 1.5 and 1.2); eight calls at once against one (goal 2);
 // velcheck's own CPU time apart from its tools' (goal under 2 ms a call); and a small 7z
 // and a RAR, on a board that converts nothing, against 7z t or lsar -t and the scanner.
-// Medians of interleaved rounds, with the lowest and highest.
+// Medians of interleaved rounds, with the lowest and highest. clamscan skips a file over
+// its size limit (100 MB) unscanned and answers it clean, so the 100 MB ZIP is also
+// measured against the chain with the limits raised, which scans what velcheck scans.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -98,10 +101,14 @@ double time_velcheck(const Bench& bench, const std::string& upload) {
   return took;
 }
 
-double time_chain(const Bench& bench, const std::string& upload) {
+const char* const WHOLE_SCAN_LIMITS[] = {"--max-filesize=2000M", "--max-scansize=2000M"};
+
+double time_chain(const Bench& bench, const std::string& upload, bool whole = false) {
   double start = seconds_now();
   run_quietly(UNZIP, {"-tqq", upload});
-  run_quietly(CLAMSCAN_PATH, {"--no-summary", "--quiet", "--database=" + bench.dir.at("DB"), upload});
+  std::vector<std::string> scan = {"--no-summary", "--quiet", "--database=" + bench.dir.at("DB"), upload};
+  if (whole) scan.insert(scan.begin(), std::begin(WHOLE_SCAN_LIMITS), std::end(WHOLE_SCAN_LIMITS));
+  run_quietly(CLAMSCAN_PATH, scan);
   return seconds_now() - start;
 }
 
@@ -198,7 +205,7 @@ int main(int argc, char** argv) {
   fs::copy_file(RAR_SAMPLE, rar);
 
   std::vector<double> seven_ratios, rar_ratios, seven_ms, rar_ms;
-  std::vector<double> small_ratios, big_ratios, parallel_ratios, own_ms, tool_ms, small_ms, chain_ms;
+  std::vector<double> small_ratios, big_ratios, big_whole_ratios, parallel_ratios, own_ms, tool_ms, small_ms, chain_ms;
   for (int round = 0; round < rounds; ++round) {
     double call = time_velcheck(bench, small), chain = time_chain(bench, small);
     small_ratios.push_back(call / chain);
@@ -217,13 +224,18 @@ int main(int argc, char** argv) {
     double rar_call = time_velcheck(modern, rar);
     rar_ratios.push_back(rar_call / time_tester_chain(modern, LSAR, {"-t"}, rar));
     rar_ms.push_back(rar_call * 1e3);
-    if (round < BIG_ROUNDS) big_ratios.push_back(time_velcheck(bench, big) / time_chain(bench, big));
+    if (round < BIG_ROUNDS) {
+      double call = time_velcheck(bench, big);
+      big_ratios.push_back(call / time_chain(bench, big));
+      big_whole_ratios.push_back(call / time_chain(bench, big, true));
+    }
   }
   std::printf("velcheck against unzip -tqq + clamscan (no clamd here), %d rounds\n", rounds);
   say("small ZIP (10 members, 100 KB)", small_ratios, 1.5);
   std::printf("%-44s %s ms against %s ms\n", "  velcheck, the chain", spread_text(spread_of(small_ms), "%.1f").c_str(),
               spread_text(spread_of(chain_ms), "%.1f").c_str());
   say("100 MB ZIP", big_ratios, 1.2);
+  say("  against the chain scanning it whole", big_whole_ratios, 1.2);
   say("eight calls at once against one", parallel_ratios, 2.0);
   std::printf("%-44s %s ms  (goal under 2 ms)\n", "velcheck's own CPU a call (small ZIP)",
               spread_text(spread_of(own_ms)).c_str());

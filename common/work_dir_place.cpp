@@ -45,10 +45,11 @@ WorkDirState work_dir_state(const std::string& work_dir) {
 }
 
 const BoardPlace* overlapped_place(const std::string& work_dir, const std::vector<BoardPlace>& places) {
-  std::string work = resolved_host_path(work_dir);
+  ResolvedPaths resolved;
+  std::string work = resolved_host_path(work_dir, resolved);
   for (const BoardPlace& place : places) {
     if (place.dos_dir.empty()) continue;
-    std::string dir = resolved_host_path(place.dos_dir);
+    std::string dir = resolved_host_path(place.dos_dir, resolved);
     bool above = host_path_within(dir, work);
     bool inside = host_path_within(work, dir);
     if (above || (place.rule == PlaceRule::APART && inside)) return &place;

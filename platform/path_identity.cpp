@@ -57,6 +57,12 @@ std::string resolved_host_path(const std::string& dos_path) {
   return resolved;
 }
 
+std::string resolved_host_path(const std::string& dos_path, ResolvedPaths& resolved) {
+  auto found = resolved.find(dos_path);
+  if (found != resolved.end()) return found->second;
+  return resolved[dos_path] = resolved_host_path(dos_path);
+}
+
 std::string entry_identity(const std::string& dos_path) {
   struct stat info;
   if (lstat(host_path(dos_path).c_str(), &info) != 0) return "";

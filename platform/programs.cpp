@@ -148,6 +148,15 @@ bool is_device(const std::string& dos_path, const char* device) {
   return upper_ascii(dos_name_part(dos_path)) == device;
 }
 
+// What O_TRUNC would do to the opened file, but only where there is something to cut: the
+// junk files are nearly always empty already, and a truncation of an empty file still
+// costs the file system a journalled change for every redirected stage.
+bool emptied(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  return !S_ISREG(info.st_mode) || info.st_size == 0 || ftruncate(fd, 0) == 0;
+}
+
 // Reopens a standard stream on a file; on failure the stream stays as it was.
 bool reopen_stream(FILE* stream, const std::string& dos_path, const char* mode) {
   std::string host = is_device(dos_path, "NUL") ? "/dev/null" : host_path(dos_path);
@@ -155,10 +164,11 @@ bool reopen_stream(FILE* stream, const std::string& dos_path, const char* mode) 
   if (!append) discard_old_contents(host);
   console_save();
   std::fflush(stream);
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0);
   int fd = open(host.c_str(), flags, 0666);
   if (fd < 0) return false;
-  bool ok = dup2(fd, fileno(stream)) == fileno(stream);
+  bool ok = append || emptied(fd);
+  ok = ok && dup2(fd, fileno(stream)) == fileno(stream);
   close(fd);
   std::clearerr(stream);
   return ok;

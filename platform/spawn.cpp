@@ -219,7 +219,10 @@ bool prepare_forked(const SpawnOptions& options, pid_t parent) {
 
 // The child reports a failure before or in its exec through a close-on-exec pipe: an
 // empty read means it runs the program. Signals stay blocked across the fork, so that
-// none reaches the child before its handlers are back at their defaults.
+// none reaches the child before its handlers are back at their defaults. vfork, as
+// posix_spawn does, because a copy of our page tables costs more than the program's own
+// start: the child shares our memory until its exec, so it only makes system calls on its
+// own stack (its handlers, mask, limits and descriptors are its own) and ends by _exit.
 int start_forked_child(pid_t& pid, const SpawnOptions& options, char* const argv[], char* const envp[]) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return errno;
@@ -227,7 +230,7 @@ int start_forked_child(pid_t& pid, const SpawnOptions& options, char* const argv
   sigfillset(&all);
   sigprocmask(SIG_SETMASK, &all, &saved);
   pid_t parent = getpid();
-  pid = fork();
+  pid = vfork();
   if (pid == 0) {
     close(report[0]);
     sigset_t none;

@@ -62,6 +62,14 @@ Outcome replace_archive(const std::string& archive, const ArchiveFile& file, con
   return Outcome::OK;
 }
 
+// True when the end record already holds exactly these bytes: the archive written anew
+// would be the same bytes, so it is left as it is (and not synced and renamed again).
+bool holds_comment(const ArchiveFile& file, const ZipEndRecord& record, const std::string& comment) {
+  std::string stored;
+  return record.comment_length == comment.size() &&
+         read_bytes(file, record.offset + ZIP_END_RECORD_SIZE, comment.size(), stored) && stored == comment;
+}
+
 }  // namespace
 
 Outcome set_zip_comment(const std::string& archive, const std::string& comment) {
@@ -74,7 +82,7 @@ Outcome set_zip_comment(const std::string& archive, const std::string& comment) 
   ZipEndRecord record;
   Outcome outcome = Outcome::DAMAGED;
   if (find_zip_end_record(file, record)) {
-    outcome = replace_archive(archive, file, record, comment);
+    outcome = holds_comment(file, record, comment) ? Outcome::OK : replace_archive(archive, file, record, comment);
   } else {
     note("not a ZIP archive: " + archive);
   }

@@ -2,6 +2,7 @@
 // it, by rewriting the end record; the archive stays sound, and a refused comment leaves
 // it as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/adapters_archives.hpp"
 #include "tests/support/adapters_support.hpp"
@@ -83,5 +84,46 @@ TEST(RecomAdapter, TheLongestCommentFitsExactly) {
   EXPECT_EQ(zip_comment(read_file(dir.at("GAME.ZIP"))), comment);
   if (have_program(UNZIP)) {
     EXPECT_EQ(run_program(UNZIP, {"-tqq", dir.at("GAME.ZIP")}).code, 0);
+  }
+}
+
+// An archive that already holds the comment asked for (or none, when stripping) is the
+// result already: RECOM answers done and leaves the very file in place, padding and all.
+TEST(RecomAdapter, AnArchiveHoldingTheCommentAlreadyIsLeftAsItIs) {
+  TempDir dir;
+  const std::string comment = "Downloaded from this board.\r\n";
+  write_file(dir.at("comment.dat"), comment);
+  write_file(dir.at("other.dat"), comment + "!");
+  std::string members_part = zip_bytes({{"A.TXT", "alpha\r\n"}});
+  struct Case {
+    const char* name;
+    std::string archive;
+    std::vector<std::string> args;
+    bool rewritten;
+  } cases[] = {
+      {"same comment", zip_bytes({{"A.TXT", "alpha\r\n"}}, comment), {"-s", "comment.dat"}, false},
+      {"same comment, padded", zip_bytes({{"A.TXT", "alpha\r\n"}}, comment) + "\x1a", {"-s", "comment.dat"}, false},
+      {"no comment, stripped", members_part, {}, false},
+      {"longer comment asked for", zip_bytes({{"A.TXT", "alpha\r\n"}}, comment), {"-s", "other.dat"}, true},
+      {"same length, other bytes", zip_bytes({{"A.TXT", "alpha\r\n"}}, "Downloaded from that board.\r\n"),
+       {"-s", "comment.dat"}, true},
+      {"comment stripped", zip_bytes({{"A.TXT", "alpha\r\n"}}, comment), {}, true},
+  };
+  for (const Case& c : cases) {
+    std::string archive = dir.at("GAME.ZIP");
+    write_file(archive, c.archive);
+    struct stat before = {}, after = {};
+    stat(archive.c_str(), &before);
+    std::vector<std::string> args = c.args;
+    args.push_back(archive);
+    EXPECT_EQ(recom(args, dir.path()), 0) << c.name;
+    stat(archive.c_str(), &after);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten) << c.name;
+    if (!c.rewritten) {
+      EXPECT_EQ(read_file(archive), c.archive) << c.name;
+    }
+    if (have_program(UNZIP)) {
+      EXPECT_EQ(run_program(UNZIP, {"-tqq", archive}).code, 0) << c.name;
+    }
   }
 }

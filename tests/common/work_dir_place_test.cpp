@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "common/config.hpp"
 #include "common/work_dir_place.hpp"
@@ -180,8 +181,23 @@ TEST(WorkDirPlaces, ResolvingFollowsLinksDotsAndTheMissingTail) {
   fs::create_directories(dir.at("REAL/SUB"));
   fs::create_symlink(dir.at("REAL"), dir.at("LINK"));
   std::string real = fs::canonical(dir.path()).string();
-  EXPECT_EQ(resolved_host_path(dir.at("LINK/SUB")), real + "/REAL/SUB");
-  EXPECT_EQ(resolved_host_path(dir.at("link\\sub")), real + "/REAL/SUB") << "DOS case and separators";
-  EXPECT_EQ(resolved_host_path(dir.at("LINK/NEW/../SUB/./X")), real + "/REAL/SUB/X");
-  EXPECT_EQ(resolved_host_path(dir.at("NEW/../LINK/NEW2")), real + "/REAL/NEW2");
+  struct Case {
+    const char* path;
+    std::string resolved;
+  } cases[] = {
+      {"LINK/SUB", real + "/REAL/SUB"},
+      {"link\\sub", real + "/REAL/SUB"},  // DOS case and separators
+      {"LINK/NEW/../SUB/./X", real + "/REAL/SUB/X"},
+      {"NEW/../LINK/NEW2", real + "/REAL/NEW2"},
+  };
+  // Resolved one by one, and through one record of resolved paths with every path asked
+  // twice, as a check that names one directory for many tools does.
+  ResolvedPaths resolved;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(resolved_host_path(dir.at(c.path)), c.resolved) << c.path;
+      EXPECT_EQ(resolved_host_path(dir.at(c.path), resolved), c.resolved) << c.path << " pass " << pass;
+    }
+  }
+  EXPECT_EQ(resolved.size(), std::size(cases));
 }

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 
 #include "tests/support/test_support.hpp"
 
@@ -150,6 +151,39 @@ TEST_F(ProgramsTest, ReopeningEmptiesTheJunkFileAndConMeansTheConsole) {
   EXPECT_TRUE(restored);
   EXPECT_EQ(identity(STDOUT_FILENO), original);
   EXPECT_EQ(read_file(dir.at("JUNKOUT.TXT")), "second\n");
+}
+
+// "w" leaves the junk file holding only what is written after it, whatever it held
+// before (a read-only one too, where we may write it); "a" keeps what it held.
+TEST_F(ProgramsTest, ReopeningForWritingStartsEmptyAndForAppendingKeepsTheContents) {
+  struct Case {
+    const char* name;
+    bool exists;
+    const char* before;
+    mode_t mode;
+    const char* open_mode;
+    const char* after;
+  } cases[] = {
+      {"absent", false, "", 0644, "wt", "new\n"},
+      {"empty", true, "", 0644, "wt", "new\n"},
+      {"written", true, "old text\n", 0644, "wt", "new\n"},
+      {"read-only", true, "old text\n", 0444, "wt", "new\n"},
+      {"empty, appended", true, "", 0644, "at", "new\n"},
+      {"written, appended", true, "old text\n", 0644, "at", "old text\nnew\n"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    if (c.mode == 0444 && geteuid() != 0) continue;  // only root may write a read-only file
+    std::string host = dir.at("JUNK" + std::to_string(i) + ".TXT");
+    if (c.exists) {
+      write_file(host, c.before);
+      chmod(host.c_str(), c.mode);
+    }
+    ASSERT_TRUE(stdout_reopen(dos_form(host), c.open_mode)) << c.name;
+    console_write("new\n");
+    EXPECT_TRUE(stdout_restore()) << c.name;
+    EXPECT_EQ(read_file(host), c.after) << c.name;
+  }
 }
 
 TEST_F(ProgramsTest, FailedReopenLeavesStandardOutputWhereItWas) {

@@ -235,6 +235,59 @@ TEST_P(Spawn, AStopRequestWithAGraceTimeLetsTheChildEndByItself) {
 
 // The spawner killed outright (SIGKILL: nothing of it runs) leaves no child running: the
 // kernel gives the child its death signal.
+void note_signal(int) {}
+
+// The child that dies with us shares our memory until its exec: what it sets up for the
+// program (handlers back at their defaults, an open mask, its directory, its file size
+// limit) must stay its own, whether the program starts or not.
+TEST_P(Spawn, AChildsPreparationLeavesOurHandlersMaskDirectoryAndLimitAlone) {
+  write_file(dir_.at("work/.keep"), "");
+  struct Case {
+    const char* name;
+    std::string program, dir;
+    SpawnEnd end;
+  } cases[] = {
+      {"started", SHELL, dir_.at("work"), SpawnEnd::EXITED},
+      {"no program", dir_.at("no-such-program"), "", SpawnEnd::FAILED},
+      {"no directory", SHELL, dir_.at("no-such-dir"), SpawnEnd::FAILED},
+  };
+  struct sigaction ours = {}, before_action = {};
+  ours.sa_handler = note_signal;
+  sigemptyset(&ours.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &ours, &before_action), 0);
+  sigset_t blocked, before_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, &blocked, &before_mask), 0);
+  std::string cwd = std::filesystem::current_path().string();
+  rlimit limit_before;
+  getrlimit(RLIMIT_FSIZE, &limit_before);
+  pid_t group = getpgrp();
+  for (const Case& c : cases) {
+    SpawnOptions options = shell("exit 0");
+    options.program = c.program;
+    options.dir = c.dir;
+    options.own_process_group = true;
+    options.file_size_limit = 1000;
+    options.parent_death_signal = SIGTERM;
+    EXPECT_EQ(spawn_and_wait(options).end, c.end) << c.name;
+    struct sigaction now = {};
+    sigaction(SIGUSR1, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, note_signal) << c.name;
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    EXPECT_EQ(sigismember(&mask, SIGUSR2), 1) << c.name;
+    EXPECT_EQ(sigismember(&mask, SIGTERM), 0) << c.name;
+    EXPECT_EQ(std::filesystem::current_path().string(), cwd) << c.name;
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(limit.rlim_cur, limit_before.rlim_cur) << c.name;
+    EXPECT_EQ(getpgrp(), group) << c.name;
+  }
+  sigprocmask(SIG_SETMASK, &before_mask, nullptr);
+  sigaction(SIGUSR1, &before_action, nullptr);
+}
+
 TEST_P(Spawn, AChildAskedToDieWithUsDiesEvenWhenWeAreKilled) {
   setenv("HANG_TOOL_PID_FILE", dir_.at("child.pid").c_str(), 1);
   pid_t spawner = fork();

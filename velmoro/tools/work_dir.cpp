@@ -43,7 +43,8 @@ std::vector<BoardPlace> board_places() {
       {"the upload directory", run_state.upload_dir, PlaceRule::APART},
       {"the holding directory", config.failed_dir, PlaceRule::APART},
   };
-  std::string board = resolved_host_path(current_directory());
+  ResolvedPaths resolved;
+  std::string board = resolved_host_path(current_directory(), resolved);
   for (const ToolPlace& tool : TOOL_PLACES) {
     // Without a scanner its setting names no place.
     if (tool.path == &Config::scanner_path && run_state.scan_switch == SWITCH_OFF) continue;
@@ -51,7 +52,7 @@ std::vector<BoardPlace> board_places() {
     if (dir.empty()) dir = current_directory();
     // Tools kept in the board's directory leave it the board's rule: a work directory
     // inside it stays allowed.
-    bool in_board = resolved_host_path(dir) == board;
+    bool in_board = resolved_host_path(dir, resolved) == board;
     places.push_back({tool.what, dir, in_board ? PlaceRule::NOT_AT_OR_ABOVE : PlaceRule::APART});
   }
   return places;
