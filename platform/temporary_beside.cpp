@@ -47,7 +47,7 @@ bool open_temporary_beside(const std::string& target, BesideMode mode, Temporary
   return true;
 }
 
-BesideEnd finish_temporary_beside(TemporaryBeside& file, const BesideCalledOff& called_off) {
+BesideEnd finish_temporary_beside(TemporaryBeside& file, const BesideCalledOff& called_off, BesideDirectory directory) {
   bool synced = fsync(file.fd) == 0;
   bool closed = close(file.fd) == 0;
   file.fd = -1;
@@ -63,6 +63,7 @@ BesideEnd finish_temporary_beside(TemporaryBeside& file, const BesideCalledOff& 
     unlink(file.temporary.c_str());
     return end;
   }
+  if (directory == BesideDirectory::LEFT_TO_THE_JOURNAL) return BesideEnd::DONE;
   return sync_directory(directory_of(file.target)) ? BesideEnd::DONE : BesideEnd::DIRECTORY_NOT_SYNCED;
 }
 

@@ -52,8 +52,9 @@ Outcome replace_archive(const std::string& archive, const ArchiveFile& file, con
     note("cannot write " + archive);
     return Outcome::WRITE_FAILED;
   }
-  BesideEnd end = finish_temporary_beside(out, [] { return interrupted(); });
-  if (end == BesideEnd::DIRECTORY_NOT_SYNCED) end = BesideEnd::DONE;  // the archive is whole
+  // The new archive is synced before the rename; a crash before the directory reaches the
+  // disk brings back the old archive, whole, with its old comment.
+  BesideEnd end = finish_temporary_beside(out, [] { return interrupted(); }, BesideDirectory::LEFT_TO_THE_JOURNAL);
   if (end == BesideEnd::CALLED_OFF) return Outcome::INTERRUPTED;
   if (end != BesideEnd::DONE) {
     note("cannot write " + archive);
