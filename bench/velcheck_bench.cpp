@@ -182,10 +182,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Bench bench;
-  write_eicar_database(bench.dir.at("DB"));
-  fs::create_directories(bench.dir.at("EMPTY"));
-  bench.tools = velcheck_tools(bench.dir.at("DB"), bench.dir.at("EMPTY"), bench.dir.at("MAIL"));
-  make_velcheck_board(bench.dir, *bench.tools, "A");
+  bench.tools = set_up_velcheck_board(bench.dir, "A");
   std::string small = make_zip(bench.dir, "UP/SMALL.ZIP", 10, 10 * 1024);
   std::string big = make_zip(bench.dir, "UP/BIG.ZIP", 100, 1024 * 1024);
   std::vector<std::string> copies;
@@ -195,10 +192,7 @@ int main(int argc, char** argv) {
   }
 
   Bench modern;
-  write_eicar_database(modern.dir.at("DB"));
-  fs::create_directories(modern.dir.at("EMPTY"));
-  modern.tools = velcheck_tools(modern.dir.at("DB"), modern.dir.at("EMPTY"), modern.dir.at("MAIL"));
-  make_velcheck_board(modern.dir, *modern.tools, "A");
+  modern.tools = set_up_velcheck_board(modern.dir, "A");
   convert_nothing(modern);
   std::string small_7z = make_7z(modern.dir, "UP/SMALL.7Z", 10, 10 * 1024);
   std::string rar = modern.dir.at("UP/SAMPLE.RAR");

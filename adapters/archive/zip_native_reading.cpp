@@ -72,7 +72,7 @@ Outcome judge_zip_member(DataCheck check, const Member& member) {
   return Outcome::FAILED;
 }
 
-Outcome test_zip_natively(const std::string& host_archive, const MemberList& members) {
+Outcome visit_zip_members(const std::string& host_archive, const MemberList& members, const ZipMemberVisit& visit) {
   ArchiveFile file;
   if (!open_archive_file(host_archive, file)) {
     note("cannot open " + host_archive);
@@ -87,11 +87,16 @@ Outcome test_zip_natively(const std::string& host_archive, const MemberList& mem
   for (size_t i = 0; outcome == Outcome::OK && i < members.members.size(); ++i) {
     const Member& member = members.members[i];
     if (member.kind != MemberKind::FILE) continue;
-    if (interrupted()) outcome = Outcome::INTERRUPTED;
-    else outcome = judge_zip_member(check_zip_member_data(reader, member), member);
+    outcome = interrupted() ? Outcome::INTERRUPTED : visit(reader, member, i);
   }
   close_archive_file(file);
   return outcome;
+}
+
+Outcome test_zip_natively(const std::string& host_archive, const MemberList& members) {
+  return visit_zip_members(host_archive, members, [](ZipDataReader& reader, const Member& member, size_t) {
+    return judge_zip_member(check_zip_member_data(reader, member), member);
+  });
 }
 
 }  // namespace adapters

@@ -2,6 +2,8 @@
 // Testing and unpacking a ZIP archive in the adapter itself, with zlib, when every member
 // is stored or deflated: no Debian tool is started. The headers have been read and the
 // members checked (read_and_check_members) before any of these is asked.
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "adapters/archive/header_reader.hpp"
@@ -20,6 +22,12 @@ bool zip_read_natively(const MemberList& members);
 
 // The outcome of one member's data check, with a message for a failure.
 Outcome judge_zip_member(DataCheck check, const Member& member);
+
+// Opens the archive and a reader of its members' data, then hands each regular member in
+// turn to visit (with its place in the list) until one gives another outcome than OK, or
+// an interrupt comes: CANNOT_OPEN and NO_MEMORY are faults of the host.
+using ZipMemberVisit = std::function<Outcome(ZipDataReader& reader, const Member& member, size_t index)>;
+Outcome visit_zip_members(const std::string& host_archive, const MemberList& members, const ZipMemberVisit& visit);
 
 // Inflates every regular member, checking its length and CRC-32 against its headers: the
 // first that fails decides (Outcome::DAMAGED, or Outcome::CANNOT_OPEN and NO_MEMORY for

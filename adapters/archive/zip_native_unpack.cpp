@@ -8,11 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "adapters/archive/archive_file.hpp"
 #include "adapters/archive/members.hpp"
 #include "adapters/archive/private_tree.hpp"
 #include "adapters/archive/zip_native_reading.hpp"
-#include "adapters/common/host_tool.hpp"
 #include "adapters/common/messages.hpp"
 #include "platform/ascii_case.hpp"
 
@@ -143,29 +141,10 @@ Outcome read_member(ZipDataReader& reader, const Member& member, bool keep, Scra
 
 Outcome read_members(const std::string& host_archive, const MemberList& members, const KeptNames& kept,
                      Scratch& scratch) {
-  ArchiveFile file;
-  if (!open_archive_file(host_archive, file)) {
-    note("cannot open " + host_archive);
-    return Outcome::CANNOT_OPEN;
-  }
-  ZipDataReader reader;
-  Outcome outcome = Outcome::OK;
-  if (!open_zip_data_reader(file, reader)) {
-    note("no memory to inflate the members");
-    outcome = Outcome::NO_MEMORY;
-  }
-  for (size_t i = 0; outcome == Outcome::OK && i < members.members.size(); ++i) {
-    const Member& member = members.members[i];
-    if (member.kind != MemberKind::FILE) continue;
-    if (interrupted()) {
-      outcome = Outcome::INTERRUPTED;
-      break;
-    }
+  return visit_zip_members(host_archive, members, [&](ZipDataReader& reader, const Member& member, size_t i) {
     bool keep = kept.at(upper_ascii(flat_name(member.name))).member == i;
-    outcome = read_member(reader, member, keep, scratch);
-  }
-  close_archive_file(file);
-  return outcome;
+    return read_member(reader, member, keep, scratch);
+  });
 }
 
 // The target's entries by their names upper-cased, the scratch directory aside: a file

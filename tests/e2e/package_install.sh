@@ -46,13 +46,13 @@ printf 'one line\n' >"$scratch/board/README.TXT"
 (cd "$scratch/board" && zip -q GOOD.ZIP README.TXT)
 run_pkunzip() { (cd "$scratch/board" && env -u VELMORO_BOARD_DIR "$tools/pkunzip.exe" -t GOOD.ZIP >/dev/null 2>&1; echo $?); }
 [ "$(run_pkunzip)" = 0 ] || fail "the installed pkunzip.exe passes a sound ZIP: $(run_pkunzip)"
-# The sysop's edit: an unzip that is not there, so no test can be made.
-printf 'unzip = /usr/lib/velmoro/no-such-unzip\n' >>"$settings"
+# The sysop's edit: a byte limit under the member's size, so no test can be made.
+printf 'max_bytes = 4\n' >>"$settings"
 [ "$(run_pkunzip)" = 120 ] || fail "the edited $settings is in force: $(run_pkunzip)"
 
 dpkg -i "$second" </dev/null >"$scratch/dpkg.txt" 2>&1 || { cat "$scratch/dpkg.txt"; exit 1; }
 [ "$(dpkg-query -W -f '${Version}' velmoro)" = "$version+1" ] || fail "the second build installed over the first"
-grep -qx 'unzip = /usr/lib/velmoro/no-such-unzip' "$settings" || fail "the edit survives the upgrade"
+grep -qx 'max_bytes = 4' "$settings" || fail "the edit survives the upgrade"
 [ "$(run_pkunzip)" = 120 ] || fail "the edit is still in force after the upgrade: $(run_pkunzip)"
 
 dpkg --purge velmoro </dev/null >"$scratch/dpkg.txt" 2>&1 || { cat "$scratch/dpkg.txt"; exit 1; }

@@ -4,6 +4,7 @@
 
 #include "tests/support/adapters_archives.hpp"
 #include "tests/support/board_setup.hpp"
+#include "tests/support/clamav_support.hpp"
 
 namespace fs = std::filesystem;
 
@@ -48,4 +49,16 @@ std::string velcheck_upload_list(const std::vector<std::string>& names) {
 
 std::string velcheck_sound_zip() {
   return zip_bytes({{"README.TXT", "read me\r\n"}, {"GAME.EXE", "MZ game code"}});
+}
+
+std::unique_ptr<AdapterCopy> set_up_velcheck_board(const TempDir& dir, const std::string& failed_action, bool mail) {
+  write_eicar_database(dir.at("DB"));
+  std::filesystem::create_directories(dir.at("EMPTY"));
+  std::unique_ptr<AdapterCopy> tools = velcheck_tools(dir.at("DB"), dir.at("EMPTY"), dir.at("MAIL"));
+  make_velcheck_board(dir, *tools, failed_action, mail);
+  return tools;
+}
+
+ProgramRun run_velcheck(const TempDir& dir, const std::vector<std::string>& args) {
+  return run_program(VELCHECK_PATH, args, dir.at("board"));
 }

@@ -27,16 +27,11 @@ class VelcheckFormats : public ::testing::Test {
                              CLAMSCAN_PATH}) {
       SKIP_UNLESS_INSTALLED(tool);
     }
-    write_eicar_database(dir_.at("DB"));
-    fs::create_directories(dir_.at("EMPTY"));
-    tools_ = velcheck_tools(dir_.at("DB"), dir_.at("EMPTY"), dir_.at("MAIL"));
-    make_velcheck_board(dir_, *tools_, "B");
+    tools_ = set_up_velcheck_board(dir_, "B");
     write_file(dir_.at("src/FILE_ID.DIZ"), DESCRIPTION);
     write_file(dir_.at("src/GAME.EXE"), "MZ game code");
   }
-  ProgramRun velcheck(const std::vector<std::string>& args) {
-    return run_program(VELCHECK_PATH, args, dir_.at("board"));
-  }
+  ProgramRun velcheck(const std::vector<std::string>& args) { return run_velcheck(dir_, args); }
   // Line n (from 1) of velmoro.cfg set to value.
   void set_config_line(int n, const std::string& value) {
     std::string cfg = read_file(dir_.at("board/velmoro.cfg"));

@@ -59,10 +59,7 @@ bool process_gone(int pid) {
 TEST(VelcheckKill, AKilledCheckLeavesTheCallersFileWhereItWasAndTheNextCallCleansUp) {
   for (const char* tool : {"/usr/bin/zip", "/usr/bin/unzip", CLAMSCAN_PATH}) SKIP_UNLESS_INSTALLED(tool);
   TempDir dir, hanging;
-  write_eicar_database(dir.at("DB"));
-  fs::create_directories(dir.at("EMPTY"));
-  std::unique_ptr<AdapterCopy> tools = velcheck_tools(dir.at("DB"), dir.at("EMPTY"), dir.at("MAIL"));
-  make_velcheck_board(dir, *tools, "A");
+  std::unique_ptr<AdapterCopy> tools = set_up_velcheck_board(dir, "A");
   fs::copy_file(HANG_TOOL_PATH, hanging.at("pkunzip.exe"));
   set_zip_tool_dir(dir.at("board/velmoro.cfg"), hanging.path() + "/");
   std::string good = velcheck_sound_zip();

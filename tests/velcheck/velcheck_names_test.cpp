@@ -19,14 +19,9 @@ class VelcheckNames : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"/usr/bin/zip", "/usr/bin/unzip", CLAMSCAN_PATH}) SKIP_UNLESS_INSTALLED(tool);
-    write_eicar_database(dir_.at("DB"));
-    fs::create_directories(dir_.at("EMPTY"));
-    tools_ = velcheck_tools(dir_.at("DB"), dir_.at("EMPTY"), dir_.at("MAIL"));
-    make_velcheck_board(dir_, *tools_, "B");
+    tools_ = set_up_velcheck_board(dir_, "B");
   }
-  ProgramRun velcheck(const std::vector<std::string>& args) {
-    return run_program(VELCHECK_PATH, args, dir_.at("board"));
-  }
+  ProgramRun velcheck(const std::vector<std::string>& args) { return run_velcheck(dir_, args); }
 
   TempDir dir_;
   std::unique_ptr<AdapterCopy> tools_;

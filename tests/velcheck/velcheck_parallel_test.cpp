@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 TEST(VelcheckParallel, EightCallsAtOnceLeaveEightWholeEntriesAndTheRightVerdicts) {
   for (const char* tool : {"/usr/bin/zip", "/usr/bin/unzip", "/usr/bin/arj", CLAMSCAN_PATH}) SKIP_UNLESS_INSTALLED(tool);
   TempDir dir;
-  write_eicar_database(dir.at("DB"));
-  fs::create_directories(dir.at("EMPTY"));
-  std::unique_ptr<AdapterCopy> tools = velcheck_tools(dir.at("DB"), dir.at("EMPTY"), dir.at("MAIL"));
-  make_velcheck_board(dir, *tools, "A", true);
+  std::unique_ptr<AdapterCopy> tools = set_up_velcheck_board(dir, "A", true);
   struct Call {
     std::string name, listed_after;
     int code;
