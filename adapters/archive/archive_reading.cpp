@@ -246,19 +246,6 @@ Outcome test_by_unpacking(const ReadFormat& format, const std::string& archive, 
   return outcome;
 }
 
-// Faults of the host rather than of the archive: the tool missing, hung, crashed or out of
-// memory, or a file the host would not open or write. The archive may be sound, so the
-// check counts as not made, never as a damaged archive.
-const Outcome HOST_FAULTS[] = {Outcome::FAILED, Outcome::WRITE_FAILED, Outcome::CANNOT_CREATE, Outcome::CANNOT_OPEN,
-                               Outcome::NO_MEMORY};
-
-Outcome check_made_or_not(Outcome outcome) {
-  for (Outcome fault : HOST_FAULTS) {
-    if (outcome == fault) return Outcome::NOT_CHECKED;
-  }
-  return outcome;
-}
-
 // A tool testing a hostile archive is as open to it as one unpacking it: shut in, it
 // writes nowhere but /dev/null.
 ToolCall shut_in_test_call(const ReadFormat& format, const std::string& archive) {

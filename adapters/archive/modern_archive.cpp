@@ -275,16 +275,6 @@ Outcome check_listed(const std::string& archive, const std::string& dos_archive,
   return outcome == Outcome::OK ? list_and_check(archive, *row, listed) : outcome;
 }
 
-const Outcome HOST_FAULTS[] = {Outcome::FAILED, Outcome::WRITE_FAILED, Outcome::CANNOT_CREATE, Outcome::CANNOT_OPEN,
-                               Outcome::NO_MEMORY};
-
-Outcome check_made_or_not(Outcome outcome) {
-  for (Outcome fault : HOST_FAULTS) {
-    if (outcome == fault) return Outcome::NOT_CHECKED;
-  }
-  return outcome;
-}
-
 // The bytes the stream may bring: what the members declare, or the byte limit where a
 // format does not declare them (a gzip file's size is only its trailer's word).
 // Links count too: the tools write a link's target as its data.

@@ -52,4 +52,18 @@ const char* outcome_text(Outcome outcome) {
   return "unknown outcome";
 }
 
+namespace {
+
+const Outcome HOST_FAULTS[] = {Outcome::FAILED, Outcome::WRITE_FAILED, Outcome::CANNOT_CREATE, Outcome::CANNOT_OPEN,
+                               Outcome::NO_MEMORY};
+
+}  // namespace
+
+Outcome check_made_or_not(Outcome outcome) {
+  for (Outcome fault : HOST_FAULTS) {
+    if (outcome == fault) return Outcome::NOT_CHECKED;
+  }
+  return outcome;
+}
+
 }  // namespace adapters

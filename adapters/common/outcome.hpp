@@ -35,6 +35,12 @@ struct ToolCode {
   Outcome outcome;
 };
 
+// A test's or unpacking's outcome as the board must take it: a fault of the host rather
+// than of the archive (the tool missing, hung, crashed or out of memory, a file the host
+// would not open or write) leaves the archive possibly sound, so the check counts as not
+// made, never as damage.
+Outcome check_made_or_not(Outcome outcome);
+
 // The DOS program's code for the outcome; an outcome without a row takes the row of
 // Outcome::FAILED, and a table without that row gives 1.
 int dos_exit_code(std::span<const OutcomeCode> table, Outcome outcome);
