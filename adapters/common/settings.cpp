@@ -34,6 +34,7 @@ const NumberKey NUMBER_KEYS[] = {
     {"max_bytes", &AdapterSettings::max_bytes, 1},
     {"time_limit", &AdapterSettings::time_limit, 1},
     {"gif_max_pixels", &AdapterSettings::gif_max_pixels, 1},
+    {"clamd_largest_file", &AdapterSettings::clamd_largest_file, 0},
 };
 
 const PathKey PATH_KEYS[] = {

@@ -33,6 +33,10 @@ struct AdapterSettings {
   std::string clamdscan = "/usr/bin/clamdscan";  // the client of a running clamd
   std::string clamd_socket = "/var/run/clamav/clamd.ctl";  // clamd's local socket or tcp:HOST:PORT; "" never asks clamd
   std::string clamav_database = "/var/lib/clamav";         // the system's signature directory; "" reads none
+  // The largest file clamd is given: clamd answers a file over its MaxFileSize or
+  // StreamMaxLength clean, unscanned, so a larger one goes to clamscan (Debian's clamd.conf
+  // sets both to 25 MB).
+  long long clamd_largest_file = 25LL << 20;
   std::vector<std::string> signature_dirs;                 // more signature directories for clamscan
   long long gif_max_pixels = 256LL << 20;  // most pixels GIFTEST decodes in one picture
   // The board's own places, absolute or relative to the directory velmoro runs in.

@@ -1,6 +1,7 @@
 #include "adapters/scan/clamav.hpp"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -27,6 +28,8 @@ namespace {
 // The scan's reason, the last line the scanner adapter gives: the first finding, else the
 // first cause that kept the scan from being made.
 std::string first_finding;
+int virus_findings = 0;   // in the report being passed on
+int limit_findings = 0;
 std::string first_failure;
 
 // Notes why the scan could not be made; the first cause is the one the reason names.
@@ -42,6 +45,12 @@ constexpr const char* SCRATCH_TEMPLATE = "/velmoro-scan-XXXXXX";
 constexpr const char* FOUND_SUFFIX = " FOUND";
 constexpr const char* SUMMARY_START = "----------- SCAN SUMMARY";
 constexpr const char* SIGNATURE_COUNT = "Known viruses: ";
+// What ClamAV reports for a file it did not scan whole (too large, too deep, too many
+// members): no virus, and no clean answer either.
+constexpr const char* LIMITS_FINDING = "Heuristics.Limits.Exceeded";
+// clamscan's own limits raised as far as it goes (it scans no file over 2 GiB), and every
+// file past them reported instead of answered clean.
+const char* const CLAMSCAN_LIMITS[] = {"--max-filesize=2047M", "--max-scansize=2047M", "--alert-exceeds-max=yes"};
 
 // The endings ClamAV loads from a signature directory; a directory holding none of them
 // makes clamscan fail, so the system's directory is left out until it has signatures.
@@ -141,6 +150,13 @@ void pass_on_report(const std::string& output, const std::string& dir) {
       continue;
     }
     std::string member = escape_controls(starts_with(line, dir + "/") ? line.substr(dir.size() + 1) : line);
+    if (line.find(LIMITS_FINDING) != std::string::npos) {
+      ++limit_findings;
+      if (first_failure.empty()) first_failure = "not scanned whole, past the scanner's limits: " + member;
+      note("not scanned whole, past the scanner's limits: " + member);
+      continue;
+    }
+    ++virus_findings;
     std::printf("%s\n", member.c_str());
     if (first_finding.empty()) first_finding = member;
   }
@@ -163,8 +179,13 @@ ScanVerdict run_scanner(const std::string& program, const std::vector<std::strin
   ToolRun run = run_host_tool(call);
   if (end != nullptr) *end = run.end;
   output = read_text(call.output_file);
+  virus_findings = limit_findings = 0;
   pass_on_report(output, dir);
   ScanVerdict verdict = verdict_of(run);
+  // Files the scanner could not scan whole leave the scan not completed, unless it found
+  // a virus too.
+  if (verdict == ScanVerdict::INFECTED && virus_findings == 0 && limit_findings > 0) verdict = ScanVerdict::FAILED;
+  if (verdict == ScanVerdict::CLEAN && limit_findings > 0) verdict = ScanVerdict::FAILED;
   if (verdict == ScanVerdict::FAILED && run.end == ToolEnd::EXITED && first_failure.empty()) {
     first_failure = program + " ended with code " + std::to_string(run.code);
   }
@@ -209,6 +230,7 @@ std::string joined(const std::vector<std::string>& dirs) {
 ScanVerdict clamscan_batch(const std::vector<std::string>& databases, const std::vector<std::string>& files,
                            const std::string& scratch, const std::string& dir) {
   std::vector<std::string> args = {"--stdout", "--infected"};
+  args.insert(args.end(), std::begin(CLAMSCAN_LIMITS), std::end(CLAMSCAN_LIMITS));
   for (const std::string& database : databases) args.push_back("--database=" + database);
   // Without files the directory itself is named, not recursed into, so that the
   // signatures are still loaded and checked.
@@ -272,13 +294,33 @@ ScanVerdict scan_through_clamd(const std::vector<std::string>& files, const std:
   return verdict;
 }
 
+// clamd answers a file over its own size limits clean without scanning it: such files go
+// to clamscan, whose limits are raised.
+void split_by_size(const std::vector<std::string>& files, std::vector<std::string>& small,
+                   std::vector<std::string>& large) {
+  for (const std::string& file : files) {
+    struct stat info = {};
+    bool over = stat(file.c_str(), &info) != 0 || info.st_size > adapter_settings.clamd_largest_file;
+    (over ? large : small).push_back(file);
+  }
+}
+
 ScanVerdict scan_files(const std::vector<std::string>& files, const std::string& scratch, const std::string& dir) {
   if (clamd_timed_out_this_run()) {
     scan_failure("not scanned: clamd did not answer a scan earlier in this run (" + clamd_timeout_file() +
          "); the next run asks it again");
     return ScanVerdict::FAILED;
   }
-  if (clamd_answers(adapter_settings.clamd_socket)) return scan_through_clamd(files, scratch, dir);
+  if (clamd_answers(adapter_settings.clamd_socket)) {
+    std::vector<std::string> small, large;
+    split_by_size(files, small, large);
+    ScanVerdict verdict = scan_through_clamd(small, scratch, dir);
+    if (!large.empty()) {
+      note("over clamd_largest_file, scanned with clamscan: " + std::to_string(large.size()) + " file(s)");
+      verdict = std::max(verdict, scan_with_clamscan(large, scratch, dir));
+    }
+    return verdict;
+  }
   if (!adapter_settings.clamd_socket.empty()) {
     note("clamd does not answer on " + adapter_settings.clamd_socket + "; scanning with clamscan");
   }

@@ -181,6 +181,36 @@ TEST_P(ScannerAdapterTest, CleanAndInfectedFilesGetEachScannersCodes) {
   }
 }
 
+// What the scanner does not scan whole is never clean: a file over clamd's own size limit
+// goes to clamscan (whose limits are raised), and an archive past clamscan's limits (here
+// more members than it opens) leaves the scan not completed, naming it, unless a virus
+// is found beside it.
+TEST_P(ScannerAdapterTest, NothingPastTheScannersLimitsPassesAsClean) {
+  std::vector<TestMember> many;
+  for (int i = 0; i < 10001; ++i) many.push_back({"F" + std::to_string(i) + ".TXT", "x"});
+  const std::string eicar = eicar_bytes();
+  // clamd is given nothing over 10 bytes: the EICAR file goes to clamscan.
+  AdapterCopy tools(settings("clamd_largest_file = 10\nclamscan = " + std::string(CLAMSCAN_PATH) +
+                             "\nsignature_dirs = " + dir_.at("DB") + "\n"));
+  lay_out_work({{"EICAR.COM", eicar}, {"README.TXT", "hello"}});
+  for (const Scanner& scanner : SCANNERS) {
+    ProgramRun run = run_program(tools.path(scanner.program), default_command(scanner, work()));
+    EXPECT_EQ(run.code, scanner.infected) << scanner.program << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find(std::string("EICAR.COM: ") + EICAR_SIGNATURE + " FOUND"), std::string::npos) << run.out;
+  }
+  lay_out_work({{"MANY.ZIP", zip_bytes(many)}, {"README.TXT", "hello"}});
+  for (const Scanner& scanner : SCANNERS) {
+    ProgramRun run = run_program(tools.path(scanner.program), default_command(scanner, work()));
+    EXPECT_EQ(run.code, scanner.failed) << scanner.program << "\n" << run.out << run.err;
+    EXPECT_NE(run.err.find("not scanned whole, past the scanner's limits: MANY.ZIP"), std::string::npos) << run.err;
+  }
+  lay_out_work({{"MANY.ZIP", zip_bytes(many)}, {"EICAR.COM", eicar}});
+  for (const Scanner& scanner : SCANNERS) {
+    ProgramRun run = run_program(tools.path(scanner.program), default_command(scanner, work()));
+    EXPECT_EQ(run.code, scanner.infected) << scanner.program << "\n" << run.out << run.err;
+  }
+}
+
 // An infected file whose name sets a terminal's title: the finding names it escaped, and
 // nothing the scanner passes on holds the raw sequence.
 TEST_P(ScannerAdapterTest, AFindingNamesAHostileMemberEscaped) {
