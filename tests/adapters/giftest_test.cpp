@@ -4,55 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/adapters_support.hpp"
+#include "tests/support/gif_bytes.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace {
-
-constexpr int CLEAR_CODE = 4;  // for the smallest LZW code size, 2
-constexpr int END_CODE = 5;
-constexpr int CODE_BITS = 3;
-
-std::string le16(int value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
-
-// A screen descriptor with a global table of four colours.
-std::string gif_header(int width, int height, const std::string& version = "GIF89a") {
-  return version + le16(width) + le16(height) + "\x91" + std::string("\x00\x00", 2) +
-         std::string("\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x00\x00\x00\xFF", 12);
-}
-
-std::string sub_blocks(const std::string& data) {
-  std::string blocks;
-  for (size_t at = 0; at < data.size(); at += 255) {
-    std::string part = data.substr(at, 255);
-    blocks += static_cast<char>(part.size()) + part;
-  }
-  return blocks + std::string(1, '\0');
-}
-
-// LZW data that clears the table before every pixel, so every code keeps three bits.
-std::string lzw_pixels(int pixels) {
-  std::vector<int> codes;
-  for (int i = 0; i < pixels; ++i) {
-    codes.push_back(CLEAR_CODE);
-    codes.push_back(i % 4);
-  }
-  codes.push_back(END_CODE);
-  std::string bytes;
-  unsigned bits = 0;
-  int held = 0;
-  for (int code : codes) {
-    bits |= static_cast<unsigned>(code) << held;
-    for (held += CODE_BITS; held >= 8; held -= 8, bits >>= 8) bytes += static_cast<char>(bits & 0xFF);
-  }
-  if (held > 0) bytes += static_cast<char>(bits & 0xFF);
-  return bytes;
-}
-
-// An image descriptor and its data; pixels defaults to width * height.
-std::string gif_image(int width, int height, bool interlaced = false, int pixels = -1) {
-  std::string descriptor = "," + le16(0) + le16(0) + le16(width) + le16(height) + (interlaced ? "\x40" : std::string(1, '\0'));
-  return descriptor + "\x02" + sub_blocks(lzw_pixels(pixels < 0 ? width * height : pixels));
-}
 
 const std::string TRAILER = ";";
 const std::string COMMENT = "!\xFE" + sub_blocks("Made for the board");

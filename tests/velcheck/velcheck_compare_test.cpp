@@ -10,6 +10,7 @@
 #include "tests/support/adapters_archives.hpp"
 #include "tests/support/adapters_support.hpp"
 #include "tests/support/clamav_support.hpp"
+#include "tests/support/gif_bytes.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/velcheck_board.hpp"
 
@@ -65,7 +66,8 @@ class VelcheckAgainstVelmoro : public ::testing::Test {
     check_tools_ = velcheck_tools(shared_.at("DB"), shared_.at("EMPTY"), check_.at("MAIL"));
   }
 
-  // Every kind velmoro knows that the installed tools handle, sound, damaged and infected;
+  // Every kind velmoro knows that the installed tools handle (SQZ has none), sound, damaged
+  // and infected;
   // each converted one to a ZIP name of its own.
   std::vector<Upload> uploads() const {
     const std::vector<TestMember> members = {{"README.TXT", "read me\r\n"}, {"GAME.EXE", "MZ game code"}};
@@ -84,11 +86,18 @@ class VelcheckAgainstVelmoro : public ::testing::Test {
     std::string damaged_disk = td0_bytes(tracks);
     damaged_disk[TD0_FIRST_SECTOR_DATA + 10] ^= 0x55;
     list.push_back({"BADDISK.TD0", damaged_disk});
+    // A picture of the board's least size and colours, one under them, and one cut short.
+    list.push_back({"PHOTO.GIF", gif_picture(320, 200, 256)});
+    list.push_back({"TINY.GIF", gif_picture(4, 3)});
+    std::string photo = gif_picture(320, 200, 256);
+    list.push_back({"CUT.GIF", photo.substr(0, photo.size() / 2)});
     return list;
   }
 
   void prepare(const TempDir& dir, const AdapterCopy& tools, const std::string& action) {
     make_velcheck_board(dir, tools, action, true);
+    // GIFTEST runs between two screen swaps, by the board's own velswap.exe.
+    fs::copy_file(VELSWAP_PATH, dir.at("board/velswap.exe"), fs::copy_options::overwrite_existing);
     std::vector<std::string> names;
     for (const Upload& upload : uploads()) {
       write_file(dir.at("UP/" + upload.name), upload.bytes);
@@ -113,7 +122,8 @@ TEST_F(VelcheckAgainstVelmoro, EveryUploadEndsAsAVelmoroRunLeavesIt) {
     ASSERT_EQ(velmoro.code, 0) << velmoro.err;
     for (const Upload& upload : uploads()) {
       ProgramRun run = run_program(VELCHECK_PATH, {check_.at("UP/" + upload.name), "JOHN_DOE"}, check_.at("board"));
-      bool passed = upload.name != "BROKEN.ZIP" && upload.name != "FREEGAME.ZIP" && upload.name != "BADDISK.TD0";
+      bool passed = upload.name != "BROKEN.ZIP" && upload.name != "FREEGAME.ZIP" && upload.name != "BADDISK.TD0" &&
+                    upload.name != "TINY.GIF" && upload.name != "CUT.GIF";
       EXPECT_EQ(run.code, passed ? 0 : 1) << upload.name << "\n" << run.err;
     }
     EXPECT_EQ(log_entries(read_file(check_.at("board/velmoro.log"))), log_entries(read_file(run_.at("board/velmoro.log"))));
