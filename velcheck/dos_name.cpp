@@ -1,8 +1,10 @@
 #include "velcheck/dos_name.hpp"
 
 #include <cctype>
+#include <iterator>
 #include <string_view>
 
+#include "common/archive_kinds.hpp"
 #include "platform/ascii_case.hpp"
 
 namespace {
@@ -33,8 +35,10 @@ size_t extension_at(const std::string& name) {
   return dot == std::string::npos || dot == 0 ? std::string::npos : dot + 1;
 }
 
-// A compressed tar's two extensions are one: "game.tar.gz" has the stem "game".
+// A compressed tar's two extensions are one: "game.tar.gz" has the stem "game", and is
+// the kind the DOS name TGZ stands for.
 const char* const TAR_EXTENSIONS[] = {".tar.gz", ".tar.bz2", ".tar.xz"};
+const char* const TAR_KIND_EXTENSIONS[] = {"TGZ", "TBZ", "TXZ"};
 
 // Where a compressed tar's two extensions start (at their first dot), or npos.
 size_t tar_extensions_at(const std::string& name) {
@@ -60,6 +64,32 @@ bool has_lower_case(std::string_view text) {
   return false;
 }
 
+// The kind a name's extension claims, as the extension of the kinds table it is (upper
+// case, without its dot), or "" when it claims none.
+std::string claimed_kind_extension(const std::string& name) {
+  for (size_t i = 0; i < std::size(TAR_EXTENSIONS); ++i) {
+    size_t size = std::string_view(TAR_EXTENSIONS[i]).size();
+    if (name.size() > size && lower_ascii(name.substr(name.size() - size)) == TAR_EXTENSIONS[i]) {
+      return TAR_KIND_EXTENSIONS[i];
+    }
+  }
+  size_t at = extension_at(name);
+  if (at == std::string::npos) return "";
+  std::string extension = "." + lower_ascii(name.substr(at));
+  for (const ArchiveKindRow& row : archive_kinds()) {
+    if (row.extension != nullptr && extension == row.extension) return upper_ascii(extension.substr(1));
+  }
+  return "";
+}
+
+// True when the caller's name claims another kind than the content it was checked as: a
+// GIF named "game.zip" may carry a ZIP behind its picture that no stage unpacked.
+bool claims_other_kind(const std::string& caller_name, const std::string& dos_name) {
+  std::string claimed = claimed_kind_extension(caller_name);
+  size_t at = extension_at(dos_name);
+  return !claimed.empty() && claimed != (at == std::string::npos ? "" : dos_name.substr(at));
+}
+
 }  // namespace
 
 std::string dos_name_for(const std::string& name) {
@@ -78,7 +108,7 @@ std::string dos_name_for(const std::string& name) {
 }
 
 std::string caller_name_for(const std::string& result, const std::string& dos_name, const std::string& caller_name) {
-  if (result == dos_name) return caller_name;
+  if (result == dos_name && !claims_other_kind(caller_name, dos_name)) return caller_name;
   size_t result_at = extension_at(result);
   std::string extension = result_at == std::string::npos ? "" : result.substr(result_at);
   size_t caller_at = extension_at(caller_name);

@@ -216,8 +216,9 @@ Outcome list_members(const std::string& archive, const KindRow& row, ListedArchi
   std::string text, why;
   std::string lister = lister_name(row.lister);
   bool read = read_captured_output(captured, listing_limit(), text);
-  // Both stop with 2 where they need a password (7z's headers, RAR's names).
-  if (run.end == ToolEnd::EXITED && run.code != 0 && mentions_password(last_captured_line(captured))) {
+  // Both stop with 2 where they need a password (7z's headers, RAR's names), and may name
+  // other errors after saying so: any line of their complaint that asks for one counts.
+  if (run.end == ToolEnd::EXITED && run.code != 0 && mentions_password(captured_error_tail(captured))) {
     note(ENCRYPTED_TEXT);
     return Outcome::NOT_CHECKED;
   }

@@ -35,14 +35,18 @@ size_t line_start(const std::string& text, size_t at) {
   return newline == std::string::npos ? 0 : newline + 1;
 }
 
-std::string last_line_of(int fd) {
+std::string tail_of(int fd) {
   off_t end = lseek(fd, 0, SEEK_END);
   if (end <= 0) return "";
   off_t from = end > LAST_LINE_TAIL ? end - LAST_LINE_TAIL : 0;
   char buffer[LAST_LINE_TAIL];
   ssize_t got = pread(fd, buffer, static_cast<size_t>(end - from), from);
   if (got <= 0) return "";
-  std::string tail(buffer, static_cast<size_t>(got));
+  return std::string(buffer, static_cast<size_t>(got));
+}
+
+std::string last_line_of(int fd) {
+  std::string tail = tail_of(fd);
   size_t last = tail.find_last_not_of(" \t\r\n");
   if (last == std::string::npos) return "";
   size_t start = line_start(tail, last);
@@ -86,6 +90,8 @@ bool read_captured_output(const CapturedOutput& captured, size_t max_bytes, std:
     text.append(buffer, static_cast<size_t>(got));
   }
 }
+
+std::string captured_error_tail(const CapturedOutput& captured) { return tail_of(captured.err); }
 
 std::string last_captured_line(const CapturedOutput& captured) {
   std::string line = last_line_of(captured.err);

@@ -26,5 +26,7 @@ void pass_on_captured_output(const CapturedOutput& captured);
 // The last line holding text in what the tool wrote to standard error, else to standard
 // output (only the last few kilobytes are read); "" when it wrote nothing.
 std::string last_captured_line(const CapturedOutput& captured);
+// The last few kilobytes of what the tool wrote to standard error, as they are.
+std::string captured_error_tail(const CapturedOutput& captured);
 
 }  // namespace adapters

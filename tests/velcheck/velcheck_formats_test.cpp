@@ -173,13 +173,15 @@ TEST_F(VelcheckFormats, ConvertedToZipUnderTheCallersStemAndTheContentTellsTheKi
   EXPECT_EQ(read_file(dir_.at("UPLIST.BBS")).substr(3 + 176, 12), std::string("SPACEGAM.ZIP"));
 
   set_config_line(15, "H");
+  // A name claiming another kind than the content comes back with the content's
+  // extension; a name that claims none keeps its own.
   struct Case {
-    std::string name, bytes, kind;
+    std::string name, bytes, kind, back;
   } cases[] = {
-      {"really7z.zip", sound, "7Z"},
-      {"noextension", sound, "7Z"},
-      {"tarball", tar_of("-J"), "TXZ"},
-      {"really-zip.7z", velcheck_sound_zip(), "ZIP"},
+      {"really7z.zip", sound, "7Z", "really7z.7z"},
+      {"noextension", sound, "7Z", "noextension"},
+      {"tarball", tar_of("-J"), "TXZ", "tarball"},
+      {"really-zip.7z", velcheck_sound_zip(), "ZIP", "really-zip.zip"},
   };
   for (const Case& c : cases) {
     write_file(dir_.at("UP/" + c.name), c.bytes);
@@ -187,7 +189,9 @@ TEST_F(VelcheckFormats, ConvertedToZipUnderTheCallersStemAndTheContentTellsTheKi
     EXPECT_EQ(run.code, 0) << c.name << "\n" << run.err;
     EXPECT_TRUE(has(run.out, "\"kind\":\"" + c.kind + "\"")) << c.name << "\n" << run.out;
     EXPECT_TRUE(has(run.out, R"("integrity":"OK")")) << c.name << "\n" << run.out;
-    EXPECT_EQ(read_file(dir_.at("UP/" + c.name)), c.bytes) << c.name;
+    EXPECT_TRUE(has(run.out, "\"path\":\"" + dir_.at("UP/" + c.back) + "\"")) << c.name << "\n" << run.out;
+    EXPECT_EQ(read_file(dir_.at("UP/" + c.back)), c.bytes) << c.name;
+    if (c.back != c.name) EXPECT_FALSE(host_exists(dir_.at("UP/" + c.name))) << c.name;
   }
 }
 

@@ -61,6 +61,13 @@ TEST(VelcheckDosName, AnyNameGetsAnEightThreeNameAndTheResultGoesBackUnderTheCal
       {"SPACEGAM.ZIP", "SPACEGAM.TGZ", "Space Game.tar.gz", "Space Game.zip"},
       {"GAME.ZIP", "GAME.TBZ", "GAME.TAR.BZ2", "GAME.ZIP"},
       {"GAME.ZIP", "GAME.7Z", "game.7z", "game.zip"},
+      // A name that claims another kind than the content it was checked as takes the
+      // content's: a picture named .zip could carry an unchecked ZIP behind it.
+      {"PHOTO.GIF", "PHOTO.GIF", "photo.zip", "photo.gif"},
+      {"GAME.7Z", "GAME.7Z", "game.ZIP", "game.7Z"},
+      {"SPACEGAM.7Z", "SPACEGAM.7Z", "Space Game.tar.gz", "Space Game.7z"},
+      {"SPACEGAM.TGZ", "SPACEGAM.TGZ", "Space Game.tar.gz", "Space Game.tar.gz"},
+      {"DATA.ZIP", "DATA.ZIP", "data.bin", "data.bin"},
   };
   for (const Back& b : backs) EXPECT_EQ(caller_name_for(b.result, b.dos, b.caller), b.back) << b.caller;
   EXPECT_EQ(numbered_name("My Game.zip", 2), "My Game-2.zip");

@@ -145,6 +145,14 @@ TEST(ModernArchive, EncryptedSevenZipIsNotCheckedWhetherItsHeadersAreHiddenOrNot
     EXPECT_EQ(run.code, CHECK_NOT_MADE) << run.err;
     EXPECT_NE(reason(run).find("encrypted"), std::string::npos) << reason(run);
   }
+  // 7-Zip's complaint about hidden names of a one-file archive ends in a headers error
+  // after asking for the password: still encrypted, never damaged.
+  TempDir one;
+  write_file(one.at("plain.txt"), "b\n");
+  ASSERT_EQ(run_program("/usr/bin/7z", {"a", "-bso0", "-pSECRET", "-mhe=on", one.at("ONE.7Z"), one.at("plain.txt")}).code, 0);
+  ProgramRun run = test_upload(one.at("ONE.7Z"));
+  EXPECT_EQ(run.code, CHECK_NOT_MADE) << run.err;
+  EXPECT_NE(reason(run).find("encrypted"), std::string::npos) << reason(run);
 }
 
 TEST(ModernArchive, RarFourAndFiveFromLibarchivesTests) {
