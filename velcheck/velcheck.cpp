@@ -177,12 +177,14 @@ VelcheckAnswer check_upload(const VelcheckRequest& request) {
   set_tool_turn_hooks(before_tool, after_tool);
   identify_velcheck_kinds_too(true);
   set_unknown_kind_check(scan_plain_file);
+  set_tested_only_scan(scan_tested_file);
   set_work_dir_look(look_at_work_dir);
   earlier_run_set_fresh_work_dir(true);
   int code = run_board(command_line_for(request.caller), adjust_settings);
   set_tool_turn_hooks(nullptr, nullptr);
   identify_velcheck_kinds_too(false);
   set_unknown_kind_check(nullptr);
+  set_tested_only_scan(nullptr);
   set_work_dir_look(nullptr);
   release_board_lock();
   process_set_exit_hook({});

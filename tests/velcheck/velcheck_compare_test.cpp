@@ -42,6 +42,31 @@ std::vector<std::string> log_entries(const std::string& log) {
   return entries;
 }
 
+// The passed uploads that velmoro only tests, which velcheck scans as well.
+const char* const TESTED_ONLY[] = {"DISK.TD0", "PHOTO.GIF"};
+
+// A velmoro run's log as velcheck writes it: the passed pictures and disk images scanned.
+std::string scanned_as_velcheck_scans(std::string log) {
+  for (const char* name : TESTED_ONLY) {
+    size_t at = log.find(std::string("uploaded the file ") + name);
+    size_t cell = at == std::string::npos ? at : log.find("Virus test-SKIPPED", at);
+    if (cell != std::string::npos) log.replace(cell, std::string("Virus test-SKIPPED").size(), "Virus test-OK     ");
+  }
+  return log;
+}
+
+// The mails but those of the passed pictures and disk images, whose reports tell of the
+// scan velcheck made.
+std::vector<std::string> without_tested_only(std::vector<std::string> found) {
+  std::erase_if(found, [](const std::string& mail) {
+    for (const char* name : TESTED_ONLY) {
+      if (mail.find(name) != std::string::npos) return true;
+    }
+    return false;
+  });
+  return found;
+}
+
 // Each delivered mail's subject and body, sorted; the headers carry dates.
 std::vector<std::string> mails(const std::string& maildir) {
   std::vector<std::string> found;
@@ -126,11 +151,14 @@ TEST_F(VelcheckAgainstVelmoro, EveryUploadEndsAsAVelmoroRunLeavesIt) {
                     upload.name != "TINY.GIF" && upload.name != "CUT.GIF";
       EXPECT_EQ(run.code, passed ? 0 : 1) << upload.name << "\n" << run.err;
     }
-    EXPECT_EQ(log_entries(read_file(check_.at("board/velmoro.log"))), log_entries(read_file(run_.at("board/velmoro.log"))));
+    // The one difference: velcheck scans the pictures and disk images that velmoro only
+    // tests, so that nothing passes it unscanned.
+    EXPECT_EQ(log_entries(read_file(check_.at("board/velmoro.log"))),
+              log_entries(scanned_as_velcheck_scans(read_file(run_.at("board/velmoro.log")))));
     EXPECT_EQ(read_file(check_.at("UPLIST.BBS")), read_file(run_.at("UPLIST.BBS")));
     EXPECT_EQ(files_in(check_.at("UP")), files_in(run_.at("UP")));
     EXPECT_EQ(files_in(check_.at("FAILED")), files_in(run_.at("FAILED")));
-    EXPECT_EQ(mails(check_.at("MAIL/SYSOP/new")), mails(run_.at("MAIL/SYSOP/new")));
+    EXPECT_EQ(without_tested_only(mails(check_.at("MAIL/SYSOP/new"))), without_tested_only(mails(run_.at("MAIL/SYSOP/new"))));
     EXPECT_FALSE(mails(check_.at("MAIL/SYSOP/new")).empty());
     // The tools' junk output of a velcheck call stays in its private directory.
     std::vector<std::string> run_board = tree_of(run_.at("board"));

@@ -7,6 +7,7 @@
 #include "tests/support/adapters_archives.hpp"
 #include "tests/support/adapters_support.hpp"
 #include "tests/support/clamav_support.hpp"
+#include "tests/support/gif_bytes.hpp"
 #include "tests/support/test_support.hpp"
 #include "tests/support/velcheck_board.hpp"
 #include "velcheck/dos_name.hpp"
@@ -130,6 +131,29 @@ TEST_F(VelcheckNames, AFailureGoesWhereTheBoardSaysAndAConversionNeverWritesOver
 
 // Without an extension, or with one that does not tell, the content names the kind; a file
 // that is no archive is scanned as it is, and passes only when clean.
+// A picture passes the GIF test however much follows its trailer: velcheck scans it as it
+// is, so a ZIP behind it is scanned too, and a clean one named as an archive comes back
+// named as what it is, so that no archive reader takes it for one.
+TEST_F(VelcheckNames, APictureIsScannedAsItIsAndKeepsNoArchiveName) {
+  // GIFTEST runs between two screen swaps, by the board's own velswap.exe.
+  fs::copy_file(VELSWAP_PATH, dir_.at("board/velswap.exe"));
+  std::string picture = gif_picture(320, 200, 256);
+  write_file(dir_.at("UP/game.zip"), picture + zip_bytes({{"EICAR.COM", eicar_bytes()}}));
+  ProgramRun run = velcheck({"--json", dir_.at("UP/game.zip")});
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_TRUE(run.out.find("\"virus\":\"FAIL\"") != std::string::npos) << run.out;
+  EXPECT_FALSE(host_exists(dir_.at("UP/game.zip")));
+  EXPECT_TRUE(host_exists(dir_.at("FAILED/GAME.GIF")));
+
+  write_file(dir_.at("UP/photo.zip"), picture);
+  run = velcheck({"--json", dir_.at("UP/photo.zip")});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(run.out.find("\"kind\":\"GIF\",\"stages\":{\"integrity\":\"OK\",\"virus\":\"OK\"") != std::string::npos)
+      << run.out;
+  EXPECT_EQ(read_file(dir_.at("UP/photo.gif")), picture);
+  EXPECT_FALSE(host_exists(dir_.at("UP/photo.zip")));
+}
+
 TEST_F(VelcheckNames, TheContentTellsTheKindAndAPlainFileIsScannedAsItIs) {
   std::string good = velcheck_sound_zip();
   struct Case {

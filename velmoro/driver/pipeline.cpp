@@ -30,6 +30,7 @@ constexpr int ALREADY_IN_TARGET = -2;
 
 RunState& rs = run_state;
 UnknownKindCheck g_unknown_kind_check = nullptr;  // set by set_unknown_kind_check
+TestedOnlyScan g_tested_only_scan = nullptr;      // set by set_tested_only_scan
 WorkDirLook g_work_dir_look = nullptr;            // set by set_work_dir_look
 
 bool conversion_off() { return rs.conversion_switch == SWITCH_OFF; }
@@ -124,9 +125,11 @@ bool pass_tests(CurrentUpload& upload) {
   show_recorded_outcome();
   if (r != 0) return false;
   const ArchiveKindRow* kind = find_archive_kind(rs.archive_kind);
-  bool nothing_more = (conversion_off() && scan_off()) || (kind && kind->ends_after_test);
+  bool ends_after_test = kind && kind->ends_after_test;
+  bool nothing_more = (conversion_off() && scan_off()) || ends_after_test;
   if (nothing_more) {
-    finish_untouched();
+    bool scanned = ends_after_test && !scan_off() && g_tested_only_scan != nullptr && g_tested_only_scan(upload);
+    if (!scanned) finish_untouched();
     return false;
   }
   return true;
@@ -135,6 +138,8 @@ bool pass_tests(CurrentUpload& upload) {
 }  // namespace
 
 void set_unknown_kind_check(UnknownKindCheck check) { g_unknown_kind_check = check; }
+
+void set_tested_only_scan(TestedOnlyScan scan) { g_tested_only_scan = scan; }
 
 void set_work_dir_look(WorkDirLook look) { g_work_dir_look = look; }
 

@@ -17,6 +17,11 @@ void finish_file(const CurrentUpload& upload);
 // a program): true when it dealt with the upload and recorded its events. None by default.
 using UnknownKindCheck = bool (*)(CurrentUpload& upload);
 void set_unknown_kind_check(UnknownKindCheck check);
+// Called for a passed upload of a kind that ends after its test (a picture, a disk image)
+// while scanning is on, in place of leaving it as it is; true when it took the upload over
+// (velcheck scans it as it is). nullptr, as velmoro runs: it is left as it is, unscanned.
+using TestedOnlyScan = bool (*)(CurrentUpload& upload);
+void set_tested_only_scan(TestedOnlyScan scan);
 // An in-process caller's look at the work directory (the unpacked members) before the end
 // of the file clears it. None by default.
 using WorkDirLook = void (*)(const CurrentUpload& upload);
