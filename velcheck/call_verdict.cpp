@@ -61,7 +61,7 @@ bool place_new_name(const std::string& from, const UploadNames& names, const std
   for (int n = 0; n < NAME_TRIES; ++n) {
     std::string name = n == 0 ? wanted : numbered_name(wanted, n);
     placed = names.dir + "/" + name;
-    note_putting_back(dir, names.path, placed);
+    note_putting_back(dir, names.path, placed, from);
     if (move_without_replacing(from, placed, problem)) {
       unlink(names.path.c_str());
       return true;

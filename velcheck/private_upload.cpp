@@ -73,11 +73,22 @@ std::string text_of(const std::string& path) {
   return text.str();
 }
 
-// A killed call that was putting its result back: the result stands, the original goes.
+// The file's device and inode as one word, "" when it cannot be told.
+std::string file_identity(const std::string& path) {
+  struct stat info = {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+// A killed call that was putting its result back: where the result itself stands under the
+// name it was going to, the original goes. A file of that name that is not the result (the
+// move had not happened, the name was another's, or the result was copied across file
+// systems) leaves the original where it was: nothing of the caller's is lost.
 std::string finish_putting_back(const std::string& dir) {
   std::istringstream note(text_of(dir + PUTTING_BACK));
-  std::string original, placed;
-  if (!std::getline(note, original, '\0') || !std::getline(note, placed, '\0') || !is_regular_file(placed)) {
+  std::string original, placed, result;
+  if (!std::getline(note, original, '\0') || !std::getline(note, placed, '\0') || !std::getline(note, result, '\0') ||
+      result.empty() || file_identity(placed) != result) {
     return "";
   }
   if (original != placed && is_regular_file(original) && !same_file(original, placed)) unlink(original.c_str());
@@ -174,10 +185,11 @@ bool move_without_replacing(const std::string& from, const std::string& to, std:
   return false;
 }
 
-void note_putting_back(const PrivateDir& dir, const std::string& original, const std::string& placed) {
+void note_putting_back(const PrivateDir& dir, const std::string& original, const std::string& placed,
+                       const std::string& result) {
   std::ofstream note(dir.path + PUTTING_BACK, std::ios::binary | std::ios::trunc);
-  // Names may hold any byte but NUL.
-  note << original << '\0' << placed << '\0';
+  // Names may hold any byte but NUL; the result is named by its inode, which its move keeps.
+  note << original << '\0' << placed << '\0' << file_identity(result) << '\0';
 }
 
 std::vector<std::string> recover_left_private_dirs() {

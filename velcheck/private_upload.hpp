@@ -25,7 +25,8 @@ std::string only_file_in(const std::string& dir);
 bool move_without_replacing(const std::string& from, const std::string& to, std::string& problem);
 // Notes that the result at placed is about to stand for the caller's file at original, so
 // that a call killed while doing so can be finished by the next.
-void note_putting_back(const PrivateDir& dir, const std::string& original, const std::string& placed);
+void note_putting_back(const PrivateDir& dir, const std::string& original, const std::string& placed,
+                       const std::string& result);
 // Private directories of calls that were killed: finished or removed, one line each
 // saying what was done.
 std::vector<std::string> recover_left_private_dirs();

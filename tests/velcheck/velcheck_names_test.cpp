@@ -154,6 +154,25 @@ TEST_F(VelcheckNames, APictureIsScannedAsItIsAndKeepsNoArchiveName) {
   EXPECT_FALSE(host_exists(dir_.at("UP/photo.zip")));
 }
 
+// A stopped call's note naming a file that is not its result (the move had not happened,
+// or the name was another caller's): the next call's recovery leaves every file as it was.
+TEST_F(VelcheckNames, ARecoveryRemovesTheCallersFileOnlyWhereItsResultStands) {
+  write_file(dir_.at("UP/game.arj"), "the caller's upload");
+  write_file(dir_.at("UP/game.zip"), "another caller's file");
+  std::string left = dir_.at("board/.velcheck-ABC123");
+  fs::create_directories(left);
+  write_file(left + "/owner.lck", "");
+  const std::string nul(1, '\0');
+  write_file(left + "/putting-back", dir_.at("UP/game.arj") + nul + dir_.at("UP/game.zip") + nul + "1:1" + nul);
+  write_file(dir_.at("UP/trigger.zip"), velcheck_sound_zip());
+  ProgramRun run = velcheck({dir_.at("UP/trigger.zip")});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("recovered what a stopped check left"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file(dir_.at("UP/game.arj")), "the caller's upload");
+  EXPECT_EQ(read_file(dir_.at("UP/game.zip")), "another caller's file");
+  EXPECT_FALSE(host_exists(left));
+}
+
 TEST_F(VelcheckNames, TheContentTellsTheKindAndAPlainFileIsScannedAsItIs) {
   std::string good = velcheck_sound_zip();
   struct Case {
