@@ -120,6 +120,13 @@ void catch_stop_signals(const Upload& upload) {
   program_run_set_interrupt_ends(true);
 }
 
+void hold_stop_signals() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, signal_number);
+  sigprocmask(SIG_BLOCK, &stops, nullptr);
+}
+
 // velmoro's errors end its run by process_exit; for velcheck they mean the check could not
 // be made, and the caller's file has not been touched.
 void end_unchecked(int) {
@@ -195,6 +202,10 @@ VelcheckAnswer check_upload(const VelcheckRequest& request) {
   read_outcome(answer);
   answer.description = taken_description();
   answer.members = taken_member_count();
+  // From here the verdict is being carried out: a stop signal waits until the call ends,
+  // so that the answer and the file's place always agree (SIGKILL leaves it to the next
+  // call's recovery).
+  hold_stop_signals();
   place_result(answer, {upload.path, upload.dir, upload.name, dos_name}, g_private);
   close_private_dir(g_private);
   return answer;
