@@ -16,6 +16,7 @@ struct ListedArchive {
   MemberList list;         // whole is set when every member's size was listed
   bool encrypted = false;  // the archive or one of its members needs a password
   bool faulted = false;    // the lister stopped at a fault of the archive (lsar's lsarError)
+  bool tail = false;       // bytes follow the archive's end (7-Zip's "Tail Size")
   size_t entries = 0;      // how many entries the listing held (list stops past max_entries)
 };
 

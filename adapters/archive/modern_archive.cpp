@@ -237,6 +237,12 @@ Outcome list_members(const std::string& archive, const KindRow& row, ListedArchi
     note("damaged archive: " + lister + " stops at a fault in it");
     return Outcome::DAMAGED;
   }
+  // What follows an archive's end is read by no stage, yet another reader may take it for
+  // an archive of its own (a ZIP appended to a 7z).
+  if (listed.tail) {
+    note("damaged archive: bytes follow its end, which no reader of it unpacks");
+    return Outcome::DAMAGED;
+  }
   if (listed.format != row.listed_format || listed.inner_format != row.inner_format) {
     note(std::string("damaged archive: its content is ") + content_kind_name(row.kind) + " but " + lister +
          " reads it otherwise");

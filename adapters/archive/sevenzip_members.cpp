@@ -104,16 +104,17 @@ bool read_member(const Fields& fields, Member& member, bool& sized, std::string&
   return true;
 }
 
-// The archive's block, between "--" and "----------": its type, and whether 7-Zip met
-// errors in it. at becomes the line after the block; false when the listing has none.
+// The archive's block, between "--" and "----------": its type, whether 7-Zip met errors
+// in it, and whether bytes follow its end. at becomes the line after the block; false when the listing has none.
 bool read_archive_block(const std::vector<std::string_view>& lines, ListedArchive& archive, size_t& at) {
   at = 0;
   while (at < lines.size() && lines[at] != ARCHIVE_START) ++at;
   for (++at; at < lines.size() && lines[at] != ENTRIES_START; ++at) {
     std::pair<std::string, std::string> field;
     if (lines[at] == "ERRORS:") archive.faulted = true;
-    if (split_field(lines[at], field) && field.first == "Type" && archive.format.empty())
-      archive.format = field.second;
+    if (!split_field(lines[at], field)) continue;
+    if (field.first == "Type" && archive.format.empty()) archive.format = field.second;
+    if (field.first == "Tail Size" && field.second != "0") archive.tail = true;
   }
   ++at;
   return at <= lines.size() && !archive.format.empty();

@@ -135,6 +135,19 @@ TEST(ModernArchive, WritersArchivesSoundDamagedAndCutShort) {
   }
 }
 
+// A sound 7z with a ZIP appended: 7-Zip tests the 7z and passes, but the ZIP behind it is
+// read by no stage, and an archive reader given the file as a ZIP would read it.
+TEST(ModernArchive, BytesAfterASevenZipsEndAreDamage) {
+  TempDir one;
+  write_file(one.at("plain.txt"), "clean\n");
+  ASSERT_EQ(run_program("/usr/bin/7z", {"a", "-bso0", one.at("SOUND.7Z"), one.at("plain.txt")}).code, 0);
+  EXPECT_EQ(test_upload(one.at("SOUND.7Z")).code, 0);
+  write_file(one.at("TAILED.7Z"), read_file(one.at("SOUND.7Z")) + zip_bytes({{"EICAR.COM", "hidden behind"}}));
+  ProgramRun run = test_upload(one.at("TAILED.7Z"));
+  EXPECT_EQ(run.code, 2) << run.err;
+  EXPECT_NE(reason(run).find("bytes follow its end"), std::string::npos) << reason(run);
+}
+
 TEST(ModernArchive, EncryptedSevenZipIsNotCheckedWhetherItsHeadersAreHiddenOrNot) {
   const std::vector<std::string> switch_sets[] = {{"-pSECRET"}, {"-pSECRET", "-mhe=on"}};
   for (const auto& switches : switch_sets) {
