@@ -11,6 +11,7 @@
 #include "platform/control_escape.hpp"
 #include "platform/dos_path.hpp"
 #include "velcheck/dos_name.hpp"
+#include "velmoro/report/activity_log.hpp"
 #include "velmoro/state/run_state.hpp"
 #include "velmoro/state/upload_results.hpp"
 
@@ -22,21 +23,14 @@ constexpr int NAME_TRIES = 1000;
 struct StageName {
   int16_t RunState::* result;
   const char* name;
+  std::string (*word)(int16_t result);  // the log's word for it
 };
 
 const StageName STAGE_NAMES[] = {
-    {&RunState::integrity_result, "Integrity"},
-    {&RunState::virus_result, "Virus test"},
-    {&RunState::conversion_result, "Conversion"},
+    {&RunState::integrity_result, "Integrity", integrity_result_word},
+    {&RunState::virus_result, "Virus test", stage_result_word},
+    {&RunState::conversion_result, "Conversion", stage_result_word},
 };
-
-// The log's words for a stage's result; a result without a word has none.
-std::string stage_word(int16_t result) {
-  if (result == RESULT_OK) return "OK";
-  if (result == RESULT_FAILED) return "FAIL";
-  if (result == RESULT_SKIPPED) return "SKIPPED";
-  return "";
-}
 
 std::string kind_name(int16_t kind) {
   const ArchiveKindRow* row = find_archive_kind(kind);
@@ -46,9 +40,7 @@ std::string kind_name(int16_t kind) {
 std::string failed_stages() {
   std::string text;
   for (const StageName& row : STAGE_NAMES) {
-    int16_t result = run_state.*row.result;
-    bool failed = row.result == &RunState::integrity_result ? result != RESULT_OK && result != RESULT_SKIPPED
-                                                            : result == RESULT_FAILED;
+    bool failed = row.word(run_state.*row.result) == stage_result_word(RESULT_FAILED);
     if (failed) text += (text.empty() ? "" : ", ") + std::string(row.name);
   }
   return text.empty() ? "a check" : text;
@@ -109,10 +101,9 @@ void answer_passed(VelcheckAnswer& answer, const UploadNames& names, const Priva
 void read_outcome(VelcheckAnswer& answer) {
   answer.verdict = std::string(final_verdict_word(final_verdict()));
   answer.kind = kind_name(run_state.archive_kind);
-  int16_t integrity = run_state.integrity_result;
-  answer.stages.integrity = stage_word(integrity == RESULT_OK || integrity == RESULT_SKIPPED ? integrity : RESULT_FAILED);
-  answer.stages.virus = stage_word(run_state.virus_result);
-  answer.stages.conversion = stage_word(run_state.conversion_result);
+  answer.stages.integrity = integrity_result_word(run_state.integrity_result);
+  answer.stages.virus = stage_result_word(run_state.virus_result);
+  answer.stages.conversion = stage_result_word(run_state.conversion_result);
   answer.reasons = run_state.noted_reasons;
   answer.converted = run_state.conversion_result == RESULT_OK && run_state.final_result == RESULT_OK;
 }

@@ -40,13 +40,19 @@ size_t extension_at(const std::string& name) {
 const char* const TAR_EXTENSIONS[] = {".tar.gz", ".tar.bz2", ".tar.xz"};
 const char* const TAR_KIND_EXTENSIONS[] = {"TGZ", "TBZ", "TXZ"};
 
-// Where a compressed tar's two extensions start (at their first dot), or npos.
-size_t tar_extensions_at(const std::string& name) {
-  for (const char* tar : TAR_EXTENSIONS) {
-    size_t size = std::string_view(tar).size();
-    if (name.size() > size && lower_ascii(name.substr(name.size() - size)) == tar) return name.size() - size;
+// Which compressed tar's two extensions end the name, or npos.
+size_t tar_extensions_row(const std::string& name) {
+  for (size_t i = 0; i < std::size(TAR_EXTENSIONS); ++i) {
+    size_t size = std::string_view(TAR_EXTENSIONS[i]).size();
+    if (name.size() > size && lower_ascii(name.substr(name.size() - size)) == TAR_EXTENSIONS[i]) return i;
   }
   return std::string::npos;
+}
+
+// Where a compressed tar's two extensions start (at their first dot), or npos.
+size_t tar_extensions_at(const std::string& name) {
+  size_t row = tar_extensions_row(name);
+  return row == std::string::npos ? row : name.size() - std::string_view(TAR_EXTENSIONS[row]).size();
 }
 
 bool whole_dos_extension(std::string_view extension) {
@@ -67,12 +73,8 @@ bool has_lower_case(std::string_view text) {
 // The kind a name's extension claims, as the extension of the kinds table it is (upper
 // case, without its dot), or "" when it claims none.
 std::string claimed_kind_extension(const std::string& name) {
-  for (size_t i = 0; i < std::size(TAR_EXTENSIONS); ++i) {
-    size_t size = std::string_view(TAR_EXTENSIONS[i]).size();
-    if (name.size() > size && lower_ascii(name.substr(name.size() - size)) == TAR_EXTENSIONS[i]) {
-      return TAR_KIND_EXTENSIONS[i];
-    }
-  }
+  size_t tar = tar_extensions_row(name);
+  if (tar != std::string::npos) return TAR_KIND_EXTENSIONS[tar];
   size_t at = extension_at(name);
   if (at == std::string::npos) return "";
   std::string extension = "." + lower_ascii(name.substr(at));

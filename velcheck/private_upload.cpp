@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 
 #include "platform/control_escape.hpp"
 #include "platform/file_lock.hpp"
+#include "platform/tree_removal.hpp"
 
 namespace {
 
@@ -28,21 +28,17 @@ constexpr const char* MAKING_PREFIX = ".velcheck~";
 constexpr time_t MAKING_SECONDS_MAX = 60;
 constexpr const char* OWNER_LOCK = "/owner.lck";
 constexpr const char* PUTTING_BACK = "/putting-back";
-constexpr int OPEN_DIRS = 16;
 
 bool is_regular_file(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-int remove_entry(const char* path, const struct stat*, int type, struct FTW*) {
-  if (type == FTW_DP) return rmdir(path) == 0 ? 0 : 0;
-  unlink(path);
-  return 0;
-}
-
+// The work directory within may hold what a hostile archive unpacked: any depth, any
+// modes, links pointing out; the shared clean-up never follows a link and has no depth limit.
 void remove_tree(const std::string& path) {
-  nftw(path.c_str(), remove_entry, OPEN_DIRS, FTW_DEPTH | FTW_PHYS);
+  remove_directory_contents(path);
+  rmdir(path.c_str());
 }
 
 std::string board_directory() {
@@ -212,9 +208,8 @@ std::vector<std::string> recover_left_private_dirs() {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat one, two;
-  return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
-         one.st_ino == two.st_ino;
+  std::string identity = file_identity(a);
+  return !identity.empty() && identity == file_identity(b);
 }
 
 void copy_report_for_mail(const std::string& own_report, const std::string& board_report) {

@@ -19,6 +19,7 @@
 #include "adapters/common/settings.hpp"
 #include "adapters/common/tool_result.hpp"
 #include "common/content_kind.hpp"
+#include "platform/ascii_case.hpp"
 
 namespace adapters {
 
@@ -160,9 +161,7 @@ size_t listing_limit() {
 }
 
 bool mentions_password(const std::string& text) {
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char ch) { return static_cast<char>(ch | 0x20); });
+  std::string lower = lower_ascii(text);
   return lower.find("password") != std::string::npos || lower.find("encrypt") != std::string::npos;
 }
 

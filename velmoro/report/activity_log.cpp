@@ -27,20 +27,10 @@ const ResultWord STAGE_WORDS[] = {
     {RESULT_SKIPPED, "SKIPPED"},
 };
 
-// A stage's word padded to its cell; a result without a word leaves the cell blank.
-std::string stage_cell(int16_t result) {
-  std::string cell;
-  for (const ResultWord& row : STAGE_WORDS) {
-    if (row.result == result) cell = row.word;
-  }
-  cell.resize(CELL_WIDTH, ' ');
-  return cell;
-}
-
-// Every integrity result but a pass reads as a failure, also a rejection or an unknown
-// kind; only a file that had nothing to test (no archive, scanned as it is) reads SKIPPED.
-std::string integrity_cell(int16_t result) {
-  return stage_cell(result == RESULT_OK || result == RESULT_SKIPPED ? result : RESULT_FAILED);
+// A word padded to its cell; a result without a word leaves the cell blank.
+std::string cell_of(std::string word) {
+  word.resize(CELL_WIDTH, ' ');
+  return word;
 }
 
 // The caller's name and the upload's name come from outside: escaped, neither can end the
@@ -56,13 +46,24 @@ std::string opening_line(const std::string& name) {
 }
 
 std::string verdict_line() {
-  return "   Integrity-" + integrity_cell(run_state.integrity_result) + "Virus test-" +
-         stage_cell(run_state.virus_result) + "Conversion-" +
-         stage_cell(run_state.conversion_result) + "Final-" +
+  return "   Integrity-" + cell_of(integrity_result_word(run_state.integrity_result)) + "Virus test-" +
+         cell_of(stage_result_word(run_state.virus_result)) + "Conversion-" +
+         cell_of(stage_result_word(run_state.conversion_result)) + "Final-" +
          std::string(final_verdict_word(final_verdict())) + "\n";
 }
 
 }  // namespace
+
+std::string stage_result_word(int16_t result) {
+  for (const ResultWord& row : STAGE_WORDS) {
+    if (row.result == result) return row.word;
+  }
+  return "";
+}
+
+std::string integrity_result_word(int16_t result) {
+  return stage_result_word(result == RESULT_OK || result == RESULT_SKIPPED ? result : RESULT_FAILED);
+}
 
 void write_log_entry(const std::string& name) {
   if (upper_ascii(name) == "NO_FILES") return;
